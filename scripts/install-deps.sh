@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, when any is missing.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config make   # the build
+  libncurses-dev                          # terminfo (libtinfo): colours and key strings of the terminal
+  libgtest-dev                            # GoogleTest
+  libvterm-dev                            # a real terminal emulator that the tests render into
+  libpng-dev                              # PNG pictures of screens in the companion tool
+  console-data                            # the 8x16 VGA console font for those pictures
+  clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing
+  tmux                                    # end-to-end runs inside a terminal multiplexer
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo=(sudo)
+else
+  echo "Please install these Debian packages as root: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

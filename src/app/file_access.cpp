@@ -1,0 +1,154 @@
+#include "app/file_access.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "app/error_trap.h"
+
+namespace slidaroo {
+
+FileSystemCalls RealFileCalls() {
+  FileSystemCalls c;
+  c.open = [](const char* p, int f, mode_t m) { return ::open(p, f, m); };
+  c.read = [](int fd, void* b, std::size_t n) { return ::read(fd, b, n); };
+  c.pread = [](int fd, void* b, std::size_t n, off_t o) { return ::pread(fd, b, n, o); };
+  c.pwrite = [](int fd, const void* b, std::size_t n, off_t o) { return ::pwrite(fd, b, n, o); };
+  c.write = [](int fd, const void* b, std::size_t n) { return ::write(fd, b, n); };
+  c.fsync = [](int fd) { return ::fsync(fd); };
+  c.fstat = [](int fd, struct stat* s) { return ::fstat(fd, s); };
+  c.fchown = [](int fd, uid_t u, gid_t g) { return ::fchown(fd, u, g); };
+  c.fchmod = [](int fd, mode_t m) { return ::fchmod(fd, m); };
+  c.close = [](int fd) { return ::close(fd); };
+  c.rename = [](const char* a, const char* b) { return ::rename(a, b); };
+  c.unlink = [](const char* p) { return ::unlink(p); };
+  return c;
+}
+
+FileSystemCalls& FileCalls() {
+  static FileSystemCalls calls = RealFileCalls();
+  return calls;
+}
+
+namespace {
+
+std::set<int>& OpenFiles() {
+  static std::set<int> files;
+  return files;
+}
+
+void Fail(int error) { RecordFailure(ErrorNameFor(error), std::string(": ") + std::strerror(error)); }
+
+}  // namespace
+
+std::string ErrorNameFor(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "File not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return "Permission denied";
+    case ENOSPC:
+      return "Disk full";
+    default:
+      return "Device I/O error";
+  }
+}
+
+int OpenFile(const std::string& name, FileMode mode) {
+  const int flags = (mode == FileMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+  int fd = FileCalls().open(name.c_str(), flags, 0);
+  if (fd < 0) {
+    Fail(errno);
+    return kNoFile;
+  }
+  // Only regular files are files here: a directory or a device is not.
+  struct stat st {};
+  if (FileCalls().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EIO;
+    FileCalls().close(fd);
+    Fail(error);
+    return kNoFile;
+  }
+  OpenFiles().insert(fd);
+  return fd;
+}
+
+void CloseFile(int& file) {
+  if (file == kNoFile) return;
+  OpenFiles().erase(file);
+  FileCalls().close(file);
+  file = kNoFile;
+}
+
+void CloseAllFiles() {
+  for (int fd : OpenFiles()) FileCalls().close(fd);
+  OpenFiles().clear();
+}
+
+std::int64_t FileLength(int file) {
+  struct stat st {};
+  if (file == kNoFile) {
+    Fail(EBADF);
+    return -1;
+  }
+  if (FileCalls().fstat(file, &st) != 0) {
+    Fail(errno);
+    return -1;
+  }
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+namespace {
+
+template <typename Transfer>
+std::size_t TransferAll(std::size_t size, Transfer transfer) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = transfer(done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail(errno);
+      return done;
+    }
+    if (n == 0) {
+      Fail(EIO);  // the file ended early: a short read
+      return done;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+std::size_t ReadFileAt(int file, std::int64_t position, std::span<std::uint8_t> buffer) {
+  if (file == kNoFile) {
+    Fail(EBADF);
+    return 0;
+  }
+  return TransferAll(buffer.size(), [&](std::size_t done) {
+    return FileCalls().pread(file, buffer.data() + done, buffer.size() - done,
+                             static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+  });
+}
+
+bool WriteFileAt(int file, std::int64_t position, std::span<const std::uint8_t> bytes) {
+  if (file == kNoFile) {
+    Fail(EBADF);
+    return false;
+  }
+  std::size_t written = TransferAll(bytes.size(), [&](std::size_t done) {
+    return FileCalls().pwrite(file, bytes.data() + done, bytes.size() - done,
+                              static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+  });
+  return written == bytes.size();
+}
+
+}  // namespace slidaroo

@@ -1,0 +1,60 @@
+// The program's file layer: open an existing file, its length, reads and writes
+// at byte positions, close one or all. Every failure is reported through the
+// error trap (RecordFailure), so callers follow the trap's convention.
+//
+// All system calls go through FileCalls(), which a test may replace to inject
+// faults (an error number or a short transfer at any step).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace slidaroo {
+
+struct FileSystemCalls {
+  std::function<int(const char* path, int flags, mode_t mode)> open;
+  std::function<ssize_t(int fd, void* buffer, std::size_t size)> read;
+  std::function<ssize_t(int fd, void* buffer, std::size_t size, off_t offset)> pread;
+  std::function<ssize_t(int fd, const void* buffer, std::size_t size, off_t offset)> pwrite;
+  std::function<ssize_t(int fd, const void* buffer, std::size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(int fd, struct stat* status)> fstat;
+  std::function<int(int fd, uid_t owner, gid_t group)> fchown;
+  std::function<int(int fd, mode_t mode)> fchmod;
+  std::function<int(int fd)> close;
+  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* path)> unlink;
+};
+
+// The calls in use; the real system calls unless a test replaced them.
+FileSystemCalls& FileCalls();
+// The real system calls.
+FileSystemCalls RealFileCalls();
+
+enum class FileMode { Read, ReadWrite };
+
+inline constexpr int kNoFile = -1;
+
+// Opens an existing file (never creates one). Returns kNoFile on failure.
+int OpenFile(const std::string& name, FileMode mode);
+void CloseFile(int& file);
+// Closes every file the layer has open.
+void CloseAllFiles();
+// The length in bytes, or -1 on failure.
+std::int64_t FileLength(int file);
+// Reads buffer.size() bytes at a 0-based position; returns the bytes read.
+// A short read is a failure.
+std::size_t ReadFileAt(int file, std::int64_t position, std::span<std::uint8_t> buffer);
+// Writes all bytes at a 0-based position; false (and a failure) when it could not.
+bool WriteFileAt(int file, std::int64_t position, std::span<const std::uint8_t> bytes);
+
+// The error name the trap reports for an errno value.
+std::string ErrorNameFor(int error);
+
+}  // namespace slidaroo

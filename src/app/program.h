@@ -1,0 +1,17 @@
+// The whole program as one call: start-up, the one run the command line
+// chooses, and the end, on the given console.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console_backend.h"
+
+namespace slidaroo {
+
+// Runs the program with these command-line arguments (as the shell passes
+// them, UTF-8) and returns its exit status. Every program-wide value starts
+// afresh, so tests may call it many times.
+int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend);
+
+}  // namespace slidaroo

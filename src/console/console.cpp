@@ -1,0 +1,318 @@
+// The emulated text adapter: the cursor, the current colours and the teletype
+// rules of writing text, implemented once over the one video memory. A back
+// end only shows the result.
+#include "console/console.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/error_trap.h"
+#include "app/file_access.h"
+
+namespace slidaroo {
+
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kInitialAttribute = 0x07;
+
+struct Adapter {
+  ConsoleBackend* backend = nullptr;
+  VideoMemory video;
+  Cursor cursor;
+  std::uint8_t attribute = kInitialAttribute;
+  bool screenMode = true;  // false while output is a stream of lines
+  bool pendingOutput = false;
+};
+
+Adapter adapter;
+
+ConsoleBackend& Backend() { return *adapter.backend; }
+
+ConsoleEvent Event(ConsoleOp op) {
+  ConsoleEvent e;
+  e.op = op;
+  e.row = adapter.cursor.row;
+  e.column = adapter.cursor.column;
+  e.attribute = adapter.attribute;
+  return e;
+}
+
+void Record(ConsoleEvent e) { Backend().Record(e); }
+
+void EnterScreenMode() {
+  if (adapter.screenMode) return;
+  adapter.screenMode = true;
+  adapter.cursor.row = 1;
+  Backend().EnterScreenMode();
+}
+
+// Rows 1-24 move up one row; row 24 becomes blank in the current colours and
+// row 25 never moves.
+void ScrollRows() {
+  for (int r = 0; r < 23; ++r)
+    for (int c = 0; c < kScreenColumns; ++c)
+      adapter.video.Put(r, c, adapter.video.Character(r + 1, c), adapter.video.Attribute(r + 1, c));
+  for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(23, c, kBlank, adapter.attribute);
+}
+
+// To column 1 of the next row; a line end on row 24 or 25 scrolls rows 1-24.
+void NextLine() {
+  adapter.pendingOutput = true;
+  adapter.cursor.column = 1;
+  if (!adapter.screenMode) {
+    Backend().StreamLineEnd();
+    return;
+  }
+  if (adapter.cursor.row >= 24) {
+    ScrollRows();
+    adapter.cursor.row = 24;
+  } else {
+    ++adapter.cursor.row;
+  }
+}
+
+void PutGlyph(std::uint8_t character) {
+  if (adapter.cursor.column > kScreenColumns) NextLine();
+  adapter.pendingOutput = true;
+  if (adapter.screenMode)
+    adapter.video.Put(adapter.cursor.row - 1, adapter.cursor.column - 1, character, adapter.attribute);
+  else
+    Backend().StreamGlyph(character, adapter.attribute);
+  ++adapter.cursor.column;
+}
+
+void ClearVideo() {
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(r, c, kBlank, adapter.attribute);
+  adapter.cursor = {1, 1};
+  adapter.pendingOutput = true;
+}
+
+// The bytes that act instead of showing a glyph.
+bool ActOnControl(std::uint8_t byte) {
+  Cursor& k = adapter.cursor;
+  switch (byte) {
+    case 7:  // bell
+      Backend().Bell();
+      adapter.pendingOutput = true;
+      return true;
+    case 9: {  // tab: blanks up to the next of columns 9, 17, 25, ...
+      if (k.column > kScreenColumns) NextLine();
+      const int stop = ((k.column - 1) / 8 + 1) * 8 + 1;
+      while (k.column < stop && k.column <= kScreenColumns) PutGlyph(kBlank);
+      return true;
+    }
+    case 10:  // line feed
+    case 13:  // carriage return, which on this console is return and line feed
+      NextLine();
+      return true;
+    case 11:  // cursor home
+      EnterScreenMode();
+      k = {1, 1};
+      return true;
+    case 12:  // clear screen
+      EnterScreenMode();
+      ClearVideo();
+      return true;
+    case 28:  // cursor right; past column 80 to the start of the next row
+      if (k.column >= kScreenColumns) {
+        if (k.row < kScreenRows) k = {k.row + 1, 1};
+      } else {
+        ++k.column;
+      }
+      return true;
+    case 29:  // cursor left; before column 1 to the end of the row above
+      if (k.column > kScreenColumns) k.column = kScreenColumns;
+      if (k.column > 1)
+        --k.column;
+      else if (k.row > 1)
+        k = {k.row - 1, kScreenColumns};
+      return true;
+    case 30:  // cursor up
+      EnterScreenMode();
+      if (k.row > 1) --k.row;
+      return true;
+    case 31:  // cursor down
+      EnterScreenMode();
+      if (k.row < kScreenRows) ++k.row;
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint16_t DisplaySegment() { return Backend().Monochrome() ? kMonochromeSegment : kColourSegment; }
+
+}  // namespace
+
+void StartConsole(ConsoleBackend& backend) {
+  adapter = Adapter{};
+  adapter.backend = &backend;
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(r, c, kBlank, kInitialAttribute);
+  backend.PrepareVideo(adapter.video);
+  adapter.video.touched.reset();
+  adapter.screenMode = !backend.StartsAsStream();
+  if (adapter.screenMode) {
+    adapter.cursor = backend.StartCursor();
+    // Started on row 25, the console first scrolls rows 1-24 and writes from row 24.
+    if (adapter.cursor.row == kScreenRows) {
+      ScrollRows();
+      adapter.cursor.row = 24;
+    }
+  } else {
+    adapter.cursor = {1, backend.StreamStartColumn()};
+  }
+}
+
+void SetColor(std::optional<int> foreground, std::optional<int> background) {
+  ConsoleEvent e = Event(ConsoleOp::SetColor);
+  e.a = foreground.value_or(-1);
+  e.b = background.value_or(-1);
+  Record(e);
+  if ((foreground && (*foreground < 0 || *foreground > 31)) ||
+      (background && (*background < 0 || *background > 15))) {
+    RecordFailure("Illegal function call", " in SetColor");
+    return;
+  }
+  std::uint8_t a = adapter.attribute;
+  if (foreground) a = static_cast<std::uint8_t>((a & 0x70) | (*foreground & 15) | (*foreground >= 16 ? 0x80 : 0));
+  if (background) a = static_cast<std::uint8_t>((a & 0x8F) | ((*background & 7) << 4));
+  adapter.attribute = a;
+}
+
+void MoveCursor(int row, int column) {
+  ConsoleEvent e = Event(ConsoleOp::MoveCursor);
+  e.a = row;
+  e.b = column;
+  Record(e);
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    RecordFailure("Illegal function call", " in MoveCursor");
+    return;
+  }
+  EnterScreenMode();
+  adapter.cursor = {row, column};
+}
+
+void WriteText(std::string_view text, bool lineEnd) {
+  ConsoleEvent e = Event(ConsoleOp::WriteText);
+  e.text = std::string(text);
+  e.a = lineEnd ? 1 : 0;
+  Record(e);
+  // A text that does not fit in the rest of the row starts on the next one.
+  if (adapter.cursor.column > 1 &&
+      adapter.cursor.column - 1 + static_cast<int>(text.size()) > kScreenColumns)
+    NextLine();
+  for (char ch : text) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (!ActOnControl(byte)) PutGlyph(byte);
+  }
+  if (lineEnd) NextLine();
+}
+
+std::string FormatNumber(double number) {
+  char digits[64];
+  const double magnitude = std::fabs(number);
+  if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
+    std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+  } else {
+    // Up to seven significant digits, as a single-precision number prints.
+    std::snprintf(digits, sizeof digits, "%.7G", magnitude);
+  }
+  std::string text(digits);
+  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);  // ".5", not "0.5"
+  return std::string(number < 0 ? "-" : " ") + text + " ";
+}
+
+void WriteNumber(double number, bool lineEnd) {
+  const std::string form = FormatNumber(number);
+  ConsoleEvent e = Event(ConsoleOp::WriteNumber);
+  e.text = form;
+  e.a = lineEnd ? 1 : 0;
+  e.value = number;
+  Record(e);
+  if (adapter.cursor.column > 1 &&
+      adapter.cursor.column - 1 + static_cast<int>(form.size()) > kScreenColumns)
+    NextLine();
+  for (char ch : form) PutGlyph(static_cast<std::uint8_t>(ch));
+  if (lineEnd) NextLine();
+}
+
+void ClearScreen() {
+  Record(Event(ConsoleOp::ClearScreen));
+  EnterScreenMode();
+  ClearVideo();
+}
+
+void FlushConsole() {
+  if (!adapter.backend) return;
+  Backend().Flush(adapter.video, adapter.cursor, adapter.screenMode);
+  adapter.pendingOutput = false;
+}
+
+std::string PollKey() {
+  if (adapter.pendingOutput) FlushConsole();
+  std::string key = Backend().PollKey();
+  ConsoleEvent e = Event(ConsoleOp::PollKey);
+  e.text = key;
+  Record(e);
+  return key;
+}
+
+float ClockSeconds() {
+  const auto seconds = static_cast<float>(Backend().ClockSeconds());
+  ConsoleEvent e = Event(ConsoleOp::ClockSeconds);
+  e.value = seconds;
+  Record(e);
+  return seconds;
+}
+
+std::uint8_t ReadCellAttribute(int row, int column) {
+  ConsoleEvent e = Event(ConsoleOp::ReadCellAttribute);
+  e.a = row;
+  e.b = column;
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    Record(e);
+    RecordFailure("Illegal function call", " in ReadCellAttribute");
+    return 0;
+  }
+  e.c = adapter.video.Attribute(row - 1, column - 1);
+  Record(e);
+  return static_cast<std::uint8_t>(e.c);
+}
+
+void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  ConsoleEvent e = Event(ConsoleOp::WriteVideoByte);
+  e.a = segment;
+  e.b = offset;
+  e.c = value;
+  Record(e);
+  EnterScreenMode();
+  // A store outside the display's buffer goes nowhere.
+  if (segment != DisplaySegment() || offset >= kVideoBytes) return;
+  adapter.video.Store(offset, value);
+  adapter.pendingOutput = true;
+}
+
+std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset) {
+  ConsoleEvent e = Event(ConsoleOp::ReadVideoByte);
+  e.a = segment;
+  e.b = offset;
+  if (segment == DisplaySegment() && offset < kVideoBytes) e.c = adapter.video.bytes[offset];
+  Record(e);
+  return static_cast<std::uint8_t>(e.c);
+}
+
+void EndProgram() {
+  Record(Event(ConsoleOp::EndProgram));
+  CloseAllFiles();
+  throw ProgramEnd{0};
+}
+
+const VideoMemory& ConsoleVideo() { return adapter.video; }
+Cursor ConsoleCursor() { return adapter.cursor; }
+std::uint8_t ConsoleAttribute() { return adapter.attribute; }
+bool ConsoleInScreenMode() { return adapter.screenMode; }
+
+}  // namespace slidaroo

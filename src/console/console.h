@@ -1,0 +1,56 @@
+// The text console: an 80x25 screen in the PC character set, a keyboard polled
+// without waiting, a seconds clock and byte access to the text video buffer.
+// Rows and columns are 1-based. The operations act on the console started last.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console_backend.h"
+#include "console/video_memory.h"
+
+namespace slidaroo {
+
+inline constexpr std::uint16_t kMonochromeSegment = 0xB000;
+inline constexpr std::uint16_t kColourSegment = 0xB800;
+
+// Ends the program: thrown by EndProgram and by the terminal when it must end
+// the run, caught by the program's entry.
+struct ProgramEnd {
+  int status = 0;
+};
+
+// Makes this back end the console's display for the run; resets the adapter
+// (video memory, cursor, colours light grey on black).
+void StartConsole(ConsoleBackend& backend);
+
+// Foreground 0-31 (16-31 blink), background 0-15 (8-15 show as 0-7); an
+// omitted part stays. Out of range is an "Illegal function call".
+void SetColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+void MoveCursor(int row, int column);
+void WriteText(std::string_view text, bool lineEnd);
+// Sign (blank, or "-" below zero), digits, one blank: 30 gives " 30 ".
+void WriteNumber(double number, bool lineEnd);
+void ClearScreen();
+std::string PollKey();
+float ClockSeconds();
+std::uint8_t ReadCellAttribute(int row, int column);
+void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset);
+// Closes all files and ends the program with status 0; screen and cursor stay.
+[[noreturn]] void EndProgram();
+
+// The form WriteNumber writes, without the line end.
+std::string FormatNumber(double number);
+
+// What the adapter holds, for the program's entry, the back ends and tests.
+const VideoMemory& ConsoleVideo();
+Cursor ConsoleCursor();
+std::uint8_t ConsoleAttribute();
+bool ConsoleInScreenMode();
+// Brings the display up to date (at exit, and before a poll).
+void FlushConsole();
+
+}  // namespace slidaroo

@@ -1,0 +1,46 @@
+#include "console/headless_backend.h"
+
+#include <stdexcept>
+
+namespace slidaroo {
+
+void HeadlessBackend::PushKey(std::string key, double at) { keys_.push_back({std::move(key), at}); }
+
+std::vector<ConsoleEvent> HeadlessBackend::EventsOf(ConsoleOp op) const {
+  std::vector<ConsoleEvent> out;
+  for (const auto& e : events_)
+    if (e.op == op) out.push_back(e);
+  return out;
+}
+
+std::string HeadlessBackend::CheckFullScreen(int rows, int columns) {
+  if (options_.rows >= rows && options_.columns >= columns) return {};
+  return "This needs a display of " + std::to_string(columns) + "x" + std::to_string(rows) + "; this one is " +
+         std::to_string(options_.columns) + "x" + std::to_string(options_.rows) + ".";
+}
+
+void HeadlessBackend::PrepareVideo(VideoMemory& video) {
+  if (initialVideo_) video.bytes = initialVideo_->bytes;
+}
+
+void HeadlessBackend::StreamGlyph(std::uint8_t character, std::uint8_t) {
+  stream_ += static_cast<char>(character);
+}
+
+void HeadlessBackend::StreamLineEnd() { stream_ += '\n'; }
+
+void HeadlessBackend::Flush(VideoMemory& video, Cursor, bool) { video.touched.reset(); }
+
+std::string HeadlessBackend::PollKey() {
+  if (++polls_ > options_.maxPolls)
+    throw std::runtime_error("headless console: the run polled the keyboard too often (a hang?)");
+  std::string key;
+  if (!keys_.empty() && keys_.front().at <= clock_) {
+    key = std::move(keys_.front().key);
+    keys_.pop_front();
+  }
+  clock_ += options_.clockStepPerPoll;
+  return key;
+}
+
+}  // namespace slidaroo

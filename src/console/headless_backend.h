@@ -1,0 +1,76 @@
+// The headless back end of the tests: a key queue that a test fills, a manual
+// clock that a test advances or that steps at each poll, a chosen display kind,
+// and a record of every console operation in order. PollKey never blocks.
+#pragma once
+
+#include <deque>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_backend.h"
+
+namespace slidaroo {
+
+class HeadlessBackend : public ConsoleBackend {
+ public:
+  struct Options {
+    bool monochrome = false;
+    bool stream = false;          // start as a stream of lines, as a terminal does
+    int rows = 25, columns = 80;  // the display's size, for the full-screen check
+    Cursor startCursor{1, 1};
+    double clockStart = 36000.0;          // 10:00 in the morning
+    double clockStepPerPoll = 1.0 / 18.2;  // one clock tick a poll
+    // Polls allowed before the run is taken to hang (the test then fails).
+    long maxPolls = 50'000'000;
+  };
+
+  HeadlessBackend() : HeadlessBackend(Options{}) {}
+  explicit HeadlessBackend(Options options) : options_(options), clock_(options.clockStart) {}
+
+  // A key that PollKey returns once the clock has reached `at` (at once by default).
+  void PushKey(std::string key, double at = -std::numeric_limits<double>::infinity());
+  void SetClock(double seconds) { clock_ = seconds; }
+  void AdvanceClock(double seconds) { clock_ += seconds; }
+  double Clock() const { return clock_; }
+  // What the display shows at start (default: light grey blanks).
+  void SetInitialVideo(const VideoMemory& video) { initialVideo_ = video; }
+
+  const std::vector<ConsoleEvent>& Events() const { return events_; }
+  std::vector<ConsoleEvent> EventsOf(ConsoleOp op) const;
+  int Bells() const { return bells_; }
+  long Polls() const { return polls_; }
+  std::size_t KeysLeft() const { return keys_.size(); }
+  // The stream output so far as code page 437 bytes, "\n" for each line end.
+  const std::string& StreamText() const { return stream_; }
+
+  bool Monochrome() const override { return options_.monochrome; }
+  bool StartsAsStream() const override { return options_.stream; }
+  std::string CheckFullScreen(int rows, int columns) override;
+  Cursor StartCursor() const override { return options_.startCursor; }
+  void PrepareVideo(VideoMemory& video) override;
+  void StreamGlyph(std::uint8_t character, std::uint8_t attribute) override;
+  void StreamLineEnd() override;
+  void Bell() override { ++bells_; }
+  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override;
+  std::string PollKey() override;
+  double ClockSeconds() override { return clock_; }
+  void Record(const ConsoleEvent& event) override { events_.push_back(event); }
+
+ private:
+  struct TimedKey {
+    std::string key;
+    double at;
+  };
+  Options options_;
+  double clock_;
+  std::deque<TimedKey> keys_;
+  std::optional<VideoMemory> initialVideo_;
+  std::vector<ConsoleEvent> events_;
+  std::string stream_;
+  int bells_ = 0;
+  long polls_ = 0;
+};
+
+}  // namespace slidaroo
