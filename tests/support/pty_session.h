@@ -1,0 +1,89 @@
+// Runs a program in a pseudo-terminal of a set size, the way a user runs it in
+// a terminal window: its output goes to a real terminal emulator (libvterm),
+// which answers its queries; the test types bytes, resizes, sends signals,
+// waits for what the screen shows and for the exit status.
+//
+// Waiting here is real time, since a real process runs; every wait has a
+// limit and returns whether the condition came true.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/virtual_terminal.h"
+
+namespace slidaroo::testing {
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  std::string term = "xterm-256color";  // TERM; empty leaves it unset
+  std::vector<std::string> extraEnvironment;  // "COLORTERM=truecolor", "NO_COLOR=1", ...
+  std::string workingDirectory;               // empty: the test's own
+  bool answerQueries = true;                  // the emulator answers cursor-position reports
+};
+
+class PtySession {
+ public:
+  // Starts argv[0] (a path) with these arguments.
+  PtySession(std::vector<std::string> argv, PtyOptions options = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Types bytes into the terminal.
+  void Send(std::string_view bytes);
+  // Reads what the program writes until the condition holds or the time is up.
+  bool WaitFor(const std::function<bool(const VirtualTerminal&)>& condition, double seconds = 10);
+  bool WaitForText(std::string_view utf8, double seconds = 10);
+  // Waits for the program to end: its exit status, or 128 + the signal that
+  // ended it; nothing when it is still running after `seconds`.
+  std::optional<int> WaitForExit(double seconds = 10);
+  // Reads output for this long (real time), for tests that check that
+  // nothing more happens.
+  void Drain(double seconds);
+
+  void Resize(int rows, int columns);
+  void Signal(int signal);
+
+  const VirtualTerminal& Screen() const { return screen_; }
+  // Every byte the program wrote, in order.
+  const std::string& Output() const { return output_; }
+  // The terminal's mode as the program left it (valid also after it ended).
+  termios TerminalMode() const;
+  // Line mode with echo: canonical input, echo, and signals from keys.
+  bool InLineModeWithEcho() const;
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void Pump(double seconds);
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  PtyOptions options_;
+  VirtualTerminal screen_;
+  std::string output_;
+};
+
+// A fresh, empty temporary folder that is removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace slidaroo::testing
