@@ -1,17 +1,16 @@
-// Placeholder until the demo lands.
+// Placeholder until the demo sequence lands.
 #include "playback/demo.h"
 
 #include "app/error_trap.h"
 #include "playback/display.h"
+#include "playback/screen_image.h"
 
 namespace slidaroo {
 
-std::int16_t MonoDisplay = 0;
-std::uint16_t VideoSegment = 0;
-
-void DetectDisplay() {}
-void PresentImage() {}
 void RunDemo() { throw UnhandledError{"Not built yet", ": the demo"}; }
-void ResetPlaybackState() {}
+void ResetPlaybackState() {
+  ResetScreenImage();
+  ResetDisplayState();
+}
 
 }  // namespace slidaroo

@@ -16,4 +16,7 @@ void DetectDisplay();
 // notice for window formats.
 void PresentImage();
 
+// Back to the state at start-up: no display probed.
+void ResetDisplayState();
+
 }  // namespace slidaroo

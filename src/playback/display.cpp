@@ -1,0 +1,56 @@
+#include "playback/display.h"
+
+#include <string_view>
+
+#include "console/console.h"
+#include "playback/screen_image.h"
+
+namespace slidaroo {
+
+std::int16_t MonoDisplay = 0;
+std::uint16_t VideoSegment = 0;
+
+namespace {
+
+constexpr std::string_view kProbeCharacter = "\xFA";  // a small centred dot
+constexpr std::string_view kWindowNotice = " Image file displayed in position used by Tovik Choosely ";
+constexpr int kNoticeRow = 23;
+constexpr int kNoticeColumn = 13;
+
+}  // namespace
+
+void DetectDisplay() {
+  // A monochrome adapter keeps its buffer at 0xB000, so the character just
+  // written at row 1, column 1 shows up at offset 0 there; a colour one does not.
+  MoveCursor(1, 1);
+  SetColor(13, 0);
+  WriteText(kProbeCharacter, true);
+  const bool monochrome = ReadVideoByte(kMonochromeSegment, 0) == static_cast<std::uint8_t>(kProbeCharacter[0]);
+  MonoDisplay = monochrome ? -1 : 0;
+  VideoSegment = monochrome ? kMonochromeSegment : kColourSegment;
+}
+
+void PresentImage() {
+  MoveCursor(1, 1);
+  // The two-way wipe: characters come in column by column from the left, top
+  // down, while colours come in from the right, bottom up.
+  for (int column = 0; column < kImageColumns; ++column) {
+    for (int row = 0; row < kImageRows; ++row) {
+      const int character = ImageOffset(row, column);
+      const int attribute = ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1;
+      WriteVideoByte(VideoSegment, static_cast<std::uint16_t>(character), ScreenImage[character]);
+      WriteVideoByte(VideoSegment, static_cast<std::uint16_t>(attribute), ScreenImage[attribute]);
+    }
+  }
+  if (FormatTag == std::string_view(&kRawTag, 1)) return;
+  SetColor(15, 0);
+  MoveCursor(kNoticeRow, kNoticeColumn);
+  WriteText(kWindowNotice, true);
+}
+
+void ResetDisplayState() {
+  MonoDisplay = 0;
+  VideoSegment = 0;
+}
+
+}  // namespace slidaroo

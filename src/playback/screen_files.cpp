@@ -1,0 +1,139 @@
+#include "playback/screen_files.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "app/error_trap.h"
+#include "app/file_access.h"
+#include "console/console.h"
+#include "playback/display.h"
+#include "playback/name_lookup.h"
+#include "playback/screen_image.h"
+
+namespace slidaroo {
+
+namespace {
+
+// Byte 0x11 is the left-pointing triangle of the PC character set.
+constexpr std::string_view kUnrecognisedMessage = "\x11" "-format that is not recognizable.";
+constexpr std::string_view kDefaultExtension = ".scp";
+constexpr std::string_view kPathStep = ".\\";
+constexpr int kCountedPathSteps = 5;
+
+// The 1-based position of `what` in `text` at or after position `from`, or 0.
+int FindFrom(std::string_view text, int from, std::string_view what) {
+  const std::size_t at = text.find(what, static_cast<std::size_t>(from - 1));
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// How a monochrome display shows a colour attribute, tried in order: black or
+// bright white text on black or light grey, except dark grey text, which
+// becomes black on its own background.
+enum class MonoBackground { GreyUnlessBlack, Unchanged };
+struct MonoRule {
+  int foreground;  // kAnyForeground matches every value
+  std::uint8_t newForeground;
+  MonoBackground background;
+};
+constexpr int kAnyForeground = -1;
+constexpr std::array<MonoRule, 3> kMonoRules{{
+    {0, 0, MonoBackground::GreyUnlessBlack},
+    {8, 0, MonoBackground::Unchanged},
+    {kAnyForeground, 15, MonoBackground::GreyUnlessBlack},
+}};
+constexpr std::uint8_t kLightGrey = 7;
+
+// A cell whose read fails keeps what it held.
+void ReadRawImage(int file) {
+  std::array<std::uint8_t, kImageBytes> buffer{};
+  const std::size_t got = ReadFileAt(file, 0, buffer);
+  std::copy_n(buffer.begin(), got / 2 * 2, ScreenImage.begin());
+  if (MonoDisplay != -1) return;
+  for (int offset = 1; offset < kImageBytes; offset += 2)
+    ScreenImage[offset] = MapMonoAttribute(ScreenImage[offset]);
+}
+
+// The colour half starts at byte 2, the monochrome half 2 bytes into the
+// second half of the file; the cells follow row by row.
+void ReadWindowImage(int file, std::int64_t length, const WindowRect& window) {
+  std::int64_t position = (MonoDisplay == -1 ? length / 2 : 0) + 2;
+  for (int row = window.topRow; row < window.topRow + window.rows; ++row) {
+    for (int column = window.leftColumn; column < window.leftColumn + window.columns; ++column) {
+      std::array<std::uint8_t, 2> cell{};
+      if (ReadFileAt(file, position, cell) == cell.size()) {
+        ScreenImage[ImageOffset(row, column)] = cell[0];
+        ScreenImage[ImageOffset(row, column) + 1] = cell[1];
+      }
+      position += 2;
+    }
+  }
+}
+
+}  // namespace
+
+std::int16_t FindExtensionDot(std::string_view name) {
+  // Chain up to five path steps; after a miss the chain restarts from the
+  // first one, which never lies beyond the last one found.
+  int previous = 0;
+  int lastStep = 0;
+  for (int i = 0; i < kCountedPathSteps; ++i) {
+    previous = FindFrom(name, previous != 0 ? previous + 1 : 1, kPathStep);
+    lastStep = std::max(lastStep, previous);
+  }
+  return static_cast<std::int16_t>(FindFrom(name, lastStep + 1, "."));
+}
+
+std::string ScreenFileName(std::string_view baseName) {
+  std::string name(baseName);
+  if (FindExtensionDot(name) == 0) name += kDefaultExtension;
+  return name;
+}
+
+std::uint8_t MapMonoAttribute(std::uint8_t attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute & 0xF0) / 16;
+  for (const MonoRule& rule : kMonoRules) {
+    if (rule.foreground != kAnyForeground && rule.foreground != foreground) continue;
+    const int newBackground = rule.background == MonoBackground::Unchanged ? background
+                              : background != 0                           ? kLightGrey
+                                                                          : 0;
+    return static_cast<std::uint8_t>(newBackground * 16 + rule.newForeground);
+  }
+  return attribute;  // not reached: the last rule matches every foreground
+}
+
+LoadOutcome LoadScreenFile(std::string_view baseName) {
+  const std::string name = LookUpIgnoringCase(ScreenFileName(baseName));
+  PutErrorTrapInForce();
+  ErrorFlag = 0;
+
+  // Does it open at all? A missing screen file is passed over without a word.
+  int file = OpenFile(name, FileMode::Read);
+  if (ErrorFlag == -1) return LoadOutcome::Skipped;
+  CloseFile(file);
+  file = OpenFile(name, FileMode::Read);
+  if (ErrorFlag == -1) return LoadOutcome::Skipped;
+
+  WriteText("", true);
+  const std::int64_t length = FileLength(file);
+  const std::optional<ScreenFormat> format = FindScreenFormat(length);
+  if (!format) {
+    SetColor(12, 0);
+    WriteText(kUnrecognisedMessage, true);
+    ErrorFlag = -1;
+    CloseFile(file);
+    return LoadOutcome::Unrecognised;
+  }
+
+  FormatTag = std::string(1, format->tag);
+  ScreenWindow = format->window;
+  if (format->tag == kRawTag)
+    ReadRawImage(file);
+  else
+    ReadWindowImage(file, length, format->window);
+  CloseFile(file);
+  return LoadOutcome::Loaded;
+}
+
+}  // namespace slidaroo
