@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -25,6 +26,13 @@ FileSystemCalls RealFileCalls() {
   c.close = [](int fd) { return ::close(fd); };
   c.rename = [](const char* a, const char* b) { return ::rename(a, b); };
   c.unlink = [](const char* p) { return ::unlink(p); };
+  c.realpath = [](const char* p, std::string& resolved) {
+    char* path = ::realpath(p, nullptr);
+    if (path == nullptr) return -1;
+    resolved = path;
+    std::free(path);
+    return 0;
+  };
   return c;
 }
 

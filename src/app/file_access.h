@@ -30,6 +30,8 @@ struct FileSystemCalls {
   std::function<int(int fd)> close;
   std::function<int(const char* from, const char* to)> rename;
   std::function<int(const char* path)> unlink;
+  // The absolute path with every symbolic link resolved (0, or -1 and errno).
+  std::function<int(const char* path, std::string& resolved)> realpath;
 };
 
 // The calls in use; the real system calls unless a test replaced them.

@@ -1,10 +1,153 @@
-// Placeholder until the settings commands land.
 #include "settings/settings_commands.h"
 
+#include <array>
+#include <span>
+#include <string_view>
+
 #include "app/error_trap.h"
+#include "app/file_access.h"
+#include "app/number_reading.h"
+#include "console/console.h"
+#include "info/information_screen.h"
+#include "settings/executable_rewrite.h"
+#include "settings/find_settings_record.h"
+#include "settings/settings_records.h"
 
 namespace slidaroo {
 
-void SettingCommand(const std::string&, std::int16_t) { throw UnhandledError{"Not built yet", ": the settings commands"}; }
+namespace {
+
+// The settings commands work on the file of exactly this name in the current
+// directory, wherever the running program was loaded from.
+constexpr const char* kExecutableName = "Demo.exe";
+constexpr std::string_view kVersionText = "1.00";
+constexpr std::int16_t kLowestStorable = 1;
+constexpr std::int16_t kHighestStorable = 999;
+
+using Message = std::array<std::string_view, 2>;
+
+constexpr Message kLocateMessage = {
+    "Tovik Slidaroo was not able to locate DEMO.exe.  Please change",
+    "to the correct directory and try your command again.",
+};
+constexpr Message kReadOnlyMessage = {
+    "Tovik Slidaroo was not able to process DEMO.exe.  Please make ",
+    "sure that the file is not marked READ-ONLY.",
+};
+constexpr std::string_view kOutOfRangeLine =
+    "Tovik Slidaroo can store values from 1 to 999 only.  Nothing was changed.";
+
+void WriteFailure(std::span<const std::string_view> lines) {
+  SetColor(14, 0);
+  for (auto line : lines) WriteText(line, true);
+}
+
+// Failure messages end the operation: every file is closed.
+void FailWith(const Message& message) {
+  WriteFailure(message);
+  CloseAllFiles();
+}
+
+void WriteTitleLine() {
+  SetColor(15, 1);
+  for (std::string_view part : {std::string_view(" Tovik "), std::string_view("Slidaroo"), std::string_view(" v"),
+                                kVersionText, std::string_view(" ")})
+    WriteText(part, false);
+  SetColor(11, 0);
+  WriteText(" working . . . ", true);
+}
+
+// "Current TIMEOUT setting is 30 ": the value read from the record's digits.
+void WriteStoredValue(const std::string& key, const SettingsRecordMatch& match, bool lineEnd) {
+  SetColor(10, 0);
+  WriteText("Current ", false);
+  WriteText(key, false);
+  WriteText(" setting is", false);
+  SetColor(15, 0);
+  WriteNumber(ReadNumber(match.Digits()), lineEnd);
+}
+
+// Opens Demo.exe for reading, under the trap; the locate message when it
+// cannot be opened.
+int OpenExecutable() {
+  ErrorFlag = 0;
+  const int file = OpenFile(kExecutableName, FileMode::Read);
+  if (ErrorFlag != 0) {
+    FailWith(kLocateMessage);
+    return kNoFile;
+  }
+  return file;
+}
+
+std::string UpperCase(std::string word) {
+  for (char& c : word)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return word;
+}
+
+}  // namespace
+
+void ShowSetting(const std::string& key) {
+  ScopedErrorTrap trap;
+  const int file = OpenExecutable();
+  if (file == kNoFile) return;
+  // The file stays open until the program ends.
+  if (auto match = FindSettingsRecord(file, key)) WriteStoredValue(key, *match, true);
+}
+
+void ChangeSetting(const std::string& key, std::int16_t value) {
+  // A record holds three digits; other values would be stored as something else.
+  if (value < kLowestStorable || value > kHighestStorable) {
+    SetColor(14, 0);
+    WriteText(kOutOfRangeLine, true);
+    return;
+  }
+
+  ScopedErrorTrap trap;
+  const int file = OpenExecutable();
+  if (file == kNoFile) return;
+  if (!CheckFileWritable(kExecutableName, file)) return FailWith(kReadOnlyMessage);
+
+  auto match = FindSettingsRecord(file, key);
+  if (!match) return;
+  WriteStoredValue(key, *match, false);
+
+  // A window that could not be read may have hidden an earlier record:
+  // nothing is written then.
+  if (ErrorFlag != 0) return FailWith(kReadOnlyMessage);
+
+  const std::string digits = EncodeSettingValue(value);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size());
+  if (!ReplaceFileBytes(kExecutableName, file, match->DigitsPosition() - 1, bytes) || ErrorFlag != 0)
+    return FailWith(kReadOnlyMessage);
+
+  SetColor(10, 0);
+  WriteText(". . . changed to", false);
+  SetColor(14, 0);
+  WriteNumber(value, true);
+  SetColor(15, 0);
+  CloseAllFiles();
+}
+
+void SettingCommand(const std::string& word, std::int16_t value) {
+  WriteTitleLine();
+  // The keys come from the records themselves, so the program's code holds no
+  // copy of them ahead of the records.
+  const std::string key = UpperCase(word);
+  if (key == RecordKey(TimeoutRecord()) || key == RecordKey(ScreensRecord())) {
+    if (value != 0)
+      ChangeSetting(key, value);
+    else
+      ShowSetting(key);
+  } else if (key == "HELP") {
+    ShowInformationScreen();
+  } else {
+    SetColor(14, 0);
+    WriteText("I don't understand the command {", false);
+    WriteText(word, false);
+    WriteText("}.  Try DEMO HELP.", true);
+  }
+  EndProgram();
+}
 
 }  // namespace slidaroo
