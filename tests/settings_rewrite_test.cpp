@@ -1,0 +1,256 @@
+// Rewriting bytes of the executable file: an atomic replace that keeps the
+// mode and follows a symbolic link, the in-place write where the directory
+// refuses a new file, and an untouched original after any failure.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "app/error_trap.h"
+#include "app/file_access.h"
+#include "settings/executable_rewrite.h"
+#include "support/pty_session.h"
+
+namespace slidaroo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryFolder;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Bytes that differ from position to position, over several copy blocks.
+std::string Pattern(std::size_t length) {
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+  return bytes;
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class SettingsRewrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetErrorTrap();
+    PutErrorTrapInForce();
+    saved_ = FileCalls();
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    FileCalls() = saved_;
+    ResetErrorTrap();
+  }
+
+  // Opens the file for reading and replaces bytes as the settings commands do.
+  bool Replace(const std::string& name, std::int64_t position, std::string_view bytes) {
+    int file = OpenFile(name, FileMode::Read);
+    EXPECT_NE(file, kNoFile);
+    const bool done = ReplaceFileBytes(name, file, position, Bytes(bytes));
+    CloseFile(file);
+    return done;
+  }
+
+  TemporaryFolder folder_;
+  FileSystemCalls saved_;
+};
+
+TEST_F(SettingsRewrite, ReplacesOnlyTheBytesAndKeepsTheMode) {
+  const std::string path = folder_ / "Demo.exe";
+  const std::string original = Pattern(200'000);
+  WriteAll(path, original);
+  ASSERT_EQ(::chmod(path.c_str(), 04751), 0);
+  const ino_t before = StatOf(path).st_ino;
+
+  ASSERT_TRUE(Replace(path, 150'001, "045"));
+
+  std::string expected = original;
+  expected.replace(150'001, 3, "045");
+  EXPECT_EQ(ReadAll(path), expected);
+  EXPECT_EQ(StatOf(path).st_mode & 07777, 04751u);
+  EXPECT_NE(StatOf(path).st_ino, before) << "a new file takes the old one's place";
+  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+  EXPECT_EQ(ErrorFlag, 0);
+}
+
+TEST_F(SettingsRewrite, FollowsASymbolicLinkAndReplacesItsTarget) {
+  fs::create_directory(folder_ / "real");
+  const std::string target = folder_ / "real/program";
+  WriteAll(target, "....SCREENS009....");
+  ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
+  const std::string link = folder_ / "Demo.exe";
+  fs::create_symlink("real/program", link);
+
+  ASSERT_TRUE(Replace(link, 11, "012"));
+
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "real/program");
+  EXPECT_EQ(ReadAll(target), "....SCREENS012....");
+  EXPECT_EQ(StatOf(target).st_mode & 07777, 0755u);
+  EXPECT_EQ(Entries(folder_ / "real"), (std::set<std::string>{"program"}));
+  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe", "real"}));
+}
+
+TEST_F(SettingsRewrite, NoWritePermissionBitIsReadOnlyWhoeverRuns) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, "TIMEOUT030");
+  const struct {
+    mode_t mode;
+    bool writable;
+  } cases[] = {{0444, false}, {0555, false}, {0400, false}, {0644, true}, {0200, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    int file = OpenFile(path, FileMode::Read);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    ErrorFlag = 0;
+    EXPECT_EQ(CheckFileWritable(path, file), c.writable);
+    EXPECT_EQ(ErrorFlag, c.writable ? 0 : -1);
+    CloseFile(file);
+  }
+}
+
+TEST_F(SettingsRewrite, ARunningProgramsFileCountsAsWritable) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, "TIMEOUT030");
+  FileCalls().open = [this](const char* p, int flags, mode_t mode) {
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+      errno = ETXTBSY;
+      return -1;
+    }
+    return saved_.open(p, flags, mode);
+  };
+  int file = OpenFile(path, FileMode::Read);
+  EXPECT_TRUE(CheckFileWritable(path, file));
+  EXPECT_EQ(ErrorFlag, 0);
+}
+
+// One system call of the replace fails; the original stays exactly as it was
+// and no new file is left behind.
+struct Fault {
+  const char* name;
+  std::function<void(FileSystemCalls&)> inject;
+};
+
+TEST_F(SettingsRewrite, AnyFailureLeavesTheOriginalAndNoNewFile) {
+  const std::string path = folder_ / "Demo.exe";
+  const std::string original = Pattern(100'000);
+  auto fail = [](int error) {
+    errno = error;
+    return -1;
+  };
+  const std::vector<Fault> faults = {
+      {"create", [this, fail](FileSystemCalls& c) {
+         c.open = [this, fail](const char* p, int f, mode_t m) { return (f & O_CREAT) ? fail(EIO) : saved_.open(p, f, m); };
+       }},
+      {"copy write", [fail](FileSystemCalls& c) {
+         c.pwrite = [fail](int, const void*, std::size_t, off_t) { return ssize_t{fail(ENOSPC)}; };
+       }},
+      {"copy write that stops short", [](FileSystemCalls& c) {
+         c.pwrite = [](int, const void*, std::size_t, off_t) { return ssize_t{0}; };
+       }},
+      {"source read", [this, fail](FileSystemCalls& c) {
+         c.pread = [this, fail](int fd, void* b, std::size_t n, off_t o) {
+           return o >= 65536 ? ssize_t{fail(EIO)} : saved_.pread(fd, b, n, o);
+         };
+       }},
+      {"mode", [fail](FileSystemCalls& c) { c.fchmod = [fail](int, mode_t) { return fail(EPERM); }; }},
+      {"flush", [fail](FileSystemCalls& c) { c.fsync = [fail](int) { return fail(EIO); }; }},
+      {"close", [this, fail](FileSystemCalls& c) {
+         c.close = [this, fail](int fd) {
+           saved_.close(fd);
+           return fail(EIO);
+         };
+       }},
+      {"rename", [fail](FileSystemCalls& c) { c.rename = [fail](const char*, const char*) { return fail(EXDEV); }; }},
+      {"resolve", [fail](FileSystemCalls& c) {
+         c.realpath = [fail](const char*, std::string&) { return fail(ENOENT); };
+       }},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    WriteAll(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+    const ino_t before = StatOf(path).st_ino;
+    int file = OpenFile(path, FileMode::Read);
+    ErrorFlag = 0;
+    fault.inject(FileCalls());
+    EXPECT_FALSE(ReplaceFileBytes(path, file, 50'000, Bytes("045")));
+    FileCalls() = saved_;
+    CloseFile(file);
+    EXPECT_EQ(ErrorFlag, -1);
+    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(StatOf(path).st_ino, before);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0755u);
+    EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+  }
+}
+
+TEST_F(SettingsRewrite, WritesInPlaceWhereTheDirectoryRefusesANewFile) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, "xxTIMEOUT030yy");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const ino_t before = StatOf(path).st_ino;
+  int inPlaceError = 0;
+  FileCalls().open = [&](const char* p, int flags, mode_t mode) {
+    if (flags & O_CREAT) {
+      errno = EACCES;
+      return -1;
+    }
+    if ((flags & O_ACCMODE) == O_WRONLY && inPlaceError != 0) {
+      errno = inPlaceError;
+      return -1;
+    }
+    return saved_.open(p, flags, mode);
+  };
+
+  EXPECT_TRUE(Replace(path, 9, "045"));
+  EXPECT_EQ(ReadAll(path), "xxTIMEOUT045yy");
+  EXPECT_EQ(StatOf(path).st_ino, before);
+  EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+
+  // A running program's file refuses the in-place write too: nothing changes.
+  inPlaceError = ETXTBSY;
+  EXPECT_FALSE(Replace(path, 9, "046"));
+  EXPECT_EQ(ErrorFlag, -1);
+  EXPECT_EQ(ReadAll(path), "xxTIMEOUT045yy");
+  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+}
+
+TEST_F(SettingsRewrite, NeverWritesOutsideTheFile) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, "TIMEOUT03");
+  EXPECT_FALSE(Replace(path, 7, "045"));
+  EXPECT_FALSE(Replace(path, -1, "045"));
+  EXPECT_EQ(ErrorFlag, -1);
+  EXPECT_EQ(ReadAll(path), "TIMEOUT03");
+  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+}
+
+}  // namespace
+}  // namespace slidaroo
