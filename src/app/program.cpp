@@ -1,13 +1,132 @@
-// Placeholder until the program frame lands: runs nothing.
+// The program's frame: start-up, the one run the command line chooses, and
+// the end, whatever way the run ends.
 #include "app/program.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/error_trap.h"
+#include "app/finish_run.h"
 #include "console/console.h"
+#include "info/information_screen.h"
+#include "playback/demo.h"
+#include "playback/display.h"
+#include "settings/settings_commands.h"
+#include "settings/settings_records.h"
 
 namespace slidaroo {
 
-int RunProgram(const std::vector<std::string>&, ConsoleBackend& backend) {
-  StartConsole(backend);
-  return 255;
+namespace {
+
+constexpr int kUnhandledErrorStatus = 255;
+
+// Every program-wide value as at the start of a run.
+void ResetProgramState() {
+  ResetErrorTrap();
+  ResetCommandLine();
+  SavedForeground = 0;
+  SavedBackground = 0;
+  ResetPlaybackState();
+}
+
+// The rows and columns a run that draws the whole screen needs; none for a
+// run that only writes lines.
+struct ScreenNeed {
+  int rows = 0;
+  int columns = 0;
+};
+
+ScreenNeed ScreenNeedOfRun() {
+  if (WordCount == 0) return {25, 80};  // the demo
+  if (WordCount > 2 || Word(1) == "HELP") return {24, 80};  // the information page
+  return {};
+}
+
+// The demo: the user's colours are read before anything is written.
+[[noreturn]] void RunDemoPath() {
+  const std::uint8_t attribute = ReadCellAttribute(24, 80);
+  SavedForeground = static_cast<std::int16_t>(attribute & 15);
+  SavedBackground = static_cast<std::int16_t>(attribute / 16);
+  DetectDisplay();
+  // Taken once, before the first screen: a record that does not read as a
+  // screen number ends the run here, before anything is drawn.
+  (void)LastScreenNumber();
+  RunDemo();
+  FinishRun();
+}
+
+// Start-up up to the run it chooses; every run ends the program by throwing
+// ProgramEnd. Returns a status only when the display is too small.
+int StartUp(const std::vector<std::string>& arguments, ConsoleBackend& backend) {
+  ParseCommandLine(TakeCommandLine(arguments));
+  if (const ScreenNeed need = ScreenNeedOfRun(); need.rows > 0) {
+    const std::string refusal = backend.CheckFullScreen(need.rows, need.columns);
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      std::fflush(stderr);
+      return kUnhandledErrorStatus;
+    }
+  }
+  if (WordCount > 2) ShowInformationScreen();  // the words are not looked at
+  if (WordCount > 0) {
+    SettingValue = ReadSettingValue(Word(2));
+    SettingCommand(Word(1), SettingValue);
+  }
+  RunDemoPath();
+}
+
+// A line end, then the error's name and the rest of its line.
+int ReportUnhandledError(const UnhandledError& error) {
+  try {
+    WriteText("", true);
+    WriteText(error.name + error.detail, true);
+  } catch (const ProgramEnd& end) {
+    return end.status;  // the terminal is gone
+  } catch (const UnhandledError&) {
+    // Nothing more can be said.
+  }
+  return kUnhandledErrorStatus;
+}
+
+// Brings the display up to date and hands it back; a terminal that is gone
+// ends the run with its own status.
+int FinishDisplay(ConsoleBackend& backend, int status) {
+  try {
+    FlushConsole();
+    backend.Finish();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const UnhandledError&) {
+    // Too late to report anything.
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend) {
+  ResetProgramState();
+  int status = 0;
+  try {
+    try {
+      StartConsole(backend);
+      status = StartUp(arguments, backend);
+    } catch (const std::bad_alloc&) {
+      throw UnhandledError{"Out of memory", ""};
+    }
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  } catch (const UnhandledError& error) {
+    status = ReportUnhandledError(error);
+  } catch (...) {
+    // A fault of the program itself: the display is still handed back.
+    FinishDisplay(backend, status);
+    throw;
+  }
+  return FinishDisplay(backend, status);
 }
 
 }  // namespace slidaroo

@@ -1,0 +1,49 @@
+#include "app/finish_run.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/error_trap.h"
+#include "app/file_access.h"
+#include "app/version.h"
+#include "console/console.h"
+
+namespace slidaroo {
+
+std::int16_t SavedForeground = 0;
+std::int16_t SavedBackground = 0;
+
+namespace {
+
+constexpr int kSuccessForeground = 10;  // light green
+constexpr int kFailureForeground = 12;  // light red
+constexpr int kReportBackground = 0;
+
+const std::string kMakerText = " " + std::string(kMakerName) + " ";
+
+// The texts of a report, one write each, a line end after the last.
+void WriteReport(std::string_view outcome) {
+  const std::array<std::string_view, 5> texts = {kMakerText, kProgramName, " ", kVersionText, outcome};
+  for (std::size_t i = 0; i < texts.size(); ++i) WriteText(texts[i], i + 1 == texts.size());
+}
+
+}  // namespace
+
+void FinishRun() {
+  CloseAllFiles();
+  if (ErrorFlag == 0) {
+    // The whole screen back in the user's colours, the report on row 1.
+    SetColor(SavedForeground, SavedBackground);
+    ClearScreen();
+    SetColor(kSuccessForeground, kReportBackground);
+    WriteReport(" completed successfully.");
+  } else {
+    // Not cleared: what the run showed, a message included, stays visible.
+    SetColor(kFailureForeground, kReportBackground);
+    WriteReport(" unable to proceed.");
+  }
+  EndProgram();
+}
+
+}  // namespace slidaroo
