@@ -22,6 +22,7 @@ struct Adapter {
   Cursor cursor;
   std::uint8_t attribute = kInitialAttribute;
   bool screenMode = true;  // false while output is a stream of lines
+  bool streamColumnKnown = false;
   bool pendingOutput = false;
 };
 
@@ -161,10 +162,27 @@ void StartConsole(ConsoleBackend& backend) {
       ScrollRows();
       adapter.cursor.row = 24;
     }
-  } else {
-    adapter.cursor = {1, backend.StreamStartColumn()};
   }
 }
+
+namespace {
+
+// The column a stream starts at is asked for only when the first text is
+// written to it, so a run that addresses the whole screen never asks.
+void LearnStreamColumn() {
+  if (adapter.screenMode || adapter.streamColumnKnown) return;
+  adapter.streamColumnKnown = true;
+  adapter.cursor.column = Backend().StreamStartColumn();
+}
+
+// A text that does not fit in the rest of the row starts on the next one.
+void StartWrite(std::size_t length) {
+  LearnStreamColumn();
+  if (adapter.cursor.column > 1 && adapter.cursor.column - 1 + static_cast<int>(length) > kScreenColumns)
+    NextLine();
+}
+
+}  // namespace
 
 void SetColor(std::optional<int> foreground, std::optional<int> background) {
   ConsoleEvent e = Event(ConsoleOp::SetColor);
@@ -200,10 +218,7 @@ void WriteText(std::string_view text, bool lineEnd) {
   e.text = std::string(text);
   e.a = lineEnd ? 1 : 0;
   Record(e);
-  // A text that does not fit in the rest of the row starts on the next one.
-  if (adapter.cursor.column > 1 &&
-      adapter.cursor.column - 1 + static_cast<int>(text.size()) > kScreenColumns)
-    NextLine();
+  StartWrite(text.size());
   for (char ch : text) {
     const auto byte = static_cast<std::uint8_t>(ch);
     if (!ActOnControl(byte)) PutGlyph(byte);
@@ -232,9 +247,7 @@ void WriteNumber(double number, bool lineEnd) {
   e.a = lineEnd ? 1 : 0;
   e.value = number;
   Record(e);
-  if (adapter.cursor.column > 1 &&
-      adapter.cursor.column - 1 + static_cast<int>(form.size()) > kScreenColumns)
-    NextLine();
+  StartWrite(form.size());
   for (char ch : form) PutGlyph(static_cast<std::uint8_t>(ch));
   if (lineEnd) NextLine();
 }
