@@ -7,6 +7,7 @@
 #include "app/error_trap.h"
 #include "app/file_access.h"
 #include "app/number_reading.h"
+#include "app/version.h"
 #include "console/console.h"
 #include "info/information_screen.h"
 #include "settings/executable_rewrite.h"
@@ -20,7 +21,6 @@ namespace {
 // The settings commands work on the file of exactly this name in the current
 // directory, wherever the running program was loaded from.
 constexpr const char* kExecutableName = "Demo.exe";
-constexpr std::string_view kVersionText = "1.00";
 constexpr std::int16_t kLowestStorable = 1;
 constexpr std::int16_t kHighestStorable = 999;
 
@@ -50,8 +50,8 @@ void FailWith(const Message& message) {
 
 void WriteTitleLine() {
   SetColor(15, 1);
-  for (std::string_view part : {std::string_view(" Tovik "), std::string_view("Slidaroo"), std::string_view(" v"),
-                                kVersionText, std::string_view(" ")})
+  for (std::string_view part : {std::string_view(" Tovik "), kProgramName, std::string_view(" v"), kVersionText,
+                                std::string_view(" ")})
     WriteText(part, false);
   SetColor(11, 0);
   WriteText(" working . . . ", true);

@@ -24,12 +24,21 @@ struct RecordBlock {
 static_assert(offsetof(RecordBlock, timeout) % 4 == 2);
 static_assert(offsetof(RecordBlock, screens) % 4 == 2);
 
-alignas(8) const volatile RecordBlock records = {
+alignas(8) const RecordBlock records = {
     {0, 0},
     {{'T', 'I', 'M', 'E', 'O', 'U', 'T', '0', '3', '0'}},
     {0, 0},
     {{'S', 'C', 'R', 'E', 'E', 'N', 'S', '0', '0', '9'}},
 };
+
+// The loaded copy, through a pointer the compiler cannot follow, read through
+// volatile access: no read is folded into a constant, and the object itself
+// stays in the program's read-only data.
+const volatile RecordBlock& LoadedRecords() {
+  const RecordBlock* block = &records;
+  __asm__("" : "+r"(block));
+  return *block;
+}
 
 std::string ReadBytes(const volatile SettingsRecord& record, std::size_t first, std::size_t count) {
   std::string text(count, '\0');
@@ -39,8 +48,8 @@ std::string ReadBytes(const volatile SettingsRecord& record, std::size_t first, 
 
 }  // namespace
 
-const volatile SettingsRecord& TimeoutRecord() { return records.timeout; }
-const volatile SettingsRecord& ScreensRecord() { return records.screens; }
+const volatile SettingsRecord& TimeoutRecord() { return LoadedRecords().timeout; }
+const volatile SettingsRecord& ScreensRecord() { return LoadedRecords().screens; }
 
 std::string RecordKey(const volatile SettingsRecord& record) { return ReadBytes(record, 0, kRecordKeyLength); }
 
