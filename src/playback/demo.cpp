@@ -1,14 +1,122 @@
-// Placeholder until the demo sequence lands.
 #include "playback/demo.h"
 
-#include "app/error_trap.h"
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/finish_run.h"
+#include "app/number_reading.h"
+#include "console/console.h"
 #include "playback/display.h"
+#include "playback/key_help.h"
+#include "playback/screen_files.h"
 #include "playback/screen_image.h"
+#include "settings/settings_records.h"
 
 namespace slidaroo {
 
-void RunDemo() { throw UnhandledError{"Not built yet", ": the demo"}; }
+std::int16_t ScreenIndex = 0;
+std::function<double()> ScreenTimeoutSource = TimeoutSeconds;
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::int32_t kFreezeSeconds = 3600;
+
+// What one screen's wait works with: the key taken and the second it ends in.
+struct ScreenWait {
+  std::string key;
+  std::int32_t deadline = 0;
+};
+
+// Seconds as ClockSeconds gives them, compared as real numbers so that
+// nothing wraps or loses the fraction past any hour of the day.
+bool ClockPassed(std::int32_t deadline) { return static_cast<double>(ClockSeconds()) > deadline; }
+
+std::int32_t PresentSecond() { return RoundToInt32(static_cast<double>(ClockSeconds())); }
+
+void Freeze(ScreenWait& wait) {
+  wait.deadline += kFreezeSeconds;
+  wait.key.clear();
+}
+void GoBackOnePage(ScreenWait&) { ScreenIndex = static_cast<std::int16_t>(ScreenIndex > 0 ? ScreenIndex - 2 : ScreenIndex - 1); }
+void Rewind(ScreenWait&) { ScreenIndex = -1; }
+void Quit(ScreenWait&) { FinishRun(); }
+// The same screen again, loaded and copied anew with a full timeout.
+void CallKeyHelp(ScreenWait&) {
+  ShowKeyHelp();
+  ScreenIndex = static_cast<std::int16_t>(ScreenIndex - 1);
+}
+
+struct KeyAction {
+  std::string_view code;  // compared with the whole key
+  void (*act)(ScreenWait&);
+};
+
+// Tested in this order, each against the key as the actions before left it.
+// Every other key, extended keys included, has no action.
+constexpr std::array<KeyAction, 5> kKeyActions{{
+    {" "sv, Freeze},
+    {"\0I"sv, GoBackOnePage},
+    {"\0G"sv, Rewind},
+    {"\x1B"sv, Quit},
+    {"\0;"sv, CallKeyHelp},
+}};
+
+}  // namespace
+
+void ShowScreen(std::string_view baseName) {
+  switch (LoadScreenFile(baseName)) {
+    case LoadOutcome::Skipped:
+      return;
+    case LoadOutcome::Unrecognised:
+      FinishRun();
+    case LoadOutcome::Loaded:
+      break;
+  }
+  const std::int32_t shownAt = PresentSecond();
+  PresentImage();
+  ScreenWait wait;
+  wait.deadline = RoundToInt32(shownAt + ScreenTimeoutSource() - 1);
+
+  // Each pass polls the keyboard before it looks at the clock, so a key that
+  // is already waiting is taken even when the deadline has passed.
+  for (;;) {
+    wait.key = PollKey();
+    const bool late = ClockPassed(wait.deadline);
+    if (late || !wait.key.empty()) break;
+  }
+
+  wait.deadline = PresentSecond();
+  for (const KeyAction& action : kKeyActions)
+    if (wait.key == action.code) action.act(wait);
+
+  // After a timeout this ends at once; after Space it is the freeze, which
+  // any key ends. A key taken here has no action of its own.
+  for (;;) {
+    if (wait.key.empty()) wait.key = PollKey();
+    const bool late = ClockPassed(wait.deadline);
+    if (late || !wait.key.empty()) break;
+  }
+  MoveCursor(1, 1);
+}
+
+void RunDemo() { RunDemo(LastScreenNumber()); }
+
+void RunDemo(std::int16_t lastScreenNumber) {
+  ShowScreen("Banner");
+  // Whatever a key did to the index during the banner is undone here.
+  ScreenIndex = 0;
+  while (ScreenIndex <= lastScreenNumber) {
+    ShowScreen("s" + std::to_string(ScreenIndex));
+    ScreenIndex = static_cast<std::int16_t>(ScreenIndex + 1);
+  }
+}
+
 void ResetPlaybackState() {
+  ScreenIndex = 0;
+  ScreenTimeoutSource = TimeoutSeconds;
   ResetScreenImage();
   ResetDisplayState();
 }
