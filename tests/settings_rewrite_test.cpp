@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +242,31 @@ TEST_F(SettingsRewrite, WritesInPlaceWhereTheDirectoryRefusesANewFile) {
   EXPECT_EQ(ErrorFlag, -1);
   EXPECT_EQ(ReadAll(path), "xxTIMEOUT045yy");
   EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+}
+
+volatile sig_atomic_t terminateDelivered = 0;
+
+TEST_F(SettingsRewrite, ASignalWhileTheNewFileExistsWaitsUntilTheReplaceIsOver) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, "xxTIMEOUT030yy");
+  struct sigaction action {}, previous {};
+  action.sa_handler = [](int) { terminateDelivered = 1; };
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &action, &previous), 0);
+  terminateDelivered = 0;
+  bool heldAtFlush = false;
+  FileCalls().fsync = [&](int fd) {
+    raise(SIGTERM);
+    heldAtFlush = terminateDelivered == 0;
+    return saved_.fsync(fd);
+  };
+
+  EXPECT_TRUE(Replace(path, 9, "045"));
+  const bool deliveredAfter = terminateDelivered == 1;
+  sigaction(SIGTERM, &previous, nullptr);
+  EXPECT_TRUE(heldAtFlush);
+  EXPECT_TRUE(deliveredAfter);
+  EXPECT_EQ(ReadAll(path), "xxTIMEOUT045yy");
 }
 
 TEST_F(SettingsRewrite, NeverWritesOutsideTheFile) {

@@ -1,6 +1,7 @@
 #include "settings/executable_rewrite.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,25 @@ void FlushDirectory(const std::string& directory) {
   FileCalls().close(fd);
 }
 
+// Holds back the signals that end or stop the program while the new file
+// exists, so that an interrupted change leaves no new file behind; they are
+// delivered as soon as the replace is over.
+class HoldSignals {
+ public:
+  HoldSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, s);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~HoldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  HoldSignals(const HoldSignals&) = delete;
+  HoldSignals& operator=(const HoldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 struct SplitPath {
   std::string directory;
   std::string base;
@@ -171,6 +191,7 @@ bool ReplaceFileBytes(const std::string& name, int file, std::int64_t position,
   }
 
   const SplitPath parts = Split(target);
+  HoldSignals hold;
   std::string temporary;
   int fd = CreateTemporary(parts, temporary);
   if (fd < 0) {
