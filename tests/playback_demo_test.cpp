@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/finish_run.h"
+#include "app/program.h"
 #include "playback/display.h"
 #include "playback/screen_files.h"
 #include "playback_test_support.h"
@@ -132,17 +133,34 @@ TEST_F(PlaybackDemoTest, KeyActionsOnANumberedScreenAndOnTheBanner) {
   }
 }
 
+// The whole program without command words, as built: the banner and screens
+// 0 to 9, each up for about 29 seconds, then the success report on a screen
+// cleared in the colours found at start.
 TEST_F(PlaybackDemoTest, AsBuiltEveryScreenStaysUpAbout29Seconds) {
   WriteScreens();
-  EXPECT_EQ(Play(), 0);
+  VideoMemory user;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) user.Put(r, c, '.', 0x1E);
+  backend_.SetInitialVideo(user);
+  EXPECT_EQ(RunProgram({}, backend_), 0);
   EXPECT_EQ(Marks(), "B0123456789");
   for (double d : Durations()) {
     EXPECT_GT(d, 28.5);
     EXPECT_LT(d, 29.5 + 2 * kTick);
   }
   EXPECT_EQ(RowText(1), kSuccess);
+  EXPECT_EQ(ConsoleVideo().Attribute(0, 0), 0x0A);
+  EXPECT_EQ(ConsoleVideo().Attribute(24, 79), 0x1E);
+  EXPECT_EQ(ConsoleVideo().Character(24, 79), ' ');
   EXPECT_EQ(ConsoleCursor(), (Cursor{2, 1}));
-  EXPECT_EQ(ConsoleAttribute(), 0x0A);
+}
+
+// Too small a display: the run ends at once, nothing loaded or drawn.
+TEST_F(PlaybackDemoTest, TooSmallADisplayPlaysNothing) {
+  WriteScreens();
+  backend_ = HeadlessBackend(HeadlessBackend::Options{.rows = 24});
+  EXPECT_EQ(RunProgram({}, backend_), 255);
+  EXPECT_TRUE(backend_.Events().empty());
 }
 
 // A load ending at .3 of a second rounds down and leaves the screen about
