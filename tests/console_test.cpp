@@ -1,0 +1,323 @@
+// The emulated text adapter over the headless back end: the teletype rules of
+// writing text, colours, numbers, the clear, the video buffer and the end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/error_trap.h"
+#include "app/file_access.h"
+#include "console/console.h"
+#include "console/headless_backend.h"
+
+namespace slidaroo {
+namespace {
+
+using namespace std::string_literals;
+
+// Every row of the starting screen is filled with its own letter, row 1 'a'
+// to row 25 'y', so that a scroll shows in what row 1 and row 25 hold.
+VideoMemory LetteredScreen() {
+  VideoMemory video;
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) video.Put(r, c, static_cast<std::uint8_t>('a' + r), 0x07);
+  return video;
+}
+
+std::string RowText(int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length; ++c) text += static_cast<char>(ConsoleVideo().Character(row - 1, c - 1));
+  return text;
+}
+
+struct Step {
+  std::optional<Cursor> move;  // a MoveCursor before the write
+  std::string text;
+  bool lineEnd = false;
+};
+
+struct Shown {
+  int row;
+  int column;
+  std::string text;
+};
+
+struct TeletypeCase {
+  const char* name;
+  Cursor start;
+  std::vector<Step> steps;
+  Cursor cursor;
+  std::vector<Shown> shown;  // cells expected to hold these texts
+  int scrolls;               // how often rows 1-24 moved up
+  int bells = 0;
+};
+
+const std::string k80(80, 'A');
+const std::string blank80(80, ' ');
+
+const std::vector<TeletypeCase> kTeletypeCases = {
+    {"OneGlyph", {1, 1}, {{{}, "A"}}, {1, 2}, {{1, 1, "A"}}, 0},
+    {"RowFilledWaitsAfterColumn80", {1, 1}, {{{}, k80}}, {1, 81}, {{1, 1, k80}}, 0},
+    {"EightyAndALineEndAdvanceOneRow", {1, 1}, {{{}, k80, true}}, {2, 1}, {{1, 1, k80}}, 0},
+    {"LineEndAfterAWaitingCursorAdvancesOneRow", {1, 1}, {{{}, k80}, {{}, "", true}}, {2, 1}, {{1, 1, k80}, {2, 1, "bb"}}, 0},
+    {"NextGlyphAfterColumn80GoesToTheNextRow", {1, 1}, {{{}, k80}, {{}, "B"}}, {2, 2}, {{1, 1, k80}, {2, 1, "Bb"}}, 0},
+    {"TextThatDoesNotFitStartsOnTheNextRow", {1, 75}, {{{}, "HELLOWORLD"}}, {2, 11}, {{2, 1, "HELLOWORLDb"}}, 0},
+    {"TextThatJustFitsStaysOnItsRow", {1, 71}, {{{}, "HELLOWORLD"}}, {1, 81}, {{1, 70, "aHELLOWORLD"}}, 0},
+    {"LongTextAtColumn1Wraps", {1, 1}, {{{}, std::string(85, 'C')}}, {2, 6},
+     {{1, 1, std::string(80, 'C')}, {2, 1, "CCCCCb"}}, 0},
+    {"LongTextInMidRowStartsOnTheNextRowThenWraps", {1, 5}, {{{}, std::string(85, 'C')}}, {3, 6},
+     {{2, 1, std::string(80, 'C')}, {3, 1, "CCCCCc"}}, 0},
+    {"LineEndOnRow23ScrollsNothing", {23, 1}, {{{}, "Z", true}}, {24, 1}, {{23, 1, "Zw"}, {24, 1, "xx"}}, 0},
+    {"LineEndOnRow24ScrollsRows1To24", {24, 1}, {{{}, "Z", true}}, {24, 1}, {{23, 1, "Zx"}, {24, 1, blank80}}, 1},
+    {"LineEndOnRow25ScrollsRows1To24AndRow25Stays", {1, 1}, {{Cursor{25, 1}, "Z", true}}, {24, 1},
+     {{23, 1, "xx"}, {24, 1, blank80}, {25, 1, "Zy"}}, 1},
+    {"FillingRow25ScrollsNothing", {1, 1}, {{Cursor{25, 1}, k80}}, {25, 81}, {{25, 1, k80}, {24, 1, "xx"}}, 0},
+    {"WrapAfterRow25ScrollsRows1To24", {1, 1}, {{Cursor{25, 1}, k80}, {{}, "X"}}, {24, 2},
+     {{25, 1, k80}, {24, 1, "X "}, {23, 1, "xx"}}, 1},
+    {"WrapOnRow24Scrolls", {24, 1}, {{{}, std::string(81, 'W')}}, {24, 2},
+     {{23, 1, std::string(80, 'W')}, {24, 1, "W "}}, 1},
+    {"StartOnRow25ScrollsOnceAndWritesFromRow24", {25, 1}, {{{}, "S"}}, {24, 2}, {{24, 1, "S "}, {23, 1, "xx"}}, 1},
+    {"BellActs", {1, 1}, {{{}, "A\aB"}}, {1, 3}, {{1, 1, "ABa"}}, 0, 1},
+    {"TabsGoToColumns9And17", {1, 1}, {{{}, "A\tB\tC"}}, {1, 18}, {{1, 1, "A" + std::string(7, ' ') + "B" + std::string(7, ' ') + "Ca"}}, 0},
+    {"TabAtColumn80EndsTheRow", {1, 80}, {{{}, "\t"}, {{}, "X"}}, {2, 2}, {{1, 79, "a "}, {2, 1, "Xb"}}, 0},
+    {"LineFeedActs", {1, 1}, {{{}, "AB\nC"}}, {2, 2}, {{1, 1, "ABa"}, {2, 1, "Cb"}}, 0},
+    {"CarriageReturnActs", {1, 1}, {{{}, "AB\rC"}}, {2, 2}, {{1, 1, "ABa"}, {2, 1, "Cb"}}, 0},
+    {"CursorHome", {5, 5}, {{{}, "\x0BX"}}, {1, 2}, {{1, 1, "Xa"}, {5, 5, "e"}}, 0},
+    {"CursorRightAndLeft", {1, 1}, {{{}, "A\x1C" "B\x1D\x1D" "C"}}, {1, 3}, {{1, 1, "ACBa"}}, 0},
+    {"CursorUpAndDown", {5, 1}, {{{}, "\x1EU\x1F\x1F" "D"}}, {6, 3}, {{4, 1, "Ud"}, {5, 1, "e"}, {6, 1, "fDf"}}, 0},
+    {"CursorRightAtColumn80GoesToTheNextRow", {1, 80}, {{{}, "\x1C"}, {{}, "X"}}, {2, 2}, {{2, 1, "Xb"}}, 0},
+    {"CursorLeftAtColumn1GoesToTheRowAbove", {2, 1}, {{{}, "\x1DX"}}, {1, 81}, {{1, 79, "aX"}}, 0},
+    {"OtherControlBytesShowAsGlyphs", {1, 1}, {{{}, "\x00\x01\x04\x08\x11\x1B\x7F\xDB\xDC\xDF\xF8\xFA\xFF"s}}, {1, 14},
+     {{1, 1, "\x00\x01\x04\x08\x11\x1B\x7F\xDB\xDC\xDF\xF8\xFA\xFF" "a"s}}, 0},
+};
+
+void PrintTo(const TeletypeCase& tc, std::ostream* os) { *os << tc.name; }
+
+class TeletypeRules : public ::testing::TestWithParam<TeletypeCase> {};
+
+TEST_P(TeletypeRules, WriteWhereTheRulesSay) {
+  const TeletypeCase& tc = GetParam();
+  HeadlessBackend::Options options;
+  options.startCursor = tc.start;
+  HeadlessBackend backend(options);
+  backend.SetInitialVideo(LetteredScreen());
+  StartConsole(backend);
+  for (const Step& step : tc.steps) {
+    if (step.move) MoveCursor(step.move->row, step.move->column);
+    WriteText(step.text, step.lineEnd);
+  }
+  EXPECT_EQ(ConsoleCursor(), tc.cursor);
+  for (const Shown& s : tc.shown)
+    EXPECT_EQ(RowText(s.row, s.column, static_cast<int>(s.text.size())), s.text) << "row " << s.row;
+  // Row 1 now holds what row 1 + scrolls held; row 25 never moves.
+  const std::string rowOne(80, static_cast<char>('a' + tc.scrolls));
+  bool rowOneWritten = false;
+  for (const Shown& s : tc.shown) rowOneWritten = rowOneWritten || s.row == 1;
+  if (!rowOneWritten) {
+    EXPECT_EQ(RowText(1, 1, 80), rowOne);
+  }
+  bool rowTwentyFiveWritten = false;
+  for (const Shown& s : tc.shown) rowTwentyFiveWritten = rowTwentyFiveWritten || s.row == 25;
+  if (!rowTwentyFiveWritten) {
+    EXPECT_EQ(RowText(25, 1, 80), std::string(80, 'y'));
+  }
+  EXPECT_EQ(backend.Bells(), tc.bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, TeletypeRules, ::testing::ValuesIn(kTeletypeCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Console, ScrollBlanksRow24InTheCurrentColours) {
+  HeadlessBackend::Options options;
+  options.startCursor = {24, 1};
+  HeadlessBackend backend(options);
+  StartConsole(backend);
+  SetColor(14, 1);
+  WriteText("", true);
+  for (int c = 0; c < kScreenColumns; ++c) {
+    EXPECT_EQ(ConsoleVideo().Character(23, c), ' ');
+    EXPECT_EQ(ConsoleVideo().Attribute(23, c), 0x1E);
+  }
+}
+
+TEST(Console, FormFeedClearsTheScreenInTheCurrentColours) {
+  HeadlessBackend::Options options;
+  options.startCursor = {5, 5};
+  HeadlessBackend backend(options);
+  backend.SetInitialVideo(LetteredScreen());
+  StartConsole(backend);
+  SetColor(2, 4);
+  WriteText("Q\x0CX", false);
+  EXPECT_EQ(ConsoleCursor(), (Cursor{1, 2}));
+  EXPECT_EQ(RowText(1, 1, 2), "X ");
+  for (int r = 1; r < kScreenRows; ++r) EXPECT_EQ(RowText(r + 1, 1, 80), blank80) << "row " << r + 1;
+  EXPECT_EQ(ConsoleVideo().Attribute(24, 79), 0x42);
+}
+
+TEST(Console, StreamKeepsTheColumnRules) {
+  HeadlessBackend::Options options;
+  options.stream = true;
+  HeadlessBackend backend(options);
+  StartConsole(backend);
+  WriteText(std::string(74, 'a'), false);
+  WriteText("HELLOWORLD", false);  // does not fit: a new line first
+  WriteText("", true);
+  WriteText(k80, true);  // 80 characters and a line end: one line
+  WriteText("end", true);
+  EXPECT_EQ(backend.StreamText(), std::string(74, 'a') + "\nHELLOWORLD\n" + k80 + "\nend\n");
+}
+
+struct ColourCase {
+  std::optional<int> foreground;
+  std::optional<int> background;
+  std::uint8_t attribute;  // from light grey on black
+};
+
+TEST(Console, SetColorSetsForegroundBlinkAndBackground) {
+  const std::vector<ColourCase> cases = {
+      {14, 1, 0x1E},  {15, 0, 0x0F}, {31, 0, 0x8F},          {16, 15, 0xF0},  // blink; background 8-15 as 0-7
+      {0, 9, 0x10},   {12, {}, 0x0C}, {{}, 4, 0x47},          {{}, {}, 0x07},
+  };
+  for (const ColourCase& cc : cases) {
+    HeadlessBackend backend;
+    StartConsole(backend);
+    SetColor(cc.foreground, cc.background);
+    EXPECT_EQ(ConsoleAttribute(), cc.attribute)
+        << cc.foreground.value_or(-1) << " on " << cc.background.value_or(-1);
+  }
+  HeadlessBackend backend;
+  StartConsole(backend);
+  SetColor(20, 2);
+  SetColor({}, 9);  // an omitted foreground keeps the blink
+  EXPECT_EQ(ConsoleAttribute(), 0x94);
+  SetColor(3);  // a foreground below 16 ends it
+  EXPECT_EQ(ConsoleAttribute(), 0x13);
+  ClearScreen();
+  WriteText("x", false);
+  EXPECT_EQ(ConsoleVideo().Attribute(0, 0), 0x13);
+  EXPECT_EQ(ConsoleVideo().Attribute(24, 79), 0x13);
+}
+
+// Arguments out of range are errors: unhandled outside the trap, and under
+// it abandoned with ErrorFlag set, the adapter unchanged.
+TEST(Console, OutOfRangeArgumentsAreIllegalFunctionCalls) {
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"SetColor(-1)", [] { SetColor(-1); }},
+      {"SetColor(32)", [] { SetColor(32); }},
+      {"SetColor(, -1)", [] { SetColor({}, -1); }},
+      {"SetColor(, 16)", [] { SetColor({}, 16); }},
+      {"SetColor(7, 16)", [] { SetColor(7, 16); }},
+      {"MoveCursor(0, 1)", [] { MoveCursor(0, 1); }},
+      {"MoveCursor(26, 1)", [] { MoveCursor(26, 1); }},
+      {"MoveCursor(1, 0)", [] { MoveCursor(1, 0); }},
+      {"MoveCursor(1, 81)", [] { MoveCursor(1, 81); }},
+      {"ReadCellAttribute(0, 1)", [] { ReadCellAttribute(0, 1); }},
+      {"ReadCellAttribute(1, 81)", [] { ReadCellAttribute(1, 81); }},
+  };
+  for (const auto& [name, call] : calls) {
+    HeadlessBackend::Options options;
+    options.startCursor = {3, 4};
+    HeadlessBackend backend(options);
+    StartConsole(backend);
+    ResetErrorTrap();
+    try {
+      call();
+      ADD_FAILURE() << name << " did not fail";
+    } catch (const UnhandledError& error) {
+      EXPECT_EQ(error.name, "Illegal function call") << name;
+    }
+    PutErrorTrapInForce();
+    call();
+    EXPECT_EQ(ErrorFlag, -1) << name;
+    EXPECT_EQ(ConsoleAttribute(), 0x07) << name;
+    EXPECT_EQ(ConsoleCursor(), (Cursor{3, 4})) << name;
+    ResetErrorTrap();
+  }
+}
+
+TEST(Console, NumbersHaveASignAndATrailingBlank) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {30, " 30 "}, {-5, "-5 "}, {0, " 0 "}, {999, " 999 "}, {2.5, " 2.5 "}, {0.5, " .5 "}, {-0.25, "-.25 "},
+  };
+  for (const auto& [number, form] : cases) EXPECT_EQ(FormatNumber(number), form) << number;
+
+  HeadlessBackend::Options options;
+  options.startCursor = {1, 78};
+  HeadlessBackend backend(options);
+  StartConsole(backend);
+  WriteNumber(30, true);  // " 30 " does not fit in columns 78-80
+  EXPECT_EQ(RowText(2, 1, 4), " 30 ");
+  EXPECT_EQ(ConsoleCursor(), (Cursor{3, 1}));
+}
+
+TEST(Console, ClearScreenBlanksAllRowsAndHomesTheCursor) {
+  HeadlessBackend::Options options;
+  options.startCursor = {25, 10};
+  HeadlessBackend backend(options);
+  backend.SetInitialVideo(LetteredScreen());
+  StartConsole(backend);
+  SetColor(15, 1);
+  ClearScreen();
+  EXPECT_EQ(ConsoleCursor(), (Cursor{1, 1}));
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) {
+      ASSERT_EQ(ConsoleVideo().Character(r, c), ' ');
+      ASSERT_EQ(ConsoleVideo().Attribute(r, c), 0x1F);
+    }
+  EXPECT_EQ(ReadCellAttribute(24, 80), 0x1F);
+}
+
+TEST(Console, VideoBytesReachOnlyTheDisplaysSegment) {
+  for (bool monochrome : {false, true}) {
+    HeadlessBackend::Options options;
+    options.monochrome = monochrome;
+    HeadlessBackend backend(options);
+    StartConsole(backend);
+    const std::uint16_t own = monochrome ? kMonochromeSegment : kColourSegment;
+    const std::uint16_t other = monochrome ? kColourSegment : kMonochromeSegment;
+    WriteText("Q", false);
+    EXPECT_EQ(ReadVideoByte(own, 0), 'Q');
+    EXPECT_EQ(ReadVideoByte(other, 0), 0);
+    WriteVideoByte(own, 2 * 80 * 2 + 3 * 2, 'Z');      // row 3, column 4 (0-based 2, 3)
+    WriteVideoByte(own, 2 * 80 * 2 + 3 * 2 + 1, 0x4E);
+    WriteVideoByte(other, 0, 'X');
+    WriteVideoByte(own, kVideoBytes, 'X');  // past the buffer
+    EXPECT_EQ(ConsoleVideo().Character(2, 3), 'Z');
+    EXPECT_EQ(ReadCellAttribute(3, 4), 0x4E);
+    EXPECT_EQ(ConsoleVideo().Character(0, 0), 'Q');
+    EXPECT_EQ(ReadVideoByte(own, kVideoBytes), 0);
+  }
+}
+
+TEST(Console, PollKeyReturnsQueuedKeysAtOnce) {
+  HeadlessBackend backend;
+  StartConsole(backend);
+  backend.PushKey("\x1B");
+  backend.PushKey("\0;"s);
+  EXPECT_EQ(PollKey(), "\x1B");
+  EXPECT_EQ(PollKey(), "\0;"s);
+  EXPECT_EQ(PollKey(), "");
+}
+
+TEST(Console, EndProgramClosesFilesAndLeavesScreenAndCursor) {
+  HeadlessBackend backend;
+  StartConsole(backend);
+  WriteText("kept", false);
+  int file = OpenFile("/proc/self/exe", FileMode::Read);
+  ASSERT_NE(file, kNoFile);
+  try {
+    EndProgram();
+    ADD_FAILURE() << "EndProgram returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_EQ(fcntl(file, F_GETFD), -1);  // closed
+  EXPECT_EQ(RowText(1, 1, 4), "kept");
+  EXPECT_EQ(ConsoleCursor(), (Cursor{1, 5}));
+}
+
+}  // namespace
+}  // namespace slidaroo
