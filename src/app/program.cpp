@@ -51,10 +51,7 @@ ScreenNeed ScreenNeedOfRun() {
   SavedForeground = static_cast<std::int16_t>(attribute & 15);
   SavedBackground = static_cast<std::int16_t>(attribute / 16);
   DetectDisplay();
-  // Taken once, before the first screen: a record that does not read as a
-  // screen number ends the run here, before anything is drawn.
-  (void)LastScreenNumber();
-  RunDemo();
+  RunDemo(LastScreenNumber());  // the screen count, taken once for the whole run
   FinishRun();
 }
 
