@@ -1,0 +1,55 @@
+// How an attribute byte is drawn on a terminal, and the select-graphic-rendition
+// (SGR) sequences that get it there: the exact PC colours by 24-bit colour, the
+// nearest of the 256-colour palette, or the 16 ANSI colours; or, on a
+// monochrome display, the video effects of a monochrome adapter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/pc_palette.h"
+
+namespace slidaroo {
+
+enum class ColourDepth {
+  Monochrome,  // no colours: normal, bright, underlined, reverse video
+  Ansi16,      // SGR 30-37 / 90-97 on 40-47
+  Palette256,  // SGR 38;5 / 48;5 with indices 16-255
+  TrueColour,  // SGR 38;2 / 48;2
+};
+
+// The rendition of one cell.
+struct Pen {
+  std::uint8_t foreground = 7;  // PC colour 0-15 (colour depths only)
+  std::uint8_t background = 0;  // PC colour 0-7 (colour depths only)
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  // The terminal's own default colours and no effects (SGR 0).
+  bool terminalDefault = false;
+  bool operator==(const Pen&) const = default;
+};
+
+// What one cell shows: the byte whose glyph is drawn, and how.
+struct CellLook {
+  std::uint8_t glyph = 0x20;
+  Pen pen;
+  bool operator==(const CellLook&) const = default;
+};
+
+// The look of a cell with this character and attribute. A blinking cell in its
+// hidden phase shows a blank over its background. On a monochrome display
+// (a AND 0x77) = 0 shows blanks only, 0x70 is reverse video, a foreground of 1
+// underlines, bit 3 brightens visible text.
+CellLook LookOf(std::uint8_t character, std::uint8_t attribute, ColourDepth depth, bool blinkVisible);
+
+// The index among 16-255 of the 256-colour palette (6x6x6 cube and grey ramp)
+// nearest to this colour.
+int Nearest256(Rgb colour);
+
+// The SGR sequence that takes the terminal from `from` (nullopt: not known) to
+// `to`; empty when nothing changes. Colours are left out on a monochrome depth.
+std::string PenChange(const std::optional<Pen>& from, const Pen& to, ColourDepth depth);
+
+}  // namespace slidaroo

@@ -1,0 +1,69 @@
+// Turns the video memory into the bytes that bring a terminal up to date: a
+// front buffer of what the terminal shows, and a diff that sends only the cells
+// that changed, each row's update starting with an absolute cursor move, the
+// rendition only where it changes. No terminal and no file here: the bytes go
+// back to the caller, which writes them at once.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <optional>
+#include <string>
+
+#include "console/colour_sequences.h"
+#include "console/video_memory.h"
+
+namespace slidaroo {
+
+class ScreenRenderer {
+ public:
+  // A terminal of this size whose cells show something not yet known.
+  explicit ScreenRenderer(ColourDepth depth, int rows = kScreenRows, int columns = kScreenColumns);
+
+  // The terminal has this size now; the next update clears it and repaints
+  // everything from video memory.
+  void Resize(int rows, int columns);
+  // What the terminal shows is no longer known (another program drew on it):
+  // the next update clears it and repaints everything.
+  void Invalidate() { repaint_ = true; }
+
+  // The bytes of one update: the cells touched since the last one and the
+  // cells whose look changed (blink phase), then the cursor where the
+  // adapter's cursor is. Clears the touched marks.
+  std::string Update(VideoMemory& video, Cursor cursor, bool blinkVisible);
+
+  // True when the video memory at the last update held a cell that blinks
+  // visibly, so that a blink edge is worth an update.
+  bool HasBlinkingCells() const { return blinking_; }
+
+  // At a normal end: the rendition reset and the cursor where the adapter's
+  // cursor is; a cursor waiting after column 80 goes to column 1 of the next
+  // row, and a terminal without that row scrolls once.
+  std::string EndAtCursor(Cursor cursor) const;
+  // At an interruption: the rendition reset and the cursor at column 1 of the
+  // row below the lowest row that shows something the program drew.
+  std::string EndBelowDrawing() const;
+
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+
+ private:
+  std::string MoveTo(int row, int column);  // 0-based
+  std::string ClearOutside();
+  std::string PlaceAt(int row, int column) const;  // 1-based, a row past the end scrolls
+  void Put(std::string& out, int row, int column, const CellLook& look);
+
+  ColourDepth depth_;
+  int rows_, columns_;
+  std::array<std::optional<CellLook>, kScreenCells> front_{};
+  std::bitset<kScreenCells> written_;  // stored into since screen mode began
+  bool outsideCleared_ = false;
+  bool repaint_ = false;
+  bool blinking_ = false;
+  std::optional<Pen> pen_;  // the terminal's rendition, when known
+  // The terminal's cursor (0-based), when known; unknown after a glyph in its
+  // last column (the pending wrap differs between terminals).
+  std::optional<std::pair<int, int>> at_;
+};
+
+}  // namespace slidaroo

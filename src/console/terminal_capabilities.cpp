@@ -1,0 +1,82 @@
+#include "console/terminal_capabilities.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+// term.h defines macros with plain names (lines, columns, ...): it stays in
+// this file, included last.
+#include <term.h>
+
+// From the curses part of the same library, which is not included here.
+extern "C" void use_env(bool);
+
+namespace slidaroo {
+
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+bool terminfoLoaded = false;
+
+}  // namespace
+
+TerminalCapabilities ClassifyTerminal(const TerminalEnvironment& environment, const TerminalFacts& facts) {
+  TerminalCapabilities caps;
+  const bool dumb = environment.term && *environment.term == "dumb";
+  caps.drawing = facts.outputIsTerminal && !dumb;
+  caps.interactive = caps.drawing && facts.inputIsTerminal;
+
+  const bool noColour = environment.noColor && !environment.noColor->empty();
+  const bool fewColours = facts.terminfoColours && *facts.terminfoColours < 8;
+  const bool trueColour =
+      environment.colorTerm && (*environment.colorTerm == "truecolor" || *environment.colorTerm == "24bit");
+  if (noColour || fewColours)
+    caps.depth = ColourDepth::Monochrome;
+  else if (trueColour)
+    caps.depth = ColourDepth::TrueColour;
+  else if (facts.terminfoColours && *facts.terminfoColours >= 256)
+    caps.depth = ColourDepth::Palette256;
+  else
+    caps.depth = ColourDepth::Ansi16;
+  return caps;
+}
+
+TerminalEnvironment ReadTerminalEnvironment() {
+  return {Variable("TERM"), Variable("COLORTERM"), Variable("NO_COLOR")};
+}
+
+TerminalCapabilities ProbeTerminal(const TerminalEnvironment& environment, int inputFd, int outputFd) {
+  TerminalFacts facts;
+  facts.inputIsTerminal = isatty(inputFd) == 1;
+  facts.outputIsTerminal = isatty(outputFd) == 1;
+  if (facts.outputIsTerminal && environment.term && !environment.term->empty() && *environment.term != "dumb") {
+    // LINES and COLUMNS are not the terminal's description: the kernel's
+    // window size is asked instead.
+    use_env(false);
+    int error = 0;
+    if (!terminfoLoaded && setupterm(environment.term->c_str(), outputFd, &error) == 0) terminfoLoaded = true;
+    if (terminfoLoaded) facts.terminfoColours = tigetnum("colors");
+  }
+  return ClassifyTerminal(environment, facts);
+}
+
+bool TerminfoLoaded() { return terminfoLoaded; }
+
+std::optional<TerminalSize> QueryTerminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    return TerminalSize{size.ws_row, size.ws_col};
+  if (terminfoLoaded) {
+    const int down = tigetnum("lines"), across = tigetnum("cols");
+    if (down > 0 && across > 0) return TerminalSize{down, across};
+  }
+  return std::nullopt;
+}
+
+}  // namespace slidaroo

@@ -1,0 +1,42 @@
+// The clock of the terminal back end: the local time of day at start plus the
+// monotonic time elapsed since, counted in ticks of 1/18.2 s as the PC's timer
+// counts them. It never wraps at midnight and never jumps with clock
+// adjustments, so no wait can freeze or be cut short.
+#pragma once
+
+#include <cstdint>
+
+namespace slidaroo {
+
+inline constexpr double kTicksPerSecond = 18.2;
+// Blinking cells change phase every this many ticks.
+inline constexpr std::int64_t kBlinkTicks = 5;
+
+class TerminalClock {
+ public:
+  // startOfDay: seconds since local midnight at the moment the monotonic
+  // clock read monotonicStart.
+  TerminalClock(double startOfDay, double monotonicStart);
+  // From the system's clocks, now.
+  static TerminalClock StartNow();
+
+  // Ticks since the midnight before start.
+  std::int64_t Ticks(double monotonicNow) const;
+  // Seconds since that midnight, in whole ticks.
+  double Seconds(double monotonicNow) const;
+  // The monotonic time at which the next tick begins (after monotonicNow).
+  double NextTickAt(double monotonicNow) const;
+  // Blinking cells are visible for kBlinkTicks ticks from start, then hidden
+  // as long, and so on.
+  bool BlinkVisible(double monotonicNow) const;
+
+ private:
+  double startOfDay_;
+  double monotonicStart_;
+  std::int64_t startTicks_;
+};
+
+double MonotonicSeconds();
+double LocalSecondsOfDay();
+
+}  // namespace slidaroo

@@ -1,0 +1,106 @@
+// The pure parts of the terminal back end: what the environment says about the
+// terminal, the clock, and the cursor-position answer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/cursor_position_report.h"
+#include "console/terminal_capabilities.h"
+#include "console/terminal_clock.h"
+
+namespace slidaroo {
+namespace {
+
+TEST(TerminalCapabilities, ClassifiesByTermColortermNoColorAndTerminfo) {
+  using D = ColourDepth;
+  struct Case {
+    const char* name;
+    TerminalEnvironment env;
+    std::optional<int> colours;
+    bool drawing;
+    D depth;
+  };
+  const std::optional<std::string> none;
+  const Case cases[] = {
+      {"xterm-256color", {"xterm-256color", none, none}, 256, true, D::Palette256},
+      {"truecolor wins over 256", {"xterm-256color", "truecolor", none}, 256, true, D::TrueColour},
+      {"24bit", {"xterm", "24bit", none}, 8, true, D::TrueColour},
+      {"other COLORTERM", {"xterm", "yes", none}, 8, true, D::Ansi16},
+      {"8 colours", {"linux", none, none}, 8, true, D::Ansi16},
+      {"no colours in terminfo", {"vt100", none, none}, -1, true, D::Monochrome},
+      {"2 colours", {"vt220", "truecolor", none}, 2, true, D::Monochrome},
+      {"NO_COLOR", {"xterm-256color", "truecolor", "1"}, 256, true, D::Monochrome},
+      {"empty NO_COLOR", {"xterm-256color", none, ""}, 256, true, D::Palette256},
+      {"unknown TERM", {"no-such-terminal", none, none}, std::nullopt, true, D::Ansi16},
+      {"unset TERM", {none, none, none}, std::nullopt, true, D::Ansi16},
+      {"dumb", {"dumb", none, none}, std::nullopt, false, D::Ansi16},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const auto caps = ClassifyTerminal(k.env, {true, true, k.colours});
+    EXPECT_EQ(caps.drawing, k.drawing);
+    EXPECT_EQ(caps.interactive, k.drawing);
+    EXPECT_EQ(caps.depth, k.depth);
+  }
+  const TerminalEnvironment xterm{"xterm", none, none};
+  EXPECT_FALSE(ClassifyTerminal(xterm, {true, false, 8}).drawing) << "output to a pipe is plain lines";
+  const auto outputOnly = ClassifyTerminal(xterm, {false, true, 8});
+  EXPECT_TRUE(outputOnly.drawing);
+  EXPECT_FALSE(outputOnly.interactive) << "no keys without a terminal on standard input";
+}
+
+TEST(TerminalClock, CountsTicksFromTheLocalTimeAtStartWithoutWrapping) {
+  const TerminalClock clock(86399.0, 1000.0);  // one second before midnight
+  EXPECT_NEAR(clock.Seconds(1000.0), 86399.0, 1 / 18.2);
+  // Past midnight the count goes on, so a wait across it ends on time.
+  EXPECT_NEAR(clock.Seconds(1002.0), 86401.0, 1 / 18.2);
+  EXPECT_GT(clock.Seconds(1002.0), clock.Seconds(1000.0));
+  // Whole ticks of 1/18.2 s.
+  for (double t : {1000.0, 1000.3, 1001.7, 4600.123}) {
+    const double ticks = clock.Seconds(t) * kTicksPerSecond;
+    EXPECT_NEAR(ticks, std::round(ticks), 1e-6);
+  }
+  // Monotonic time before start (it cannot happen, but it must not go back).
+  EXPECT_EQ(clock.Ticks(999.0), clock.Ticks(1000.0));
+}
+
+TEST(TerminalClock, NamesTheMomentOfTheNextTickAndTheBlinkPhases) {
+  const TerminalClock clock(36000.02, 50.0);
+  for (double now : {50.0, 50.01, 50.3, 123.456}) {
+    const double next = clock.NextTickAt(now);
+    EXPECT_GT(next, now);
+    EXPECT_LE(next - now, 1 / 18.2 + 1e-9);
+    EXPECT_EQ(clock.Ticks(next), clock.Ticks(now) + 1);
+    EXPECT_EQ(clock.Ticks(next - 1e-6), clock.Ticks(now)) << "the tick begins there, not earlier";
+  }
+  // Visible for 5 ticks from start, hidden for 5, and so on.
+  double t = 50.0;
+  std::string phases;
+  for (int i = 0; i < 20; ++i, t = clock.NextTickAt(t)) phases += clock.BlinkVisible(t) ? 'v' : '-';
+  EXPECT_EQ(phases, "vvvvv-----vvvvv-----");
+}
+
+TEST(CursorPositionReport, TakesTheAnswerAndKeepsEverythingElse) {
+  struct Case {
+    std::string input;
+    std::optional<ReportedPosition> report;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"\x1b[12;40R", ReportedPosition{12, 40}, ""},
+      {"ab\x1b[3;1Rcd", ReportedPosition{3, 1}, "abcd"},
+      {"\x1b[A\x1b[5;9R", ReportedPosition{5, 9}, "\x1b[A"},  // a key typed before the answer
+      {"\x1b[5;9", std::nullopt, "\x1b[5;9"},                  // not complete yet
+      {"\x1b[1;5P", std::nullopt, "\x1b[1;5P"},                // a key, not an answer
+      {"\x1b[;5R", std::nullopt, "\x1b[;5R"},
+      {"x", std::nullopt, "x"},
+  };
+  for (const Case& k : cases) {
+    std::string input = k.input;
+    EXPECT_EQ(TakeCursorReport(input), k.report);
+    EXPECT_EQ(input, k.left);
+  }
+}
+
+}  // namespace
+}  // namespace slidaroo
