@@ -117,6 +117,7 @@ bool ActOnControl(std::uint8_t byte) {
       ClearVideo();
       return true;
     case 28:  // cursor right; past column 80 to the start of the next row
+      EnterScreenMode();
       if (k.column >= kScreenColumns) {
         if (k.row < kScreenRows) k = {k.row + 1, 1};
       } else {
@@ -124,6 +125,7 @@ bool ActOnControl(std::uint8_t byte) {
       }
       return true;
     case 29:  // cursor left; before column 1 to the end of the row above
+      EnterScreenMode();
       if (k.column > kScreenColumns) k.column = kScreenColumns;
       if (k.column > 1)
         --k.column;
