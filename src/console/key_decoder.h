@@ -4,6 +4,10 @@
 // reads is one key, a lone Esc is Esc only after a quiet time.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +45,30 @@ class KeyDecoder {
   std::optional<double> DecisionTime() const;
 
  private:
-  struct State;
-  std::vector<KeySequence> terminalKeys_;
-  std::string pending_;
-  double pendingSince_ = 0;
+  // What the bytes so far have started.
+  enum class Mode { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kUtf8 };
+
+  bool Step(unsigned char byte);
+  bool StepUtf8(unsigned char byte);
+  void StartUtf8(unsigned char lead);
+  void AppendToSequence(unsigned char byte);
+  void FinishSequence(Mode kind);
+  void AbandonSequence();
+  void DecideAfterSilence();
+  void Emit(const std::string& key);
+  std::optional<std::string> LookUp(std::string_view bytes, std::uint8_t* modifiers) const;
+  std::string Resolve(Mode kind) const;
+
+  std::map<std::string, std::string, std::less<>> terminalKeys_;
+  std::deque<std::string> ready_;
+  Mode mode_ = Mode::kGround;
+  bool escapePrefix_ = false;  // an Esc came before this key: Alt held
+  std::string sequence_;       // the escape sequence so far, up to a cap
+  bool overlong_ = false;      // the sequence ran past the cap
+  char32_t codePoint_ = 0;
+  int utf8Missing_ = 0;
+  int utf8Length_ = 0;
+  double lastByteAt_ = 0;
 };
 
 }  // namespace slidaroo
