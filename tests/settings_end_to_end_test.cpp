@@ -1,0 +1,274 @@
+// The settings commands end to end: copies of the built Demo.exe in a fresh
+// folder, run as a user runs them, with standard output a pipe (plain lines).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/pty_session.h"
+
+namespace slidaroo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::TemporaryFolder;
+
+constexpr const char* kTitle = " Tovik Slidaroo v1.00  working . . . \n";
+constexpr const char* kLocate =
+    "Tovik Slidaroo was not able to locate DEMO.exe.  Please change\n"
+    "to the correct directory and try your command again.\n";
+constexpr const char* kReadOnly =
+    "Tovik Slidaroo was not able to process DEMO.exe.  Please make \n"
+    "sure that the file is not marked READ-ONLY.\n";
+constexpr const char* kOutOfRange = "Tovik Slidaroo can store values from 1 to 999 only.  Nothing was changed.\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program in `folder` with standard input /dev/null and standard
+// output and error pipes; ends it if it is still running after 20 seconds.
+Outcome RunIn(const std::string& folder, const std::string& program, const std::vector<std::string>& arguments) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("TERM", "xterm-256color", 1);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Outcome result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (poll(fds, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  if (open > 0) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+// The positions at which two files of the same length differ.
+std::vector<std::size_t> Differences(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> at;
+  EXPECT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+class SettingsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    built_ = ReadAll(SLIDAROO_DEMO_EXE);
+    ASSERT_FALSE(built_.empty());
+    copy_ = folder_ / "Demo.exe";
+    fs::copy_file(SLIDAROO_DEMO_EXE, copy_);
+    ASSERT_EQ(::chmod(copy_.c_str(), 0750), 0);
+  }
+
+  // The copy's own program run from its folder, as ./Demo.exe.
+  Outcome RunCopy(const std::vector<std::string>& arguments) { return RunIn(folder_.Path(), "./Demo.exe", arguments); }
+
+  std::size_t DigitsOffset(const std::string& key) const { return built_.find(key) + key.size(); }
+
+  TemporaryFolder folder_;
+  std::string built_, copy_;
+};
+
+TEST_F(SettingsEndToEnd, ShowChangeAndShowAgainFromANewRun) {
+  Outcome shown = RunCopy({"TIMEOUT"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, kTitle + std::string("Current TIMEOUT setting is 30 \n"));
+  EXPECT_EQ(shown.err, "");
+  EXPECT_EQ(ReadAll(copy_), built_);
+
+  // The running program changes its own file.
+  Outcome changed = RunCopy({"TIMEOUT", "45"});
+  EXPECT_EQ(changed.status, 0);
+  EXPECT_EQ(changed.out, kTitle + std::string("Current TIMEOUT setting is 30 . . . changed to 45 \n"));
+  const std::size_t digits = DigitsOffset("TIMEOUT");
+  EXPECT_EQ(Differences(built_, ReadAll(copy_)), (std::vector<std::size_t>{digits + 1, digits + 2}))
+      << "030 to 045 changes two digit bytes and nothing else";
+  EXPECT_EQ(ReadAll(copy_).substr(digits, 3), "045");
+  EXPECT_EQ(ModeOf(copy_), 0750u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(RunCopy({"TIMEOUT"}).out, kTitle + std::string("Current TIMEOUT setting is 45 \n"));
+  EXPECT_EQ(RunCopy({"SCREENS", "12"}).out, kTitle + std::string("Current SCREENS setting is 9 . . . changed to 12 \n"));
+  EXPECT_EQ(RunCopy({"SCREENS"}).out, kTitle + std::string("Current SCREENS setting is 12 \n"));
+}
+
+TEST_F(SettingsEndToEnd, CommandLinesAndTheirOutcome) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;  // after the title line
+    std::string timeoutDigits;
+  } cases[] = {
+      {{"timeout"}, "Current TIMEOUT setting is 30 \n", "030"},
+      {{"TimeOut", "0"}, "Current TIMEOUT setting is 30 \n", "030"},
+      {{"TIMEOUT", "ABC"}, "Current TIMEOUT setting is 30 \n", "030"},
+      {{"TIMEOUT", "0.4"}, "Current TIMEOUT setting is 30 \n", "030"},
+      {{"timeout,5"}, "Current TIMEOUT setting is 30 . . . changed to 5 \n", "005"},
+      {{"/timeout/6"}, "Current TIMEOUT setting is 5 . . . changed to 6 \n", "006"},
+      {{"timeout", "-7"}, "Current TIMEOUT setting is 6 . . . changed to 7 \n", "007"},
+      {{"timeout\t2.5"}, "Current TIMEOUT setting is 7 . . . changed to 2 \n", "002"},
+      {{"TIMEOUT", "12X"}, "Current TIMEOUT setting is 2 . . . changed to 12 \n", "012"},
+      {{"TIMEOUT", "1000"}, kOutOfRange, "012"},
+      {{"TIMEOUT", "1500"}, kOutOfRange, "012"},
+      {{"TIMEOUT", "&HFFFF"}, kOutOfRange, "012"},
+      {{"TIMEOUT=45"}, "I don't understand the command {TIMEOUT=45}.  Try DEMO HELP.\n", "012"},
+      {{"foo", "7"}, "I don't understand the command {FOO}.  Try DEMO HELP.\n", "012"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Outcome o = RunCopy(c.arguments);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, kTitle + c.output);
+    const std::string now = ReadAll(copy_);
+    EXPECT_EQ(now.substr(DigitsOffset("TIMEOUT"), 3), c.timeoutDigits);
+    // Nothing but the timeout digits ever changes.
+    for (std::size_t at : Differences(built_, now))
+      EXPECT_TRUE(at >= DigitsOffset("TIMEOUT") && at < DigitsOffset("TIMEOUT") + 3) << at;
+  }
+}
+
+TEST_F(SettingsEndToEnd, AValueThatDoesNotFitIsAnOverflowAndTouchesNothing) {
+  const Outcome o = RunCopy({"TIMEOUT", "40000"});
+  EXPECT_EQ(o.status, 255);
+  EXPECT_EQ(o.out.find("Tovik"), std::string::npos);
+  EXPECT_NE((o.out + o.err).find("Overflow"), std::string::npos);
+  EXPECT_EQ(ReadAll(copy_), built_);
+}
+
+TEST_F(SettingsEndToEnd, MissingAndReadOnlyFiles) {
+  TemporaryFolder empty;
+  EXPECT_EQ(RunIn(empty.Path(), SLIDAROO_DEMO_EXE, {"SCREENS"}).out, kTitle + std::string(kLocate));
+  EXPECT_EQ(RunIn(empty.Path(), SLIDAROO_DEMO_EXE, {"SCREENS", "3"}).out, kTitle + std::string(kLocate));
+
+  // Read-only even for root: no write permission bit.
+  ASSERT_EQ(::chmod(copy_.c_str(), 0555), 0);
+  EXPECT_EQ(RunCopy({"TIMEOUT"}).out, kTitle + std::string("Current TIMEOUT setting is 30 \n"));
+  const Outcome refused = RunCopy({"TIMEOUT", "45"});
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.out, kTitle + std::string(kReadOnly));
+  EXPECT_EQ(ReadAll(copy_), built_);
+  EXPECT_EQ(ModeOf(copy_), 0555u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsEndToEnd, WorksOnTheFileInTheCurrentFolderThroughALink) {
+  // Another program changes the folder's Demo.exe, a link to a file elsewhere.
+  TemporaryFolder other;
+  fs::rename(copy_, other / "slidaroo");
+  fs::create_symlink(other / "slidaroo", copy_);
+  const Outcome o = RunIn(folder_.Path(), SLIDAROO_DEMO_EXE, {"SCREENS", "3"});
+  EXPECT_EQ(o.out, kTitle + std::string("Current SCREENS setting is 9 . . . changed to 3 \n"));
+  EXPECT_TRUE(fs::is_symlink(copy_));
+  EXPECT_EQ(ReadAll(other / "slidaroo").substr(DigitsOffset("SCREENS"), 3), "003");
+  EXPECT_EQ(ModeOf(other / "slidaroo"), 0750u);
+  EXPECT_EQ(ReadAll(SLIDAROO_DEMO_EXE), built_);
+}
+
+TEST_F(SettingsEndToEnd, HelpShowsTheInformationPageInATerminalBigEnough) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"HELP"}, {"/help", "7"}}) {
+    SCOPED_TRACE(words[0]);
+    std::vector<std::string> argv{"./Demo.exe"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    PtyOptions options;
+    options.workingDirectory = folder_.Path();
+    PtySession page(argv, options);
+    ASSERT_TRUE(page.WaitForText("Demo TimeOut 30"));
+    page.Send("x");
+    EXPECT_EQ(page.WaitForExit(), 0);
+    EXPECT_EQ(ReadAll(copy_), built_);
+  }
+
+  PtyOptions small;
+  small.rows = 20;
+  small.workingDirectory = folder_.Path();
+  PtySession refused({"./Demo.exe", "HELP"}, small);
+  EXPECT_EQ(refused.WaitForExit(), 255);
+  EXPECT_FALSE(refused.Screen().Contains("Tovik")) << "nothing but the one line about the size";
+}
+
+TEST_F(SettingsEndToEnd, ARewrittenCopyRunsWithItsNewValues) {
+  // Screens 0 and 1 play; screen 2 has no known length and would end the run
+  // with the failure report. With the digits rewritten to a highest screen of
+  // 1 and no wait, the demo ends at once with the success report.
+  for (const char* name : {"s0.scp", "s1.scp"}) std::ofstream(folder_ / name, std::ios::binary) << std::string(4000, 'A');
+  std::ofstream(folder_ / "s2.scp", std::ios::binary) << "not a screen";
+  auto runWith = [&](const std::string& screens) {
+    std::string bytes = built_;
+    bytes.replace(DigitsOffset("TIMEOUT"), 3, "000");
+    bytes.replace(DigitsOffset("SCREENS"), 3, screens);
+    std::ofstream(copy_, std::ios::binary | std::ios::trunc) << bytes;
+    PtyOptions options;
+    options.workingDirectory = folder_.Path();
+    PtySession session({copy_}, options);
+    const auto status = session.WaitForExit(20);
+    std::string text;
+    for (int row = 0; row < session.Screen().Rows(); ++row) text += session.Screen().RowText(row) + "\n";
+    return std::make_pair(status, text);
+  };
+  const auto [statusAtOne, screenAtOne] = runWith("001");
+  EXPECT_EQ(statusAtOne, 0);
+  EXPECT_NE(screenAtOne.find("completed successfully."), std::string::npos) << screenAtOne;
+  const auto [statusAtTwo, screenAtTwo] = runWith("002");
+  EXPECT_EQ(statusAtTwo, 0);
+  EXPECT_NE(screenAtTwo.find("unable to proceed."), std::string::npos) << screenAtTwo;
+}
+
+}  // namespace
+}  // namespace slidaroo
