@@ -563,6 +563,13 @@ TEST(KeyDecoderTerminfo, TheTerminalsOwnStringsWin) {
     const char* terminal;
     std::string bytes, withEntry, builtIn;
   };
+  // A terminal's strings also carry its modified forms; an entry whose key
+  // could not come out of a keyboard poll is left out.
+  const std::vector<KeySequence> own = {{"\x1b[15~", F(1)}, {"\x1b[P", "three"}};
+  EXPECT_EQ(Decode("\x1b[15~", own), std::vector<std::string>{F(1)});
+  EXPECT_EQ(Decode("\x1b[15;5~", own), std::vector<std::string>{Ext(94)});
+  EXPECT_EQ(Decode("\x1b[P", own), std::vector<std::string>{F(1)});
+
   const std::vector<Expectation> cases = {
       {"cons25", "\x1b[P", F(4), F(1)},
       {"cons25", "\x1b[M", F(1), kOrdinary},
@@ -585,13 +592,6 @@ TEST(KeyDecoderTerminfo, TheTerminalsOwnStringsWin) {
     EXPECT_EQ(Decode(c.bytes), std::vector<std::string>{c.builtIn});
   }
   if (loaded == 0) GTEST_SKIP() << "no terminfo entries on this machine";
-
-  // Entries given by hand work the same, and one whose key could not come out
-  // of a keyboard poll is left out.
-  const std::vector<KeySequence> own = {{"\x1b[15~", F(1)}, {"\x1b[P", "three"}};
-  EXPECT_EQ(Decode("\x1b[15~", own), std::vector<std::string>{F(1)});
-  EXPECT_EQ(Decode("\x1b[15;5~", own), std::vector<std::string>{Ext(94)});
-  EXPECT_EQ(Decode("\x1b[P", own), std::vector<std::string>{F(1)});
 }
 
 }  // namespace

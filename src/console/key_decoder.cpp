@@ -15,7 +15,7 @@ constexpr std::size_t kMaxSequenceBytes = 32;
 
 constexpr unsigned char kEsc = 0x1B;
 const std::string kEscKey(1, '\x1b');
-const std::string kAltEscKey = ExtendedKey(1).Text();
+const std::string kAltEscKey = AltKey(kEsc).value_or(kOrdinaryKey).Text();
 const std::string kUnmappedCharacter = "?";
 
 // A key given as text: one character, or byte 0 and a scan code.
