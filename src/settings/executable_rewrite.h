@@ -24,6 +24,7 @@ bool CheckFileWritable(const std::string& name, int file);
 // Replaces bytes.size() bytes at the 0-based position of the file `name`,
 // copying the rest from `file`, the same file opened for reading. The bytes
 // must lie within the file; it never grows. True when the change is made.
+// Pre: CheckFileWritable allowed the change; the mode is not looked at here.
 bool ReplaceFileBytes(const std::string& name, int file, std::int64_t position,
                       std::span<const std::uint8_t> bytes);
 
