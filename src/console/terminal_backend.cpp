@@ -1,10 +1,341 @@
-// Placeholder until the terminal back end lands.
+// The back end for a real terminal on standard input and output: stream lines
+// at the terminal's cursor, then the whole screen through the renderer; keys
+// through the decoder; waits that block; signals, stops and resizes; and the
+// terminal handed back at every end. Plain lines when standard output is not a
+// terminal.
 #include "console/terminal_backend.h"
 
-#include "console/headless_backend.h"
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "console/code_page_437.h"
+#include "console/colour_sequences.h"
+#include "console/console.h"
+#include "console/cursor_position_report.h"
+#include "console/key_decoder.h"
+#include "console/screen_renderer.h"
+#include "console/terminal_capabilities.h"
+#include "console/terminal_clock.h"
+#include "console/terminal_signals.h"
+#include "console/tty_mode.h"
 
 namespace slidaroo {
 
-std::unique_ptr<ConsoleBackend> CreateTerminalBackend() { return std::make_unique<HeadlessBackend>(); }
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+// End of input, or a read or write error on the terminal.
+constexpr int kTerminalGoneStatus = 129;
+
+Pen DefaultPen() {
+  Pen pen;
+  pen.terminalDefault = true;
+  return pen;
+}
+
+int MillisecondsUntil(double deadline, double now) {
+  const double ms = std::ceil((deadline - now) * 1000.0);
+  return static_cast<int>(std::clamp(ms, 0.0, 60'000.0));
+}
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  TerminalBackend()
+      : caps_(ProbeTerminal(ReadTerminalEnvironment(), kInput, kOutput)),
+        clock_(TerminalClock::StartNow()),
+        decoder_(TerminfoLoaded() ? TerminfoKeySequences() : std::vector<KeySequence>{}) {
+    if (caps_.drawing) signalsInstalled_ = signals_.Install();
+  }
+
+  ~TerminalBackend() override { HandBack(); }
+
+  bool Monochrome() const override { return caps_.depth == ColourDepth::Monochrome; }
+  bool StartsAsStream() const override { return true; }
+
+  int StreamStartColumn() override {
+    if (!caps_.interactive || fullScreen_) return 1;
+    const auto reported = AskCursorPosition();
+    streamColumn_ = reported ? std::clamp(reported->column, 1, kScreenColumns + 1) : 1;
+    return streamColumn_;
+  }
+
+  void StreamGlyph(std::uint8_t character, std::uint8_t attribute) override {
+    ++streamColumn_;
+    if (!caps_.drawing) {
+      pending_ += GlyphUtf8(character);
+      return;
+    }
+    CellLook look = LookOf(character, attribute, caps_.depth, true);
+    // Text in the user's light grey on black shows in the terminal's own
+    // colours, so that a line among shell output looks like the shell's.
+    if (attribute == 0x07 || (caps_.depth == ColourDepth::Monochrome && look.pen == Pen{})) look.pen = DefaultPen();
+    pending_ += PenChange(streamPen_, look.pen, caps_.depth);
+    streamPen_ = look.pen;
+    pending_ += GlyphUtf8(look.glyph);
+  }
+
+  void StreamLineEnd() override {
+    streamColumn_ = 1;
+    if (!caps_.drawing) {
+      pending_ += '\n';
+      return;
+    }
+    // Back to the default colours first, so that a scroll fills the new line
+    // with the terminal's background.
+    pending_ += PenChange(streamPen_, DefaultPen(), caps_.depth);
+    streamPen_ = DefaultPen();
+    pending_ += "\r\n";
+  }
+
+  void Bell() override {
+    if (caps_.drawing) pending_ += '\a';
+  }
+
+  void EnterScreenMode() override {
+    if (!caps_.drawing || renderer_) return;
+    EnterRawMode();
+    const auto size = QueryTerminalSize(kOutput);
+    renderer_.emplace(caps_.depth, size ? size->rows : kScreenRows, size ? size->columns : kScreenColumns);
+  }
+
+  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
+    std::string out = std::move(pending_);
+    pending_.clear();
+    if (screenMode && renderer_) {
+      video_ = &video;
+      cursor_ = cursor;
+      out += Update(BlinkVisible());
+    } else {
+      video.touched.reset();
+    }
+    Write(out);
+  }
+
+  std::string PollKey() override {
+    EnterRawMode();
+    DeliverEnd();
+    HandleSignals();
+    double now = MonotonicSeconds();
+    ReadInput(now);
+    if (auto key = decoder_.Next(now)) return *key;
+
+    // Nothing ready: sleep until the next clock tick (which is also where a
+    // blink phase can change), the decoder's deadline, a key byte or a signal.
+    double deadline = clock_.NextTickAt(now);
+    if (const auto decide = decoder_.DecisionTime()) deadline = std::min(deadline, *decide);
+    pollfd fds[2] = {{kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
+    (void)poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
+
+    HandleSignals();
+    now = MonotonicSeconds();
+    ReadInput(now);
+    if (renderer_ && video_ && renderer_->HasBlinkingCells() && BlinkVisible() != shownBlinkPhase_)
+      Write(Update(BlinkVisible()));
+    if (auto key = decoder_.Next(now)) return *key;
+    return {};
+  }
+
+  double ClockSeconds() override { return clock_.Seconds(MonotonicSeconds()); }
+
+  std::string CheckFullScreen(int rows, int columns) override {
+    fullScreen_ = true;
+    if (!caps_.interactive) return "Slidaroo needs a terminal on standard input and output.";
+    const auto size = QueryTerminalSize(kOutput);
+    if (!size || (size->rows >= rows && size->columns >= columns)) return {};
+    return "Slidaroo needs a terminal of at least " + std::to_string(columns) + " columns and " +
+           std::to_string(rows) + " rows; this one has " + std::to_string(size->columns) + " columns and " +
+           std::to_string(size->rows) + " rows.";
+  }
+
+  void Finish() override {
+    if (signalsInstalled_) {
+      if (const int n = signals_.Take().terminate; n != 0 && !endStatus_) {
+        endStatus_ = 128 + n;
+        interrupted_ = true;
+      }
+    }
+    HandBack();
+    // A signal or a lost terminal that no poll has reported yet ends the run
+    // with its own status all the same.
+    if (endStatus_ && !endDelivered_) {
+      endDelivered_ = true;
+      throw ProgramEnd{*endStatus_};
+    }
+  }
+
+ private:
+  // ---- output --------------------------------------------------------------
+
+  bool BlinkVisible() const { return clock_.BlinkVisible(MonotonicSeconds()); }
+
+  std::string Update(bool blinkVisible) {
+    shownBlinkPhase_ = blinkVisible;
+    return renderer_->Update(*video_, cursor_, blinkVisible);
+  }
+
+  // One write per update; a write cut short by a signal goes on. Once the
+  // terminal refuses output, nothing more is sent and the run ends.
+  void Write(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size() && !outputGone_) {
+      const ssize_t n = write(kOutput, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        outputGone_ = true;
+        if (caps_.drawing && !endStatus_) endStatus_ = kTerminalGoneStatus;
+      }
+    }
+  }
+
+  // ---- input ---------------------------------------------------------------
+
+  void EnterRawMode() {
+    if (caps_.interactive && !rawEntered_) rawEntered_ = tty_.EnterRaw(kInput);
+  }
+
+  // Every byte that is there now, into the decoder; end of input or a read
+  // error ends the run.
+  void ReadInput(double now) {
+    for (;;) {
+      pollfd fd{kInput, POLLIN, 0};
+      if (poll(&fd, 1, 0) <= 0) return;
+      if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+      char buffer[4096];
+      const ssize_t n = read(kInput, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now);
+        if (static_cast<std::size_t>(n) < sizeof buffer) return;
+        continue;
+      }
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+      EndRun(kTerminalGoneStatus, false);
+    }
+  }
+
+  // Asks the terminal where its cursor stands; keys typed meanwhile are kept.
+  std::optional<ReportedPosition> AskCursorPosition() {
+    EnterRawMode();
+    Write(std::string(pending_) + kCursorPositionQuery);
+    pending_.clear();
+    std::string input;
+    const double start = MonotonicSeconds(), end = start + kCursorReportSeconds;
+    std::optional<ReportedPosition> reported;
+    for (double now = start; now < end && !outputGone_; now = MonotonicSeconds()) {
+      pollfd fd{kInput, POLLIN, 0};
+      if (poll(&fd, 1, MillisecondsUntil(end, now)) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = read(kInput, buffer, sizeof buffer);
+      if (n <= 0) break;  // a lost terminal is found by the next poll
+      input.append(buffer, static_cast<std::size_t>(n));
+      if ((reported = TakeCursorReport(input))) break;
+    }
+    if (!input.empty()) decoder_.Feed(input, MonotonicSeconds());
+    return reported;
+  }
+
+  // ---- signals and the end -------------------------------------------------
+
+  [[noreturn]] void EndRun(int status, bool interrupted) {
+    endStatus_ = status;
+    interrupted_ = interrupted;
+    endDelivered_ = true;
+    throw ProgramEnd{status};
+  }
+
+  void DeliverEnd() {
+    if (endStatus_ && !endDelivered_) EndRun(*endStatus_, interrupted_);
+  }
+
+  void HandleSignals() {
+    if (!signalsInstalled_) return;
+    SignalsReceived got = signals_.Take();
+    if (got.terminate != 0) EndRun(128 + got.terminate, true);
+    if (got.stop) {
+      Stop();
+      // What came while stopped, the continue itself included.
+      const SignalsReceived later = signals_.Take();
+      if (later.terminate != 0) EndRun(128 + later.terminate, true);
+      got.resized = got.resized || later.resized;
+    }
+    if (got.resized && renderer_) {
+      if (const auto size = QueryTerminalSize(kOutput)) renderer_->Resize(size->rows, size->columns);
+    }
+    if (got.resumed || got.stop) {
+      tty_.ReenterRaw();
+      streamPen_.reset();
+      if (renderer_) renderer_->Invalidate();
+    }
+    if ((got.resized || got.resumed || got.stop) && renderer_ && video_) Write(Update(BlinkVisible()));
+  }
+
+  // Ctrl-Z: the terminal as the user had it while the program is stopped.
+  void Stop() {
+    std::string out = PenChange(streamPen_, DefaultPen(), caps_.depth);
+    if (renderer_) out = renderer_->EndBelowDrawing() + "\x1b[?25h";
+    Write(out);
+    tty_.Restore();
+    TerminalSignals::StopProcess();
+  }
+
+  // The terminal back as it was: what was drawn stays, the cursor where the
+  // run leaves it, colours reset, line mode with echo. Runs once.
+  void HandBack() {
+    if (handedBack_) return;
+    handedBack_ = true;
+    std::string out = std::move(pending_);
+    pending_.clear();
+    if (caps_.drawing) {
+      if (renderer_ && video_) {
+        if (renderer_->HasBlinkingCells()) out += Update(true);  // blinking cells left visible
+        out += interrupted_ ? renderer_->EndBelowDrawing() : renderer_->EndAtCursor(cursor_);
+        out += "\x1b[?25h";
+      } else if (streamPen_ || streamColumn_ > 1) {
+        out += PenChange(streamPen_, DefaultPen(), caps_.depth);
+        if (streamColumn_ > (interrupted_ ? 1 : kScreenColumns)) out += "\r\n";
+      }
+    }
+    Write(out);
+    tty_.Restore();
+    signals_.Uninstall();
+    signalsInstalled_ = false;
+  }
+
+  TerminalCapabilities caps_;
+  TerminalClock clock_;
+  KeyDecoder decoder_;
+  TtyMode tty_;
+  TerminalSignals signals_;
+  bool signalsInstalled_ = false;
+  bool rawEntered_ = false;
+  bool fullScreen_ = false;
+
+  std::string pending_;          // stream output and bells not yet written
+  std::optional<Pen> streamPen_;  // the rendition of the stream, when known
+  int streamColumn_ = 1;
+  std::optional<ScreenRenderer> renderer_;
+  VideoMemory* video_ = nullptr;  // the adapter's, from the last update
+  Cursor cursor_;
+  bool shownBlinkPhase_ = true;
+
+  std::optional<int> endStatus_;
+  bool endDelivered_ = false;
+  bool interrupted_ = false;
+  bool outputGone_ = false;
+  bool handedBack_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> CreateTerminalBackend() { return std::make_unique<TerminalBackend>(); }
 
 }  // namespace slidaroo

@@ -146,6 +146,11 @@ void PtySession::Signal(int signal) {
   if (pid_ > 0 && !status_) kill(pid_, signal);
 }
 
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 termios PtySession::TerminalMode() const {
   termios mode{};
   tcgetattr(slave_, &mode);

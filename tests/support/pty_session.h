@@ -51,6 +51,9 @@ class PtySession {
 
   void Resize(int rows, int columns);
   void Signal(int signal);
+  // Closes the terminal's side of the pseudo-terminal, as when a terminal
+  // window is closed: the program's input ends (and it gets SIGHUP).
+  void HangUp();
 
   const VirtualTerminal& Screen() const { return screen_; }
   // Every byte the program wrote, in order.

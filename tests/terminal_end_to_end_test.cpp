@@ -1,0 +1,268 @@
+// Demo.exe in a pseudo-terminal, as a user runs it: what the terminal shows,
+// the keys of several terminals, the size check, signals, stops, resizes and
+// a lost terminal, and the terminal's mode when the program has ended.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "support/pty_session.h"
+
+namespace slidaroo::testing {
+namespace {
+
+const char* const kInfoBody = "Slidaroo for the count and desired timeout delay.";
+const char* const kBottomLine = "\u2588\u2584\u2584\u2584";
+
+PtySession InfoPage(PtyOptions options = {}) { return PtySession({SLIDAROO_DEMO_EXE, "A", "B", "C"}, options); }
+
+std::vector<std::string> Rows(const VirtualTerminal& t, int count) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < count; ++r) rows.push_back(t.RowText(r));
+  return rows;
+}
+
+TEST(TerminalEndToEnd, DrawsTheInformationPageInEachKindOfTerminal) {
+  enum class Colours { Exact, Palette, Monochrome };
+  struct Case {
+    std::string term;
+    std::vector<std::string> environment;
+    Colours colours;
+  };
+  const Case cases[] = {
+      {"xterm-256color", {"COLORTERM=truecolor"}, Colours::Exact},
+      {"xterm-256color", {}, Colours::Palette},
+      {"xterm", {}, Colours::Exact},  // 16 colours; the emulator's palette holds the PC colours
+      {"linux", {}, Colours::Exact},
+      {"screen", {}, Colours::Exact},
+      {"tmux-256color", {}, Colours::Palette},
+      {"rxvt-unicode", {}, Colours::Exact},
+      {"", {}, Colours::Exact},  // TERM unset: ANSI colours
+      {"xterm-256color", {"NO_COLOR=1"}, Colours::Monochrome},
+      {"vt100", {}, Colours::Monochrome},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("TERM=" + k.term + (k.environment.empty() ? "" : " " + k.environment[0]));
+    PtyOptions options;
+    options.term = k.term;
+    options.extraEnvironment = k.environment;
+    PtySession s = InfoPage(options);
+    ASSERT_TRUE(s.WaitForText(kBottomLine));
+    const VirtualTerminal& t = s.Screen();
+    EXPECT_TRUE(t.RowText(13).find(kInfoBody) != std::string::npos);
+    EXPECT_EQ(t.Cell(0, 1).text, "\u2580");
+    const ScreenCell title = t.Cell(1, 11);  // "Slidaroo", yellow on blue
+    const ScreenCell body = t.Cell(4, 3);    // "Displays", blue on light grey
+    EXPECT_EQ(title.text, "S");
+    switch (k.colours) {
+      case Colours::Exact:
+        EXPECT_EQ(title.foreground, kPcPalette[14]);
+        EXPECT_EQ(title.background, kPcPalette[1]);
+        EXPECT_EQ(body.foreground, kPcPalette[1]);
+        EXPECT_EQ(body.background, kPcPalette[7]);
+        break;
+      case Colours::Palette:
+        EXPECT_GE(title.paletteForeground, 16);
+        EXPECT_GE(title.paletteBackground, 16);
+        break;
+      case Colours::Monochrome:
+        EXPECT_TRUE(title.bold && !title.underline && title.defaultForeground && title.defaultBackground);
+        EXPECT_TRUE(body.underline && !body.bold && body.defaultForeground && body.defaultBackground);
+        break;
+    }
+    EXPECT_EQ(s.Output().find("\x1b[6n"), std::string::npos) << "a full-screen run asks no position";
+    EXPECT_EQ(s.Output().find("\x1b[?1049h"), std::string::npos) << "the main screen, not the alternate one";
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_TRUE(s.InLineModeWithEcho());
+    EXPECT_TRUE(t.RowText(13).find(kInfoBody) != std::string::npos) << "the page stays";
+    EXPECT_EQ(t.CursorRow(), 24);
+    EXPECT_EQ(t.CursorColumn(), 0);
+    EXPECT_TRUE(t.CursorVisible());
+  }
+}
+
+TEST(TerminalEndToEnd, ChecksTheSizeBeforeDrawing) {
+  {  // 24 rows are enough for the page
+    PtyOptions options;
+    options.rows = 24;
+    PtySession s = InfoPage(options);
+    ASSERT_TRUE(s.WaitForText(kBottomLine));
+    EXPECT_NE(s.Screen().RowText(0).find("\u2588\u2580\u2580"), std::string::npos) << "nothing scrolled";
+    s.Send(" ");
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_TRUE(s.InLineModeWithEcho());
+  }
+  struct Case {
+    int rows, columns;
+    std::vector<std::string> words;
+    std::string need;
+  };
+  const Case cases[] = {
+      {23, 80, {"A", "B", "C"}, "80 columns and 24 rows; this one has 80 columns and 23 rows"},
+      {24, 79, {"HELP"}, "80 columns and 24 rows; this one has 79 columns and 24 rows"},
+      {24, 80, {}, "80 columns and 25 rows; this one has 80 columns and 24 rows"},  // the demo
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.need);
+    PtyOptions options;
+    options.rows = k.rows;
+    options.columns = k.columns;
+    std::vector<std::string> argv = {SLIDAROO_DEMO_EXE};
+    argv.insert(argv.end(), k.words.begin(), k.words.end());
+    PtySession s(argv, options);
+    EXPECT_EQ(s.WaitForExit(), 255);
+    EXPECT_NE(s.Output().find(k.need), std::string::npos) << s.Output();
+    EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << "nothing but the one line";
+    EXPECT_TRUE(s.InLineModeWithEcho());
+  }
+}
+
+TEST(TerminalEndToEnd, WritesStreamLinesAtTheCursorAndEndsOnOverflow) {
+  TemporaryFolder folder;
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  {  // the start column comes from the terminal's answer: " v" fits, "1.00" does not
+    PtySession s({"/bin/sh", "-c", "printf '%060d' 0; exec " SLIDAROO_DEMO_EXE " TIMEOUT"}, options);
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_NE(s.Screen().RowText(0).find("000 Tovik Slidaroo v"), std::string::npos) << s.Screen().RowText(0);
+    EXPECT_EQ(s.Screen().RowText(1).rfind("1.00  working . . .", 0), 0u) << s.Screen().RowText(1);
+    EXPECT_TRUE(s.Screen().Contains("was not able to locate DEMO.exe"));
+    EXPECT_TRUE(s.InLineModeWithEcho());
+  }
+  {  // a terminal that does not answer: column 1 after a short wait
+    options.answerQueries = false;
+    PtySession s({SLIDAROO_DEMO_EXE, "TIMEOUT", "40000"}, options);
+    EXPECT_EQ(s.WaitForExit(3), 255);
+    EXPECT_TRUE(s.Screen().Contains("Overflow"));
+    EXPECT_TRUE(s.InLineModeWithEcho());
+  }
+}
+
+TEST(TerminalEndToEnd, SignalsEndTheRunWithTheTerminalInLineMode) {
+  struct Case {
+    const char* name;
+    std::string keys;  // typed, or empty to send `signal` from outside
+    int signal;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", "\x03", SIGINT}, {"Ctrl-\\", "\x1c", SIGQUIT}, {"SIGINT", "", SIGINT},
+      {"SIGTERM", "", SIGTERM},   {"SIGHUP", "", SIGHUP},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PtySession s = InfoPage();
+    ASSERT_TRUE(s.WaitForText(kBottomLine));
+    ASSERT_FALSE(s.InLineModeWithEcho());
+    if (k.keys.empty()) s.Signal(k.signal);
+    else s.Send(k.keys);
+    EXPECT_EQ(s.WaitForExit(), 128 + k.signal);
+    EXPECT_TRUE(s.InLineModeWithEcho());
+    EXPECT_TRUE(s.Screen().Contains(kInfoBody)) << "what was drawn stays";
+    EXPECT_EQ(s.Screen().CursorRow(), 24) << "below the last row drawn";
+    EXPECT_EQ(s.Screen().CursorColumn(), 0);
+    EXPECT_TRUE(s.Screen().CursorVisible());
+  }
+}
+
+TEST(TerminalEndToEnd, EndsWithStatus129WhenTheTerminalGoesAway) {
+  PtySession s = InfoPage();
+  ASSERT_TRUE(s.WaitForText(kBottomLine));
+  s.HangUp();
+  EXPECT_EQ(s.WaitForExit(), 129);  // at once, not after a wait for a key that cannot come
+}
+
+TEST(TerminalEndToEnd, RepaintsWhenTheTerminalIsResized) {
+  PtySession s = InfoPage();
+  ASSERT_TRUE(s.WaitForText(kBottomLine));
+  const auto page = Rows(s.Screen(), 24);
+
+  s.Resize(20, 50);
+  ASSERT_TRUE(s.WaitFor([](const VirtualTerminal& t) { return t.RowText(0).rfind("\u2588\u2580\u2580", 0) == 0; }));
+  s.Resize(25, 80);
+  EXPECT_TRUE(s.WaitFor([&](const VirtualTerminal& t) { return Rows(t, 24) == page; }))
+      << "the whole page comes back when the terminal grows again";
+
+  s.Send("x");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+TEST(TerminalEndToEnd, StopsOnCtrlZAndRepaintsWhenContinued) {
+  // A shell with job control, as the user's: it reports the stop and the
+  // terminal's mode while the program is stopped, then continues it.
+  const std::string script = std::string("set -m; ") + SLIDAROO_DEMO_EXE +
+                             " A B C; echo \"stopped:$?\"; "
+                             "echo \"modes:$(stty -a | tr ' ;' '\\n\\n' | grep -c -x -e icanon -e echo -e isig)\"; "
+                             "fg >/dev/null; echo \"done:$?\"";
+  PtySession s({"/bin/bash", "-c", script});
+  ASSERT_TRUE(s.WaitForText(kBottomLine));
+  const auto page = Rows(s.Screen(), 24);
+  s.Send("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return s.Output().find("modes:") != std::string::npos; }));
+  EXPECT_NE(s.Output().find("stopped:148"), std::string::npos);
+  EXPECT_NE(s.Output().find("modes:3"), std::string::npos) << "stopped, the terminal is in line mode with echo";
+  ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal& t) { return Rows(t, 24) == page; }))
+      << "continued, the page is drawn again in full";
+  s.Send("x");
+  EXPECT_TRUE(s.WaitForText("done:0"));
+  EXPECT_EQ(s.WaitForExit(), 0);
+  EXPECT_TRUE(s.InLineModeWithEcho());
+}
+
+// A folder with a banner and screen 0, each a raw capture of 4000 bytes.
+void WriteShow(const TemporaryFolder& folder) {
+  const auto screen = [&](const std::string& name, const std::string& text) {
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) {
+      bytes += i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ';
+      bytes += '\x1e';
+    }
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  };
+  screen("Banner.scp", "THE BANNER SCREEN");
+  screen("s0.scp", "SCREEN NUMBER ZERO");
+}
+
+TEST(TerminalEndToEnd, TakesTheKeysOfEachTerminalInTheDemo) {
+  struct Case {
+    std::string term;
+    std::string f1;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1bOP"}, {"xterm", "\x1b[11~"}, {"linux", "\x1b[[A"}, {"rxvt-unicode", "\x1b[11~"},
+      {"screen", "\x1bOP"},         {"tmux-256color", "\x1bOP"},
+  };
+  TemporaryFolder folder;
+  WriteShow(folder);
+  for (const Case& k : cases) {
+    SCOPED_TRACE("TERM=" + k.term);
+    PtyOptions options;
+    options.term = k.term;
+    options.workingDirectory = folder.Path();
+    PtySession s({SLIDAROO_DEMO_EXE}, options);
+    ASSERT_TRUE(s.WaitForText("THE BANNER SCREEN"));
+    s.Send(k.f1);
+    ASSERT_TRUE(s.WaitForText("Call this help page"));
+    s.Send("x");
+    ASSERT_TRUE(s.WaitForText("SCREEN NUMBER ZERO"));
+    s.Send("\x1b");  // a lone Esc, after its quiet time
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_TRUE(s.Screen().Contains("completed successfully"));
+    EXPECT_TRUE(s.InLineModeWithEcho());
+  }
+  {  // Shift-F1 is not F1: an ordinary key, which leaves the banner
+    PtyOptions options;
+    options.workingDirectory = folder.Path();
+    PtySession s({SLIDAROO_DEMO_EXE}, options);
+    ASSERT_TRUE(s.WaitForText("THE BANNER SCREEN"));
+    s.Send("\x1b[1;2P");
+    ASSERT_TRUE(s.WaitForText("SCREEN NUMBER ZERO"));
+    EXPECT_FALSE(s.Screen().Contains("Call this help page"));
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitForExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace slidaroo::testing
