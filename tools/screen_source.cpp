@@ -156,6 +156,11 @@ class Composer {
       mono[at + 1] = monoAttribute.value_or(slidaroo::MapMonoAttribute(attribute));
     };
 
+    if (raw)
+      for (const auto& [name, key] : keys_)
+        if (key.mono)
+          Fail(0, std::string("a raw screen has no monochrome half (the player maps its colours), so key \"") + name +
+                      "\" takes no second attribute");
     if (text_.size() > static_cast<std::size_t>(win.rows))
       Fail(textLine_ + static_cast<std::size_t>(win.rows), "more text lines than the window has rows");
     if (colours_.size() > static_cast<std::size_t>(win.rows))
@@ -190,7 +195,6 @@ class Composer {
                  std::string("the colour key \"") + *keyName + "\" is not defined");
           key = found->second;
         }
-        if (raw && key.mono) Fail(0, "a raw screen has no monochrome half (the player maps its colours)");
         const std::uint8_t character = c < chars.size() ? static_cast<std::uint8_t>(chars[c]) : ' ';
         put(row, column, character, key.colour, key.mono);
       }

@@ -139,6 +139,8 @@ int RunShow(const Args& args, ToolIo& io) {
 int RunFromAnsi(const Args& args, ToolIo& io) {
   const std::string input = args.files.empty() ? "-" : args.files[0];
   const std::vector<std::uint8_t> text = ReadInput(input);
+  // An empty capture is a pipeline that failed, not a blank screen.
+  if (text.empty()) throw ToolError{(input == "-" ? std::string("standard input") : input) + " is empty"};
   const ImportResult result =
       ImportAnsiText(text, args.cp437 ? TextEncoding::CodePage437 : TextEncoding::Utf8);
   if (!result.error.empty()) throw ToolError{(input == "-" ? std::string("standard input") : input) + ", " + result.error};
