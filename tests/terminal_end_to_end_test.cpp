@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <tuple>
 #include <string>
 
 #include "support/pty_session.h"
@@ -211,17 +217,103 @@ TEST(TerminalEndToEnd, StopsOnCtrlZAndRepaintsWhenContinued) {
 }
 
 // A folder with a banner and screen 0, each a raw capture of 4000 bytes.
+// The banner's second row blinks: "BLINK" in yellow on blue.
 void WriteShow(const TemporaryFolder& folder) {
-  const auto screen = [&](const std::string& name, const std::string& text) {
+  const auto screen = [&](const std::string& name, const std::string& text, const std::string& blinking) {
     std::string bytes;
     for (int i = 0; i < 2000; ++i) {
-      bytes += i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ';
-      bytes += '\x1e';
+      const bool second = i >= 80 && i < 80 + static_cast<int>(blinking.size());
+      bytes += i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)]
+               : second                          ? blinking[static_cast<std::size_t>(i - 80)]
+                                                 : ' ';
+      bytes += second ? '\x9e' : '\x1e';
     }
     std::ofstream(folder / name, std::ios::binary) << bytes;
   };
-  screen("Banner.scp", "THE BANNER SCREEN");
-  screen("s0.scp", "SCREEN NUMBER ZERO");
+  screen("Banner.scp", "THE BANNER SCREEN", "BLINK");
+  screen("s0.scp", "SCREEN NUMBER ZERO", "");
+}
+
+// User and system processor time of a running process, in seconds.
+double ProcessorSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(all.substr(all.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
+  TemporaryFolder folder;
+  WriteShow(folder);
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  options.extraEnvironment = {"COLORTERM=truecolor"};
+  PtySession s({SLIDAROO_DEMO_EXE}, options);
+  ASSERT_TRUE(s.WaitForText("THE BANNER SCREEN"));
+  // The program redraws the blinking cells itself, about every 0.27 s.
+  const auto shows = [](const char* text) {
+    return [text](const VirtualTerminal& t) { return t.RowText(1).rfind(text, 0) == 0; };
+  };
+  EXPECT_TRUE(s.WaitFor(shows("     "), 2));
+  EXPECT_TRUE(s.WaitFor(shows("BLINK"), 2));
+  EXPECT_TRUE(s.WaitFor(shows("     "), 2));
+  EXPECT_EQ(s.Screen().Cell(1, 0).background, kPcPalette[1]) << "the hidden phase keeps the background";
+
+  // Waiting a second for the timeout or a key costs almost no processor time.
+  const double before = ProcessorSeconds(s.Pid());
+  s.Drain(1.0);
+  EXPECT_LT(ProcessorSeconds(s.Pid()) - before, 0.2);
+
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.WaitForExit(), 128 + SIGTERM);
+  // The banner fills all 25 rows, so the cursor's line below it scrolled the
+  // terminal once.
+  EXPECT_EQ(s.Screen().RowText(0).substr(0, 5), "BLINK") << "left in the visible phase";
+  EXPECT_EQ(s.Screen().CursorRow(), 24);
+  EXPECT_TRUE(s.InLineModeWithEcho());
+}
+
+TEST(TerminalEndToEnd, WritesPlainLinesWhenOutputIsNotATerminal) {
+  TemporaryFolder folder;
+  const auto run = [&](const std::string& words) {
+    const std::string command = "cd '" + folder.Path() + "' && " SLIDAROO_DEMO_EXE " " + words +
+                                " >out.txt 2>err.txt </dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream out(folder / "out.txt"), err(folder / "err.txt");
+    return std::tuple{WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(out), {}),
+                      std::string(std::istreambuf_iterator<char>(err), {})};
+  };
+  {
+    const auto [status, out, err] = run("TIMEOUT");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind(" Tovik Slidaroo v1.00  working . . . \n", 0), 0u) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+  }
+  for (const char* words : {"HELP", "A B C", ""}) {
+    SCOPED_TRACE(words);
+    const auto [status, out, err] = run(words);
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(err, "Slidaroo needs a terminal on standard input and output.\n");
+    EXPECT_EQ(out, "");
+  }
+  // TERM=dumb is no terminal either, even on a pseudo-terminal.
+  PtyOptions dumb;
+  dumb.term = "dumb";
+  dumb.workingDirectory = folder.Path();
+  for (const auto& [words, status] : {std::pair{std::vector<std::string>{"TIMEOUT"}, 0},
+                                      std::pair{std::vector<std::string>{"A", "B", "C"}, 255}}) {
+    std::vector<std::string> argv = {SLIDAROO_DEMO_EXE};
+    argv.insert(argv.end(), words.begin(), words.end());
+    PtySession s(argv, dumb);
+    EXPECT_EQ(s.WaitForExit(), status);
+    EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << s.Output();
+    EXPECT_TRUE(s.Screen().Contains(status == 0 ? "Tovik Slidaroo v1.00" : "needs a terminal"));
+  }
 }
 
 TEST(TerminalEndToEnd, TakesTheKeysOfEachTerminalInTheDemo) {
