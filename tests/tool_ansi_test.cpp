@@ -48,6 +48,8 @@ TEST(ToolFromAnsi, TakesColoursAndCharactersToCells) {
       {"\tA", 0, 8, 'A', 0x07},
       {"ab\x1b[3CA", 0, 5, 'A', 0x07},              // cursor forward
       {"x\r\nA", 1, 0, 'A', 0x07},
+      {"\x1b[01;31m\x1b[Kred\x1b[m\x1b[K", 0, 2, 'd', 0x0C},  // as grep --color writes
+      {"\x1b[44mab\x1b[K", 0, 79, ' ', 0x17},
       {"\x1b]8;;http://x\x1b\\A\x1b]8;;\x07", 0, 0, 'A', 0x07},  // a hyperlink
       {"é─█☺", 0, 3, 0x01, 0x07},
       {"é─█", 0, 1, 0xC4, 0x07},
@@ -94,6 +96,8 @@ TEST(ToolFromAnsi, RefusesTextThatCannotBeAScreen) {
       {"\x1b[2J", "ESC [2J is not a colour sequence"},
       {"\x1b[10;5H", "is not a colour sequence"},
       {"\x1b[?25l", "is not a colour sequence"},
+      {"abc\x1b[2D", "ESC [2D is not a colour sequence"},
+      {"\x1b[2K", "ESC [2K is not a colour sequence"},
       {"\x1bM", "ESC M is not a colour sequence"},
       {"\x1b[31", "ends inside an escape sequence"},
       {"\x1b", "ends inside an escape sequence"},

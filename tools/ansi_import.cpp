@@ -202,12 +202,26 @@ class Importer {
     if (final < 0x40 || final > 0x7E) throw Fault{"a broken escape sequence"};
     const std::string sequence(text_.begin() + static_cast<std::ptrdiff_t>(start),
                                text_.begin() + static_cast<std::ptrdiff_t>(pos_));
-    if (paramsEnd != pos_ - 1 || (final != 'm' && final != 'C'))
-      throw Fault{"the sequence ESC [" + sequence + " is not a colour sequence (only ESC [ ... m and ESC [ n C are)"};
-    const std::vector<int> params = Params(start, paramsEnd, sequence);
+    const std::vector<int> params =
+        paramsEnd == pos_ - 1 ? Params(start, paramsEnd, sequence) : std::vector<int>{-1};
+    const bool known = final == 'm' || final == 'C' || (final == 'K' && (params.empty() || params == std::vector<int>{0}));
+    if (paramsEnd != pos_ - 1 || !known)
+      throw Fault{"the sequence ESC [" + sequence +
+                  " is not a colour sequence (only ESC [ ... m, ESC [ n C and ESC [ K are)"};
     if (final == 'm') return ApplySgr(params, rendition_);
+    if (final == 'K') return EraseToLineEnd();  // EL - ECMA-48 8.3.41, as grep --color writes it
     const int count = params.empty() || params[0] == 0 ? 1 : params[0];
     for (int k = 0; k < count && column_ <= kImageColumns; ++k) Put(' ', /*keepCell=*/true);
+  }
+
+  // Blanks in the current rendition from the cursor to the end of the row; the cursor stays.
+  void EraseToLineEnd() {
+    if (row_ >= kImageRows) return;
+    for (int column = column_; column < kImageColumns; ++column) {
+      const auto at = static_cast<std::size_t>(ImageOffset(row_, column));
+      result_.image[at] = ' ';
+      result_.image[at + 1] = rendition_.Attribute();
+    }
   }
 
   std::vector<int> Params(std::size_t start, std::size_t end, const std::string& sequence) {

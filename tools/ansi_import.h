@@ -21,8 +21,8 @@ struct ImportResult {
 // Up to 25 lines of up to 80 columns (blank columns or rows past that are
 // dropped). Understood: SGR colours and renditions (16 colours, 256 colours
 // and 24-bit colours, each taken to the nearest PC colour; bold brightens;
-// reverse; blink), cursor forward (CSI n C), tabs, carriage returns before
-// line ends; OSC strings are passed over. Any other control byte or sequence
+// reverse; blink), cursor forward (CSI n C), erase to the line's end (CSI K),
+// tabs, carriage returns; OSC strings are passed over. Any other control byte or sequence
 // is an error, and so is broken UTF-8.
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, TextEncoding encoding);
 
