@@ -129,7 +129,8 @@ class TerminalBackend final : public ConsoleBackend {
     // Nothing ready: sleep until the next clock tick (which is also where a
     // blink phase can change), the decoder's deadline, a key byte or a signal.
     double deadline = clock_.NextTickAt(now);
-    if (const auto decide = decoder_.DecisionTime()) deadline = std::min(deadline, *decide);
+    // A deadline already past would make every pass return at once.
+    if (const auto decide = decoder_.DecisionTime(); decide && *decide > now) deadline = std::min(deadline, *decide);
     pollfd fds[2] = {{kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
     (void)poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
 
