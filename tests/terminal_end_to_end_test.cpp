@@ -137,6 +137,13 @@ TEST(TerminalEndToEnd, WritesStreamLinesAtTheCursorAndEndsOnOverflow) {
     EXPECT_TRUE(s.Screen().Contains("was not able to locate DEMO.exe"));
     EXPECT_TRUE(s.InLineModeWithEcho());
   }
+  {  // bytes of a command word show as glyphs; byte 7 alone acts, as the bell
+    PtySession s({SLIDAROO_DEMO_EXE, "X\x1b[2J\x1b]0;t\x07\x9bY"}, options);
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_TRUE(s.Screen().Contains("{X\u2190[2J\u2190]0;T?Y}")) << s.Screen().RowText(1);
+    EXPECT_TRUE(s.Screen().Contains("Tovik Slidaroo v")) << "nothing was cleared";
+    EXPECT_EQ(s.Screen().Bells(), 1);
+  }
   {  // a terminal that does not answer: column 1 after a short wait
     options.answerQueries = false;
     PtySession s({SLIDAROO_DEMO_EXE, "TIMEOUT", "40000"}, options);
