@@ -52,6 +52,8 @@ TEST(ToolCommandLine, RefusesWrongCommandLinesInOneLineWithStatusTwo) {
       {{"png", "a.scp", "-o", "x.png", "-o", "y.png"}, "only one output file"},
       {{"png", "a.scp"}, "no output file given"},
   };
+  std::vector<std::string> tooMany = {"png", "-o", "sheet.png"};
+  tooMany.insert(tooMany.end(), 121, "s1.scp");
   for (const auto& c : cases) {
     ToolIo io;
     EXPECT_EQ(RunTool(c.args, io), 2) << c.says;
@@ -60,6 +62,9 @@ TEST(ToolCommandLine, RefusesWrongCommandLinesInOneLineWithStatusTwo) {
       EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 1) << io.err;
     }
   }
+  ToolIo sheet;
+  EXPECT_EQ(RunTool(tooMany, sheet), 2);
+  EXPECT_NE(sheet.err.find("at most 120 screens to a contact sheet"), std::string::npos) << sheet.err;
 }
 
 TEST(ToolCommandLine, ReplacesAnExistingOutputOnlyWithForce) {

@@ -68,17 +68,16 @@ std::string ShowPlace(std::string name) {
 int RunInfo(const Args& args, ToolIo& io) {
   int status = 0;
   for (const std::string& path : args.files) {
-    std::vector<std::uint8_t> bytes;
+    std::int64_t length = 0;
     try {
-      bytes = ReadInput(path);
+      length = InputLength(path);
     } catch (const ToolError& e) {
-      io.err += std::string(kToolName) + ": " + e.message + "\n";
+      io.err += std::string(kToolName) + " info: " + e.message + "\n";
       status = 1;
       continue;
     }
-    std::string line = path + ": " + std::to_string(bytes.size()) + " bytes, ";
-    const std::optional<slidaroo::ScreenFormat> format =
-        slidaroo::FindScreenFormat(static_cast<std::int64_t>(bytes.size()));
+    std::string line = path + ": " + std::to_string(length) + " bytes, ";
+    const std::optional<slidaroo::ScreenFormat> format = slidaroo::FindScreenFormat(length);
     if (!format) {
       line += "no screen file format (4000, 8008, 6408, 3528, 2648 or 2408 bytes): a show stops at it "
               "with an error";
@@ -152,6 +151,8 @@ int RunFromAnsi(const Args& args, ToolIo& io) {
   return 0;
 }
 
+constexpr std::size_t kMaxSheetScreens = 120;
+
 // ---- png --------------------------------------------------------------------
 
 int RunPng(const Args& args, ToolIo& io) {
@@ -162,6 +163,9 @@ int RunPng(const Args& args, ToolIo& io) {
   } catch (const ToolError& e) {
     throw ToolError{"font " + fontPath + ": " + e.message};
   }
+  // Bounds the picture's memory: a sheet of this many is 40 rows of tiles.
+  if (args.files.size() > kMaxSheetScreens)
+    throw UsageError{"at most " + std::to_string(kMaxSheetScreens) + " screens to a contact sheet"};
   std::vector<NamedScreen> screens;
   Image image{};
   for (const std::string& path : ShowOrder(args.files)) {

@@ -57,6 +57,19 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
   return bytes;
 }
 
+std::int64_t InputLength(const std::string& path) {
+  if (path == "-") return static_cast<std::int64_t>(ReadInput(path).size());
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw ToolError{"cannot open " + path + ": " + Reason()};
+  if (S_ISDIR(info.st_mode)) throw ToolError{path + " is a directory"};
+  if (!S_ISREG(info.st_mode)) return static_cast<std::int64_t>(ReadInput(path).size());
+  // The player opens the file too: one that cannot be read is no screen.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ToolError{"cannot open " + path + ": " + Reason()};
+  ::close(fd);
+  return static_cast<std::int64_t>(info.st_size);
+}
+
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool force) {
   if (path.empty()) throw ToolError{"no output file given (-o FILE)"};
   if (!force) {

@@ -21,6 +21,10 @@ inline constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
 // The bytes of a file, or of standard input for "-". Throws ToolError.
 std::vector<std::uint8_t> ReadInput(const std::string& path);
 
+// The length of a file without reading it (standard input, "-", is read
+// through). Throws ToolError.
+std::int64_t InputLength(const std::string& path);
+
 // Writes a new file; an existing one is replaced only when `force` is set,
 // and then atomically, so a failed write leaves the old file whole. Throws ToolError.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool force);
