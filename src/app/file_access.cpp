@@ -70,16 +70,21 @@ std::string ErrorNameFor(int error) {
 }
 
 int OpenFile(const std::string& name, FileMode mode) {
-  const int flags = (mode == FileMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+  // O_NONBLOCK keeps a FIFO or a device with the file's name from blocking
+  // the open; it changes nothing for the regular files accepted below.
+  const int flags = (mode == FileMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = FileCalls().open(name.c_str(), flags, 0);
   if (fd < 0) {
     Fail(errno);
     return kNoFile;
   }
-  // Only regular files are files here: a directory or a device is not.
+  // Only regular files are files here: a directory, a FIFO or a device is not.
   struct stat st {};
-  if (FileCalls().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EIO;
+  const int error = FileCalls().fstat(fd, &st) != 0 ? errno
+                    : S_ISDIR(st.st_mode)            ? EISDIR
+                    : !S_ISREG(st.st_mode)           ? ENXIO
+                                                     : 0;
+  if (error != 0) {
     FileCalls().close(fd);
     Fail(error);
     return kNoFile;

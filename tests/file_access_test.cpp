@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/error_trap.h"
+#include "app/file_access.h"
+#include "support/pty_session.h"
+
+namespace slidaroo {
+namespace {
+
+// Only regular files open; a FIFO, a folder or a missing name is a failure
+// recorded by the trap, and a FIFO never blocks the open.
+TEST(FileAccess, OpensRegularFilesOnly) {
+  testing::TemporaryFolder folder;
+  std::ofstream(folder / "plain") << "abc";
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((folder / "folder").c_str(), 0755), 0);
+  ResetErrorTrap();
+  ScopedErrorTrap trap;
+  for (const char* name : {"fifo", "folder", "missing"}) {
+    ErrorFlag = 0;
+    EXPECT_EQ(OpenFile(folder / name, FileMode::Read), kNoFile) << name;
+    EXPECT_EQ(ErrorFlag, -1) << name;
+  }
+  ErrorFlag = 0;
+  int file = OpenFile(folder / "plain", FileMode::Read);
+  ASSERT_NE(file, kNoFile);
+  EXPECT_EQ(FileLength(file), 3);
+  std::uint8_t bytes[4] = {};
+  EXPECT_EQ(ReadFileAt(file, 1, std::span(bytes, 2)), 2u);
+  EXPECT_EQ(ErrorFlag, 0);
+  EXPECT_EQ(ReadFileAt(file, 2, std::span(bytes, 4)), 1u);  // past the end: short
+  EXPECT_EQ(ErrorFlag, -1);
+  CloseAllFiles();
+}
+
+TEST(FileAccess, AFailureOutsideTheTrapIsUnhandled) {
+  ResetErrorTrap();
+  EXPECT_THROW(OpenFile("/nonexistent/file", FileMode::Read), UnhandledError);
+}
+
+}  // namespace
+}  // namespace slidaroo
