@@ -68,6 +68,7 @@ TEST(ToolCompose, RefusesFaultySourcesByLine) {
     std::string error;
   } cases[] = {
       {"format 4001\n", "line 1: \"4001\" is not the length of a screen file format"},
+      {"format big\n", "line 1: \"big\" is not the length of a screen file format"},
       {"\nshade 3\n", "line 2: unknown directive \"shade\""},
       {"key AB 1F\n", "line 1: a key is one character"},
       {"key A 1G\n", "line 1: \"1G\" is not an attribute of two hexadecimal digits"},

@@ -124,7 +124,11 @@ class Composer {
     };
     if (name == "format") {
       need(2, 2);
-      const std::optional<ScreenFormat> f = slidaroo::FindScreenFormat(ParseNumber(w[1], 1 << 20, "length"));
+      std::int64_t length = 0;
+      const auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), length);
+      const std::optional<ScreenFormat> f = ec == std::errc{} && end == w[1].data() + w[1].size()
+                                                ? slidaroo::FindScreenFormat(length)
+                                                : std::nullopt;
       if (!f) throw Fault{"\"" + w[1] + "\" is not the length of a screen file format"};
       format_ = *f;
     } else if (name == "key") {
