@@ -63,11 +63,14 @@ TEST(ToolFromAnsi, TakesColoursAndCharactersToCells) {
 }
 
 TEST(ToolFromAnsi, ReplacesCharactersWithoutAGlyphAndCountsThem) {
-  const slidekit::ImportResult r = Import("漢字 ok ✓");
+  // Wide characters keep the columns after them where the terminal drew them;
+  // a combining mark takes no column.
+  const slidekit::ImportResult r = Import("漢字 ok ✓ e\u0301|");
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.replaced, 3);
-  EXPECT_EQ(Cell(r.image, 0, 0).first, '?');
-  EXPECT_EQ(Cell(r.image, 0, 3).first, 'o');
+  std::string row;
+  for (int c = 0; c < 12; ++c) row += static_cast<char>(Cell(r.image, 0, c).first);
+  EXPECT_EQ(row, "? ?  ok ? e|");
 }
 
 TEST(ToolFromAnsi, ReadsCodePage437BytesWhenAsked) {

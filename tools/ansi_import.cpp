@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,26 @@ constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 struct Fault {
   std::string message;
 };
+
+struct Range {
+  char32_t first, last;
+};
+
+// Characters a terminal draws two columns wide (East Asian wide and full-width
+// forms, emoji): a capture writes them once, so each stands for two cells.
+constexpr std::array<Range, 11> kWide{{
+    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F},
+    {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+}};
+// Characters that take no column of their own (combining marks, zero-width
+// spaces and joiners, variation selectors): they add nothing to a cell.
+constexpr std::array<Range, 5> kZeroWidth{{
+    {0x0300, 0x036F}, {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+}};
+
+bool InRanges(char32_t c, std::span<const Range> ranges) {
+  return std::any_of(ranges.begin(), ranges.end(), [c](const Range& r) { return c >= r.first && c <= r.last; });
+}
 
 int Distance(Rgb a, Rgb b) {
   const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
@@ -160,11 +181,18 @@ class Importer {
       return Put(b);
     }
     if (b < 0x20 || b == 0x7F) throw Fault{"the control byte 0x" + Hex(b) + " has no place in a screen"};
-    Put(DecodeUtf8());
+    const char32_t c = DecodeUtf8();
+    if (c < 0x80) return Put(static_cast<std::uint8_t>(c));
+    if (InRanges(c, kZeroWidth)) return;
+    if (c == 0xA0) return Put(' ');  // a no-break space is a blank on screen
+    if (const std::optional<std::uint8_t> byte = slidaroo::UnicodeToCodePage437(c)) return Put(*byte);
+    ++result_.replaced;
+    Put('?');
+    if (InRanges(c, kWide)) Put(' ');
   }
 
-  // One UTF-8 character at pos_, as its code page 437 byte ("?" without one).
-  std::uint8_t DecodeUtf8() {
+  // The UTF-8 character at pos_, which moves past it.
+  char32_t DecodeUtf8() {
     const std::uint8_t lead = text_[pos_];
     const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
     static constexpr std::array<char32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
@@ -178,11 +206,7 @@ class Importer {
     }
     if (c < kLeast[static_cast<std::size_t>(length)] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) throw broken();
     pos_ += static_cast<std::size_t>(length);
-    if (c < 0x80) return static_cast<std::uint8_t>(c);
-    if (c == 0xA0) return ' ';  // a no-break space is a blank on screen
-    if (const std::optional<std::uint8_t> byte = slidaroo::UnicodeToCodePage437(c)) return *byte;
-    ++result_.replaced;
-    return '?';
+    return c;
   }
 
   // Pre: text_[pos_] is ESC.

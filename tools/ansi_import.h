@@ -22,7 +22,9 @@ struct ImportResult {
 // dropped). Understood: SGR colours and renditions (16 colours, 256 colours
 // and 24-bit colours, each taken to the nearest PC colour; bold brightens;
 // reverse; blink), cursor forward (CSI n C), erase to the line's end (CSI K),
-// tabs, carriage returns; OSC strings are passed over. Any other control byte or sequence
+// tabs, carriage returns; OSC strings are passed over. A character drawn two
+// columns wide stands for two cells ("?" and a blank); combining marks and
+// other zero-width characters add nothing. Any other control byte or sequence
 // is an error, and so is broken UTF-8.
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, TextEncoding encoding);
 
