@@ -16,6 +16,7 @@
 #include "console/headless_backend.h"
 #include "playback/screen_files.h"
 #include "playback/screen_image.h"
+#include "support/pty_session.h"
 
 namespace slidaroo {
 namespace {
@@ -139,6 +140,30 @@ TEST_P(SampleShowRun, PlaysThroughToTheSuccessReport) {
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, SampleShowRun, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Monochrome" : "Colour"; });
+
+// In a terminal of 80 x 25, as a new user watches it: the banner, the
+// character set in its glyphs and colours, a window over the application, and
+// Esc to the report.
+TEST(SampleShowInATerminal, PlaysFromTheBannerToTheReport) {
+  testing::PtyOptions options;
+  options.workingDirectory = kShow.string();
+  options.extraEnvironment = {"COLORTERM=truecolor"};
+  testing::PtySession show({SLIDAROO_DEMO_EXE}, options);
+  ASSERT_TRUE(show.WaitForText("Welcome to Slidaroo"));
+  show.Send("x");
+  ASSERT_TRUE(show.WaitForText("Screen 0: the PC character set"));
+  const testing::ScreenCell smiley = show.Screen().Cell(5, 27);  // byte 0x01 of the table
+  EXPECT_EQ(smiley.text, "\u263A");
+  EXPECT_EQ(smiley.foreground, (Rgb{0xFF, 0xFF, 0x55}));
+  EXPECT_EQ(smiley.background, (Rgb{0x00, 0x00, 0xAA}));
+  show.Send("xxxx");  // on to the dialog over the menu over the application
+  ASSERT_TRUE(show.WaitForText("Print report"));
+  EXPECT_TRUE(show.Screen().Contains("Balance sheet"));
+  EXPECT_TRUE(show.Screen().Contains("Image file displayed in position used by Tovik Choosely"));
+  show.Send("\x1b");
+  ASSERT_TRUE(show.WaitForText("Tovik Slidaroo 1.00 completed successfully."));
+  EXPECT_EQ(show.WaitForExit(), 0);
+}
 
 }  // namespace
 }  // namespace slidaroo
