@@ -78,6 +78,7 @@ TEST(ToolCompose, RefusesFaultySourcesByLine) {
       {"key A 07\ncolours\nAAB\nend\n", "line 3: the colour key \"B\" is not defined"},
       {"fill Q\n", "the colour key \"Q\" is not defined"},
       {"text\nok\n", "line 1: \"text\" has no \"end\" line"},
+      {"colours\nend\ncolours\nend\n", "line 3: a second \"colours\" block"},
       {"text\na\tb\nend\n", "line 2: a control character in the text"},
       {"text\nok 漢\nend\n", "line 2: a character without a code page 437 glyph"},
       {"text\n\xC3(\nend\n", "line 2: a character without a code page 437 glyph, or broken UTF-8"},

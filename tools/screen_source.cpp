@@ -96,6 +96,8 @@ class Composer {
           if (end == lines.size()) throw Fault{"\"" + words[0] + "\" has no \"end\" line"};
           std::vector<std::string_view> block(lines.begin() + static_cast<std::ptrdiff_t>(start),
                                               lines.begin() + static_cast<std::ptrdiff_t>(end));
+          if ((words[0] == "text" ? textLine_ : coloursLine_) != 0)
+            throw Fault{"a second \"" + words[0] + "\" block"};
           // Line numbers of a block's rows start after its opening line.
           if (words[0] == "text") {
             text_ = block;
@@ -250,7 +252,7 @@ class Composer {
   std::map<char, Key> keys_;
   std::optional<char> fill_;
   std::vector<std::string_view> text_, colours_;
-  std::size_t textLine_ = 0, coloursLine_ = 0;
+  std::size_t textLine_ = 0, coloursLine_ = 0;  // the line of a block's first row; 0 before the block
   std::vector<Placement> placements_;
   std::size_t faultLine_ = 0;  // 1-based line of the fault; 0 for the whole source
 };
