@@ -125,6 +125,8 @@ TEST(ToolInfo, TellsEachFilesFormatAndPlaceInTheShow) {
     args.push_back(c.name);
   }
   args.push_back("missing.scp");
+  ASSERT_EQ(::mkfifo("s4.scp", 0644), 0);  // never read: it would wait for a writer
+  args.push_back("s4.scp");
   ToolIo io;
   EXPECT_EQ(RunTool(args, io), 1);
   std::istringstream lines(io.out);
@@ -135,6 +137,7 @@ TEST(ToolInfo, TellsEachFilesFormatAndPlaceInTheShow) {
     EXPECT_NE(line.find(c.says), std::string::npos) << line;
   }
   EXPECT_NE(io.err.find("cannot open missing.scp"), std::string::npos);
+  EXPECT_NE(io.err.find("s4.scp is not a regular file, so a show passes over it"), std::string::npos) << io.err;
 }
 
 TEST(ToolShowCommand, RefusesFilesOfNoFormat) {

@@ -62,7 +62,8 @@ std::int64_t InputLength(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) throw ToolError{"cannot open " + path + ": " + Reason()};
   if (S_ISDIR(info.st_mode)) throw ToolError{path + " is a directory"};
-  if (!S_ISREG(info.st_mode)) return static_cast<std::int64_t>(ReadInput(path).size());
+  // A pipe or a device has no length, and reading one may never end.
+  if (!S_ISREG(info.st_mode)) throw ToolError{path + " is not a regular file, so a show passes over it"};
   // The player opens the file too: one that cannot be read is no screen.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ToolError{"cannot open " + path + ": " + Reason()};

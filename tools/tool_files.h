@@ -21,8 +21,8 @@ inline constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
 // The bytes of a file, or of standard input for "-". Throws ToolError.
 std::vector<std::uint8_t> ReadInput(const std::string& path);
 
-// The length of a file without reading it (standard input, "-", is read
-// through). Throws ToolError.
+// The length of a regular file without reading it (standard input, "-", is
+// read through). Throws ToolError, also for a pipe or a device.
 std::int64_t InputLength(const std::string& path);
 
 // Writes a new file; an existing one is replaced only when `force` is set,
