@@ -8,6 +8,7 @@ packages=(
   libgtest-dev                            # GoogleTest
   libvterm-dev                            # a real terminal emulator that the tests render into
   libpng-dev                              # PNG pictures of screens in the companion tool
+  zlib1g-dev                              # the gzip-compressed console font of those pictures
   console-data                            # the 8x16 VGA console font for those pictures
   clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing
   tmux                                    # end-to-end runs inside a terminal multiplexer
