@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/code_page_437.h"
+#include "console/colour_sequences.h"
 #include "console/pc_palette.h"
 
 namespace slidekit {
@@ -23,9 +24,8 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr int kTabStop = 8;
 constexpr std::uint8_t kDefaultForeground = 7, kDefaultBackground = 0;
 
-// The PC colour of each ANSI colour number 0-7 (ANSI counts red, green, blue).
-constexpr std::array<std::uint8_t, 8> kPcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+using slidaroo::ColourDistance;
+using slidaroo::PcOfAnsi;
 
 struct Fault {
   std::string message;
@@ -51,29 +51,12 @@ bool InRanges(char32_t c, std::span<const Range> ranges) {
   return std::any_of(ranges.begin(), ranges.end(), [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
 
-int Distance(Rgb a, Rgb b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
 // The nearest PC colour among the first `count` (8 for a background).
 std::uint8_t NearestPc(Rgb colour, std::size_t count) {
   std::size_t best = 0;
   for (std::size_t c = 1; c < count; ++c)
-    if (Distance(colour, slidaroo::kPcPalette[c]) < Distance(colour, slidaroo::kPcPalette[best])) best = c;
+    if (ColourDistance(colour, slidaroo::kPcPalette[c]) < ColourDistance(colour, slidaroo::kPcPalette[best])) best = c;
   return static_cast<std::uint8_t>(best);
-}
-
-Rgb Colour256(int index) {
-  if (index < 16) return slidaroo::kPcPalette[static_cast<std::size_t>(kPcOfAnsi[index & 7] + (index & 8))];
-  if (index >= 232) {
-    const auto v = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return {v, v, v};
-  }
-  const int i = index - 16;
-  return {static_cast<std::uint8_t>(kCubeLevels[static_cast<std::size_t>(i / 36)]),
-          static_cast<std::uint8_t>(kCubeLevels[static_cast<std::size_t>(i / 6 % 6)]),
-          static_cast<std::uint8_t>(kCubeLevels[static_cast<std::size_t>(i % 6)])};
 }
 
 // The rendition that SGR sequences set, and the attribute it gives a cell.
@@ -102,17 +85,17 @@ void ApplySgr(const std::vector<int>& params, Rendition& r) {
     else if (n == 25) r.blink = false;
     else if (n == 7) r.reverse = true;
     else if (n == 27) r.reverse = false;
-    else if (n >= 30 && n <= 37) r.foreground = kPcOfAnsi[static_cast<std::size_t>(n - 30)];
-    else if (n >= 90 && n <= 97) r.foreground = static_cast<std::uint8_t>(kPcOfAnsi[static_cast<std::size_t>(n - 90)] + 8);
+    else if (n >= 30 && n <= 37) r.foreground = PcOfAnsi(n - 30);
+    else if (n >= 90 && n <= 97) r.foreground = static_cast<std::uint8_t>(PcOfAnsi(n - 90) + 8);
     else if (n == 39) r.foreground = kDefaultForeground;
-    else if (n >= 40 && n <= 47) r.background = kPcOfAnsi[static_cast<std::size_t>(n - 40)];
-    else if (n >= 100 && n <= 107) r.background = kPcOfAnsi[static_cast<std::size_t>(n - 100)];
+    else if (n >= 40 && n <= 47) r.background = PcOfAnsi(n - 40);
+    else if (n >= 100 && n <= 107) r.background = PcOfAnsi(n - 100);
     else if (n == 49) r.background = kDefaultBackground;
     else if (n == 38 || n == 48) {
       // 38;5;N or 38;2;R;G;B (and the same for the background)
       std::optional<Rgb> colour;
       if (i + 2 < p.size() && p[i + 1] == 5 && p[i + 2] >= 0 && p[i + 2] <= 255) {
-        colour = Colour256(p[i + 2]);
+        colour = slidaroo::PaletteColour256(p[i + 2]);
         i += 2;
       } else if (i + 4 < p.size() && p[i + 1] == 2) {
         auto level = [&](std::size_t k) {

@@ -16,7 +16,10 @@ constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 // (indices 232-255), as xterm defines them.
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
+}  // namespace
+
 Rgb PaletteColour256(int index) {
+  if (index < 16) return kPcPalette[static_cast<std::size_t>(kAnsiOfPc[static_cast<std::size_t>(index & 7)] + (index & 8))];
   if (index >= 232) {
     const auto v = static_cast<std::uint8_t>(8 + 10 * (index - 232));
     return {v, v, v};
@@ -27,10 +30,14 @@ Rgb PaletteColour256(int index) {
           static_cast<std::uint8_t>(kCubeLevels[static_cast<std::size_t>(i % 6)])};
 }
 
-int Distance(Rgb a, Rgb b) {
+int ColourDistance(Rgb a, Rgb b) {
   const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return dr * dr + dg * dg + db * db;
 }
+
+std::uint8_t PcOfAnsi(int ansi) { return static_cast<std::uint8_t>(kAnsiOfPc[static_cast<std::size_t>(ansi & 7)]); }
+
+namespace {
 
 const std::array<int, 16>& PcColours256() {
   static const std::array<int, 16> table = [] {
@@ -111,9 +118,9 @@ CellLook LookOf(std::uint8_t character, std::uint8_t attribute, ColourDepth dept
 }
 
 int Nearest256(Rgb colour) {
-  int best = 16, bestDistance = Distance(colour, PaletteColour256(16));
+  int best = 16, bestDistance = ColourDistance(colour, PaletteColour256(16));
   for (int i = 17; i < 256; ++i) {
-    const int d = Distance(colour, PaletteColour256(i));
+    const int d = ColourDistance(colour, PaletteColour256(i));
     if (d < bestDistance) {
       best = i;
       bestDistance = d;

@@ -44,6 +44,18 @@ struct CellLook {
 // underlines, bit 3 brightens visible text.
 CellLook LookOf(std::uint8_t character, std::uint8_t attribute, ColourDepth depth, bool blinkVisible);
 
+// The colour of an index of the 256-colour palette: 0-15 as the PC colours
+// they stand for (the ANSI order), 16-255 the cube and grey ramp as xterm
+// defines them.
+Rgb PaletteColour256(int index);
+
+// The PC colour (0-7) of an ANSI colour number (0-7). The PC counts blue,
+// green, red and ANSI red, green, blue, so the same table also goes back.
+std::uint8_t PcOfAnsi(int ansi);
+
+// The squared distance of two colours in RGB space.
+int ColourDistance(Rgb a, Rgb b);
+
 // The index among 16-255 of the 256-colour palette (6x6x6 cube and grey ramp)
 // nearest to this colour.
 int Nearest256(Rgb colour);
