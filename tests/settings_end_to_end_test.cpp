@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "support/pty_session.h"
+#include "support/settings_messages.h"
 
 namespace slidaroo {
 namespace {
@@ -24,14 +25,10 @@ using testing::PtyOptions;
 using testing::PtySession;
 using testing::TemporaryFolder;
 
-constexpr const char* kTitle = " Tovik Slidaroo v1.00  working . . . \n";
-constexpr const char* kLocate =
-    "Tovik Slidaroo was not able to locate DEMO.exe.  Please change\n"
-    "to the correct directory and try your command again.\n";
-constexpr const char* kReadOnly =
-    "Tovik Slidaroo was not able to process DEMO.exe.  Please make \n"
-    "sure that the file is not marked READ-ONLY.\n";
-constexpr const char* kOutOfRange = "Tovik Slidaroo can store values from 1 to 999 only.  Nothing was changed.\n";
+using testing::kLocate;
+using testing::kOutOfRange;
+using testing::kReadOnly;
+using testing::kTitle;
 
 struct Outcome {
   int status = -1;
