@@ -108,7 +108,7 @@ TEST(TerminalFaults, LostInputOrOutputMidShowEndsWith129AndHandsBackWhatRemains)
     bool drawn = false;
     for (int i = 0; i < 100 && !drawn; ++i) {
       s.Drain(0.05);
-      drawn = output.Drain() > 1000;  // the banner, in few bytes
+      drawn = output.Drain() > 0;  // the banner, in one write
     }
     ASSERT_TRUE(drawn) << "the banner went to the second terminal";
     output.HangUp();

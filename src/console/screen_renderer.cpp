@@ -23,10 +23,26 @@ bool ShowsNothing(const CellLook& look) {
 
 std::string Number(int n) { return std::to_string(n); }
 
+// A blank that an erase in this look's background draws exactly.
+bool Erasable(const CellLook& look) {
+  const bool blankGlyph = look.glyph == 0x00 || look.glyph == 0x20 || look.glyph == 0xFF;
+  return blankGlyph && !look.pen.reverse && !look.pen.underline && !look.pen.terminalDefault;
+}
+
+int Digits(int n) { return static_cast<int>(std::to_string(n).size()); }
+
+// Two looks a viewer cannot tell apart: the same, or blanks on the same
+// background (a blank shows no foreground).
+// On a monochrome display even a blank's brightness is kept exact.
+bool SameSight(const CellLook& a, const CellLook& b, ColourDepth depth) {
+  if (depth == ColourDepth::Monochrome) return a == b;
+  return a == b || (Erasable(a) && Erasable(b) && a.pen.background == b.pen.background);
+}
+
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(ColourDepth depth, int rows, int columns)
-    : depth_(depth), rows_(rows), columns_(columns) {}
+ScreenRenderer::ScreenRenderer(ColourDepth depth, int rows, int columns, RendererFeatures features)
+    : depth_(depth), features_(features), rows_(rows), columns_(columns) {}
 
 void ScreenRenderer::Resize(int rows, int columns) {
   rows_ = rows;
@@ -89,26 +105,120 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     outsideCleared_ = true;
   }
 
+  // Most of the screen turning into blanks of one background: erasing the
+  // whole terminal in that background first (ED 2 - ECMA-48 8.3.39) is tried
+  // beside drawing without it, and the shorter kept.
+  if (const auto blank = ErasePen(video, blinkVisible, everything)) {
+    const auto front = front_;
+    const auto pen = pen_;
+    const auto at = at_;
+    const auto blinkRows = blinkRows_;
+    std::string erased = PenChange(pen_, *blank, depth_) + "\x1b[2J";
+    pen_ = *blank;
+    front_.fill(CellLook{0x20, *blank});
+    if (rows_ > kScreenRows || columns_ > kScreenColumns) erased += ClearOutside();
+    erased += DrawRows(video, blinkVisible, everything, true);
+    auto erasedFront = front_;
+    const auto erasedPen = pen_;
+    const auto erasedAt = at_;
+    const auto erasedBlinkRows = blinkRows_;
+    front_ = front;
+    pen_ = pen;
+    at_ = at;
+    blinkRows_ = blinkRows;
+    std::string drawn = DrawRows(video, blinkVisible, everything, everything);
+    if (erased.size() < drawn.size()) {
+      front_ = std::move(erasedFront);
+      pen_ = erasedPen;
+      at_ = erasedAt;
+      blinkRows_ = erasedBlinkRows;
+      blinking_ = blinkRows_.any();
+      drawn = std::move(erased);
+    }
+    out += drawn;
+  } else {
+    out += DrawRows(video, blinkVisible, everything, everything);
+  }
+  video.touched.reset();
+
+  // The terminal's cursor where the adapter's is; one waiting after column 80
+  // stands at the start of the next row while there is one.
+  const int rows = std::min(rows_, kScreenRows);
+  int row = cursor.row - 1, column = cursor.column - 1;
+  if (column >= kScreenColumns) {
+    if (row + 1 < rows) {
+      ++row;
+      column = 0;
+    } else {
+      column = kScreenColumns - 1;
+    }
+  }
+  row = std::clamp(row, 0, rows_ - 1);
+  column = std::clamp(column, 0, columns_ - 1);
+  if (!at_ || *at_ != std::pair{row, column}) out += MoveTo(row, column);
+  return out;
+}
+
+std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool blinkVisible, bool everything) const {
+  if (!features_.eraseInColour || everything || !written_.all() || video.touched.count() < kScreenCells / 4)
+    return std::nullopt;
+  {
+    std::array<int, 8> blanks{};
+    std::array<std::optional<Pen>, 8> pens;
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenColumns; ++c) {
+        const CellLook look = LookOf(video.Character(r, c), video.Attribute(r, c), depth_, blinkVisible);
+        const auto& shown = front_[static_cast<std::size_t>(r * kScreenColumns + c)];
+        if (!Erasable(look) || (shown && SameSight(*shown, look, depth_))) continue;
+        ++blanks[look.pen.background & 7];
+        pens[look.pen.background & 7] = look.pen;
+      }
+    const auto most = static_cast<std::size_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    if (blanks[most] >= kScreenCells / 4) return pens[most];
+  }
+  return std::nullopt;
+}
+
+
+std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool blinkVisible, bool everything, bool scanAll) {
+  std::string out;
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
-  blinking_ = false;
   for (int r = 0; r < rows; ++r) {
-    int last = -1;  // the column drawn last in this row
+    // A row without stores and without blinking cells shows what it showed:
+    // a blink edge costs only the rows that blink.
+    if (!scanAll && !blinkRows_[static_cast<std::size_t>(r)]) {
+      bool stored = false;
+      for (int c = 0; c < columns && !stored; ++c) stored = video.touched[static_cast<std::size_t>(r * kScreenColumns + c)];
+      if (!stored) continue;
+    }
+    bool rowBlinks = false;
+    std::array<CellLook, kScreenColumns> looks;
+    std::array<bool, kScreenColumns> needed{};
     for (int c = 0; c < columns; ++c) {
       const auto index = static_cast<std::size_t>(r * kScreenColumns + c);
       const std::uint8_t character = video.Character(r, c), attribute = video.Attribute(r, c);
-      const CellLook look = LookOf(character, attribute, depth_, blinkVisible);
-      if ((attribute & 0x80) && !blinking_)
-        blinking_ = LookOf(character, attribute, depth_, true) != LookOf(character, attribute, depth_, false);
+      looks[static_cast<std::size_t>(c)] = LookOf(character, attribute, depth_, blinkVisible);
+      if ((attribute & 0x80) && !rowBlinks)
+        rowBlinks = LookOf(character, attribute, depth_, true) != LookOf(character, attribute, depth_, false);
       const auto& shown = front_[index];
-      if (!(everything || (shown ? *shown != look : video.touched[index]))) continue;
-      if (last < 0) {
+      needed[static_cast<std::size_t>(c)] =
+          everything || (shown ? !SameSight(*shown, looks[static_cast<std::size_t>(c)], depth_) : video.touched[index]);
+    }
+    blinkRows_[static_cast<std::size_t>(r)] = rowBlinks;
+    int next = -1;  // the column the terminal's cursor stands at in this row
+    for (int c = 0; c < columns; ++c) {
+      if (!needed[static_cast<std::size_t>(c)]) continue;
+      CellLook& look = looks[static_cast<std::size_t>(c)];
+      // A blank keeps the rendition in force where only its foreground differs.
+      if (pen_ && SameSight(look, CellLook{look.glyph, *pen_}, depth_)) look.pen = *pen_;
+      if (next < 0) {
         out += MoveTo(r, c);  // every row's update starts with an absolute move
-      } else if (c != last + 1) {
+      } else if (c != next) {
         // A short gap of cells already shown in the current rendition costs
         // fewer bytes written again than skipped.
         const std::string skip = "\x1b[" + Number(c + 1) + "G";  // CHA - ECMA-48 8.3.9
         std::string again;
-        for (int g = last + 1; g < c && again.size() < skip.size(); ++g) {
+        for (int g = next; g < c && again.size() < skip.size(); ++g) {
           const auto& cell = front_[static_cast<std::size_t>(r * kScreenColumns + g)];
           if (!cell || !pen_ || cell->pen != *pen_) {
             again = skip;
@@ -123,27 +233,62 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
           at_ = std::pair{r, c};
         }
       }
-      Put(out, r, c, look);
-      last = c;
+      // A run of one look: the glyph and a repeat, or an erase, where the
+      // terminal has them and they are shorter.
+      const int n = RunLength(r, c, looks.data(), needed.data());
+      const int glyphBytes = static_cast<int>(GlyphUtf8(look.glyph).size());
+      const int plain = n * glyphBytes;
+      const int repeat = features_.repeat && n > 1 ? glyphBytes + 3 + Digits(n - 1) : plain;
+      int erase = plain + 1;
+      if (features_.eraseInColour && Erasable(look)) {
+        bool moreAfter = false;
+        for (int k = c + n; k < columns && !moreAfter; ++k) moreAfter = needed[static_cast<std::size_t>(k)];
+        erase = 3 + Digits(n) + (moreAfter ? 3 + Digits(c + n + 1) : 0);
+      }
+      if (erase < std::min(plain, repeat)) {
+        out += PenChange(pen_, look.pen, depth_);
+        pen_ = look.pen;
+        out += "\x1b[" + Number(n) + "X";  // ECH - ECMA-48 8.3.38; the cursor stays
+        for (int k = c; k < c + n; ++k) front_[static_cast<std::size_t>(r * kScreenColumns + k)] = look;
+        at_ = std::pair{r, c};
+        next = c;
+      } else if (repeat < plain) {
+        Put(out, r, c, look);
+        out += "\x1b[" + Number(n - 1) + "b";  // REP - ECMA-48 8.3.103
+        for (int k = c + 1; k < c + n; ++k) front_[static_cast<std::size_t>(r * kScreenColumns + k)] = look;
+        if (c + n < columns_)
+          at_ = std::pair{r, c + n};
+        else
+          at_.reset();
+        next = c + n;
+      } else {
+        Put(out, r, c, look);
+        next = c + 1;
+        continue;
+      }
+      c += n - 1;
     }
   }
-  video.touched.reset();
-
-  // The terminal's cursor where the adapter's is; one waiting after column 80
-  // stands at the start of the next row while there is one.
-  int row = cursor.row - 1, column = cursor.column - 1;
-  if (column >= kScreenColumns) {
-    if (row + 1 < rows) {
-      ++row;
-      column = 0;
-    } else {
-      column = kScreenColumns - 1;
-    }
-  }
-  row = std::clamp(row, 0, rows_ - 1);
-  column = std::clamp(column, 0, columns_ - 1);
-  if (!at_ || *at_ != std::pair{row, column}) out += MoveTo(row, column);
+  blinking_ = blinkRows_.any();
   return out;
+}
+
+int ScreenRenderer::RunLength(int row, int column, const CellLook* looks, const bool* needed) const {
+  if (!features_.repeat && !features_.eraseInColour) return 1;
+  const int columns = std::min(columns_, kScreenColumns);
+  int n = 1;
+  for (int k = column + 1; k < columns; ++k, ++n) {
+    const auto& shown = front_[static_cast<std::size_t>(row * kScreenColumns + k)];
+    const bool same = SameSight(looks[k], looks[column], depth_);
+    // Cells already showing this look may be drawn again; the bottom-right
+    // cell is left to Put, which keeps the terminal from scrolling.
+    const bool corner = row == rows_ - 1 && k == columns_ - 1;
+    if (!same || corner || !(needed[k] || (shown && SameSight(*shown, looks[column], depth_)))) break;
+  }
+  // Terminals built on libvterm take a repeat that stops just before the last
+  // column as reaching it, and wrap the next glyph: such a run ends one sooner.
+  if (features_.repeat && n > 1 && column + n == columns_ - 1) --n;
+  return n;
 }
 
 std::string ScreenRenderer::PlaceAt(int row, int column) const {

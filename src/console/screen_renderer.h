@@ -15,10 +15,18 @@
 
 namespace slidaroo {
 
+// What the terminal offers beyond cursor moves and colours, from its terminfo
+// entry; both off unless the entry says so.
+struct RendererFeatures {
+  bool repeat = false;         // REP ("rep"): the glyph just written, n times more
+  bool eraseInColour = false;  // ECH ("ech") fills with the current background ("bce")
+};
+
 class ScreenRenderer {
  public:
   // A terminal of this size whose cells show something not yet known.
-  explicit ScreenRenderer(ColourDepth depth, int rows = kScreenRows, int columns = kScreenColumns);
+  explicit ScreenRenderer(ColourDepth depth, int rows = kScreenRows, int columns = kScreenColumns,
+                          RendererFeatures features = {});
 
   // The terminal has this size now; the next update clears it and repaints
   // everything from video memory.
@@ -52,14 +60,24 @@ class ScreenRenderer {
   std::string ClearOutside();
   std::string PlaceAt(int row, int column) const;  // 1-based, a row past the end scrolls
   void Put(std::string& out, int row, int column, const CellLook& look);
+  // The pen whose background most of the cells to draw turn blank in, when
+  // erasing the whole terminal in it is worth trying first.
+  std::optional<Pen> ErasePen(const VideoMemory& video, bool blinkVisible, bool everything) const;
+  // The rows' changed cells, each row from an absolute move; `scanAll` looks
+  // at rows without stores or blinking cells too.
+  std::string DrawRows(const VideoMemory& video, bool blinkVisible, bool everything, bool scanAll);
+  // Cells from `column` on that can be drawn with the same look in one go.
+  int RunLength(int row, int column, const CellLook* looks, const bool* needed) const;
 
   ColourDepth depth_;
+  RendererFeatures features_;
   int rows_, columns_;
   std::array<std::optional<CellLook>, kScreenCells> front_{};
   std::bitset<kScreenCells> written_;  // stored into since screen mode began
   bool outsideCleared_ = false;
   bool repaint_ = false;
   bool blinking_ = false;
+  std::bitset<kScreenRows> blinkRows_;  // rows whose look depends on the blink phase
   std::optional<Pen> pen_;  // the terminal's rendition, when known
   // The terminal's cursor (0-based), when known; unknown after a glyph in its
   // last column (the pending wrap differs between terminals).

@@ -102,7 +102,8 @@ class TerminalBackend final : public ConsoleBackend {
     if (!caps_.drawing || renderer_) return;
     EnterRawMode();
     const auto size = QueryTerminalSize(kOutput);
-    renderer_.emplace(caps_.depth, size ? size->rows : kScreenRows, size ? size->columns : kScreenColumns);
+    renderer_.emplace(caps_.depth, size ? size->rows : kScreenRows, size ? size->columns : kScreenColumns,
+                      RendererFeatures{caps_.repeatGlyph, caps_.eraseInColour});
   }
 
   void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {

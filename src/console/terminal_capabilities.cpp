@@ -24,6 +24,11 @@ std::optional<std::string> Variable(const char* name) {
 
 bool terminfoLoaded = false;
 
+bool HasString(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 }  // namespace
 
 TerminalCapabilities ClassifyTerminal(const TerminalEnvironment& environment, const TerminalFacts& facts) {
@@ -63,7 +68,12 @@ TerminalCapabilities ProbeTerminal(const TerminalEnvironment& environment, int i
     if (!terminfoLoaded && setupterm(environment.term->c_str(), outputFd, &error) == 0) terminfoLoaded = true;
     if (terminfoLoaded) facts.terminfoColours = tigetnum("colors");
   }
-  return ClassifyTerminal(environment, facts);
+  TerminalCapabilities caps = ClassifyTerminal(environment, facts);
+  if (caps.drawing && terminfoLoaded) {
+    caps.repeatGlyph = HasString("rep");
+    caps.eraseInColour = HasString("ech") && tigetflag("bce") > 0;
+  }
+  return caps;
 }
 
 bool TerminfoLoaded() { return terminfoLoaded; }

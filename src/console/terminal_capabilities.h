@@ -33,6 +33,10 @@ struct TerminalCapabilities {
   // Standard input and output are both that terminal: raw keys, full screen.
   bool interactive = false;
   ColourDepth depth = ColourDepth::Ansi16;
+  // From the terminfo entry: a repeat of the last glyph ("rep"), and an erase
+  // of cells in the current background ("ech" with "bce").
+  bool repeatGlyph = false;
+  bool eraseInColour = false;
 };
 
 // The rules: TERM=dumb is no terminal; NO_COLOR (non-empty) or fewer than 8
