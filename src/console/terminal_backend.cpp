@@ -133,11 +133,13 @@ class TerminalBackend final : public ConsoleBackend {
     // A deadline already past would make every pass return at once.
     if (const auto decide = decoder_.DecisionTime(); decide && *decide > now) deadline = std::min(deadline, *decide);
     pollfd fds[2] = {{kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
-    (void)poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
+    const int ready = poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
 
-    HandleSignals();
+    // A poll that timed out found neither a key byte nor a signal: a waiting
+    // screen's wake at each tick stays at this one call.
+    if (ready != 0) HandleSignals();
     now = MonotonicSeconds();
-    ReadInput(now);
+    if (ready != 0) ReadInput(now);
     if (renderer_ && video_ && renderer_->HasBlinkingCells() && BlinkVisible() != shownBlinkPhase_)
       Write(Update(BlinkVisible()));
     if (auto key = decoder_.Next(now)) return *key;
