@@ -12,6 +12,7 @@ packages=(
   console-data                            # the 8x16 VGA console font for those pictures
   clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing
   tmux                                    # end-to-end runs inside a terminal multiplexer
+  valgrind                                # instruction counts in the benchmarks
 )
 
 missing=()

@@ -1,0 +1,74 @@
+#include "frames.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/program.h"
+#include "console/code_page_437.h"
+#include "console/colour_sequences.h"
+#include "console/headless_backend.h"
+#include "support/virtual_terminal.h"
+
+namespace slidaroo::bench {
+
+namespace {
+
+// The headless console with a snapshot at every update.
+class RecordingBackend final : public HeadlessBackend {
+ public:
+  explicit RecordingBackend(std::vector<Frame>& frames) : frames_(frames) {}
+  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
+    if (screenMode && video.touched.any()) frames_.push_back({video.bytes, cursor});
+    HeadlessBackend::Flush(video, cursor, screenMode);
+  }
+
+ private:
+  std::vector<Frame>& frames_;
+};
+
+bool BlankGlyph(std::uint8_t glyph) { return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF; }
+
+}  // namespace
+
+std::vector<Frame> CaptureFrames(const std::string& folder, const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& keys) {
+  std::vector<Frame> frames;
+  RecordingBackend backend(frames);
+  for (const auto& key : keys) backend.PushKey(key);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  RunProgram(arguments, backend);
+  std::filesystem::current_path(previous);
+  return frames;
+}
+
+bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame) {
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const std::size_t at = VideoMemory::Offset(r, c);
+      const std::uint8_t attribute = frame.video[at + 1];
+      const CellLook look = LookOf(frame.video[at], attribute, ColourDepth::Palette256, true);
+      const auto cell = terminal.Cell(r, c);
+      if (cell.reverse || cell.paletteBackground != Nearest256(kPcPalette[look.pen.background])) return false;
+      if (attribute & 0x80) continue;
+      if (BlankGlyph(look.glyph)) {
+        if (cell.text != " ") return false;
+        continue;
+      }
+      if (cell.text != GlyphUtf8(look.glyph) || cell.paletteForeground != Nearest256(kPcPalette[look.pen.foreground]))
+        return false;
+    }
+  int row = frame.cursor.row - 1, column = frame.cursor.column - 1;
+  if (column >= kScreenColumns) {
+    if (row + 1 < kScreenRows) {
+      ++row;
+      column = 0;
+    } else {
+      column = kScreenColumns - 1;
+    }
+  }
+  return terminal.CursorRow() == row && terminal.CursorColumn() == column;
+}
+
+}  // namespace slidaroo::bench

@@ -1,0 +1,153 @@
+#include "pty_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace slidaroo::bench {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& options) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (options.rawBeforeStart) {
+    termios mode{};
+    tcgetattr(slave, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(slave, TCSANOW, &mode);
+  }
+  for (std::size_t done = 0; done < options.typedAhead.size();) {
+    const ssize_t n = write(master_, options.typedAhead.data() + done, options.typedAhead.size() - done);
+    if (n <= 0) throw std::runtime_error("typing ahead failed");
+    done += static_cast<std::size_t>(n);
+  }
+
+  // Built before fork: the child only calls what is safe there.
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
+  std::vector<char*> envp, args;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvCopy = argv;
+  for (auto& a : argvCopy) args.push_back(a.data());
+  args.push_back(nullptr);
+  const std::string folder = options.workingDirectory;
+
+  startedAt_ = Now();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  close(slave);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyProcess::~PtyProcess() {
+  Kill();
+  if (master_ >= 0) close(master_);
+}
+
+void PtyProcess::Kill() {
+  if (ended_ || pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  ended_ = true;
+}
+
+double PtyProcess::Send(std::string_view bytes) {
+  const double at = Now();
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      ReadOnce(1);
+      continue;
+    }
+    if (n <= 0) break;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return at;
+}
+
+// One poll and, when output is there, one read. False when nothing came.
+bool PtyProcess::ReadOnce(int timeoutMs) {
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN)) return false;
+  char buffer[65536];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  const double at = Now();
+  if (n <= 0) return false;
+  output_.append(buffer, static_cast<std::size_t>(n));
+  chunks_.push_back({at, output_.size()});
+  return true;
+}
+
+void PtyProcess::ReadUntilQuiet(double quiet, double limit) {
+  const double end = Now() + limit;
+  double last = Now();
+  for (;;) {
+    const double now = Now();
+    if (now >= end) return;
+    const double left = std::min(last + quiet, end) - now;
+    if (left <= 0) return;
+    if (ReadOnce(static_cast<int>(std::ceil(left * 1000)))) last = Now();
+  }
+}
+
+void PtyProcess::ReadAvailable() {
+  while (ReadOnce(0)) {
+  }
+}
+
+std::optional<int> PtyProcess::WaitForExit(double limit, rusage* usage) {
+  const double end = Now() + limit;
+  while (Now() < end) {
+    ReadOnce(5);
+    int status = 0;
+    rusage used{};
+    const pid_t r = wait4(pid_, &status, WNOHANG, &used);
+    if (r == pid_) {
+      ended_ = true;
+      ReadAvailable();
+      if (usage) *usage = used;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+  return std::nullopt;
+}
+
+double PtyProcess::ProcessorSeconds() const {
+  clockid_t clock;
+  timespec t{};
+  if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &t) != 0) return NAN;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace slidaroo::bench
