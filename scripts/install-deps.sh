@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev                              # the gzip-compressed console font of those pictures
   console-data                            # the 8x16 VGA console font for those pictures
   clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing
-  tmux                                    # end-to-end runs inside a terminal multiplexer
+  tmux                                    # capturing screens of terminal programs (the capture workflow)
   valgrind                                # instruction counts in the benchmarks
 )
 
