@@ -122,9 +122,11 @@ class TerminalBackend final : public ConsoleBackend {
   std::string PollKey() override {
     EnterRawMode();
     DeliverEnd();
-    HandleSignals();
+    // Keys decoded earlier come out first, one a poll, in order. Bytes and
+    // signals that came since are found by the poll below, which returns at
+    // once when either is waiting; so a waiting screen's wake at each tick is
+    // this one call.
     double now = MonotonicSeconds();
-    ReadInput(now);
     if (auto key = decoder_.Next(now)) return *key;
 
     // Nothing ready: sleep until the next clock tick (which is also where a
@@ -135,8 +137,7 @@ class TerminalBackend final : public ConsoleBackend {
     pollfd fds[2] = {{kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
     const int ready = poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
 
-    // A poll that timed out found neither a key byte nor a signal: a waiting
-    // screen's wake at each tick stays at this one call.
+    // A poll that timed out found neither a key byte nor a signal.
     if (ready != 0) HandleSignals();
     now = MonotonicSeconds();
     if (ready != 0) ReadInput(now);
