@@ -29,6 +29,7 @@
 #include "playback/screen_image.h"
 #include "settings/settings_commands.h"
 #include "support/pty_session.h"
+#include "support/settings_messages.h"
 
 namespace slidaroo {
 namespace {
@@ -240,12 +241,8 @@ class FaultInjection : public ::testing::Test {
   FaultInjector injector_{RealFileCalls()};
 };
 
-constexpr const char* kLocate =
-    "Tovik Slidaroo was not able to locate DEMO.exe.  Please change\n"
-    "to the correct directory and try your command again.\n";
-constexpr const char* kReadOnly =
-    "Tovik Slidaroo was not able to process DEMO.exe.  Please make \n"
-    "sure that the file is not marked READ-ONLY.\n";
+using testing::kLocate;
+using testing::kReadOnly;
 const std::string kShown = "Current TIMEOUT setting is 30 \n";
 const std::string kChanged = "Current TIMEOUT setting is 30 . . . changed to 45 \n";
 const std::string kShownThenReadOnly = "Current TIMEOUT setting is 30 \n" + std::string(kReadOnly);
