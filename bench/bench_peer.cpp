@@ -20,8 +20,8 @@
 #include <utility>
 
 #include "console/code_page_437.h"
-#include "console/colour_sequences.h"
-#include "console/screen_renderer.h"
+#include "console/cell_look.h"
+#include "terminal/screen_renderer.h"
 #include "frame_file.h"
 
 namespace {

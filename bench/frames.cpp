@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "console/code_page_437.h"
-#include "console/colour_sequences.h"
+#include "console/cell_look.h"
 #include "console/headless_backend.h"
 #include "support/virtual_terminal.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/error_trap.h"
+#include "runtime/error_trap.h"
 
 namespace slidaroo {
 namespace {

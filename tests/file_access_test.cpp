@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 #include "support/pty_session.h"
 
 namespace slidaroo {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
-#include "app/finish_run.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
+#include "playback/finish_run.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error_trap.h"
+#include "runtime/error_trap.h"
 #include "console/code_page_437.h"
 #include "console/console.h"
 #include "console/headless_backend.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/number_reading.h"
+#include "runtime/error_trap.h"
+#include "runtime/number_reading.h"
 
 namespace slidaroo {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/finish_run.h"
+#include "playback/finish_run.h"
 #include "app/program.h"
 #include "playback/display.h"
 #include "playback/screen_files.h"

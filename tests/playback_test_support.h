@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "playback/demo.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/finish_run.h"
+#include "playback/finish_run.h"
 #include "app/program.h"
 #include "console/console.h"
 #include "console/headless_backend.h"

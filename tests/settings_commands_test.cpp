@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "settings/settings_commands.h"

@@ -15,8 +15,8 @@
 #include <iterator>
 #include <set>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 #include "settings/executable_rewrite.h"
 #include "support/pty_session.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 #include "settings/find_settings_record.h"
 #include "support/pty_session.h"
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "console/cursor_position_report.h"
-#include "console/terminal_capabilities.h"
-#include "console/terminal_clock.h"
+#include "terminal/cursor_position_report.h"
+#include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_clock.h"
 
 namespace slidaroo {
 namespace {

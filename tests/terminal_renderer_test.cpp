@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/code_page_437.h"
-#include "console/colour_sequences.h"
-#include "console/screen_renderer.h"
+#include "console/cell_look.h"
+#include "terminal/screen_renderer.h"
 #include "support/virtual_terminal.h"
 
 namespace slidaroo {

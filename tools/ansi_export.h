@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/colour_sequences.h"
+#include "terminal/colour_sequences.h"
 #include "screen_file.h"
 
 namespace slidekit {

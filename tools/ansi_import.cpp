@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/code_page_437.h"
-#include "console/colour_sequences.h"
+#include "console/cell_look.h"
 #include "console/pc_palette.h"
 
 namespace slidekit {

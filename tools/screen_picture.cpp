@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "console/colour_sequences.h"
+#include "console/cell_look.h"
 
 namespace slidekit {
 

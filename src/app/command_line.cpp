@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/number_reading.h"
+#include "runtime/number_reading.h"
 #include "console/code_page_437.h"
 
 namespace slidaroo {

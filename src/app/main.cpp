@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/error_trap.h"
-#include "app/finish_run.h"
+#include "runtime/error_trap.h"
+#include "playback/finish_run.h"
 #include "console/console.h"
 #include "info/information_screen.h"
 #include "playback/demo.h"

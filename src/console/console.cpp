@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 
 namespace slidaroo {
 

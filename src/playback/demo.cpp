@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/finish_run.h"
-#include "app/number_reading.h"
+#include "playback/finish_run.h"
+#include "runtime/number_reading.h"
 #include "console/console.h"
 #include "playback/display.h"
 #include "playback/key_help.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 #include "console/console.h"
 #include "playback/display.h"
 #include "playback/name_lookup.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
 
 namespace slidaroo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "app/file_access.h"
+#include "runtime/file_access.h"
 #include "settings/settings_records.h"
 
 namespace slidaroo {

@@ -4,10 +4,10 @@
 #include <span>
 #include <string_view>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
-#include "app/number_reading.h"
-#include "app/version.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
+#include "runtime/number_reading.h"
+#include "runtime/version.h"
 #include "console/console.h"
 #include "info/information_screen.h"
 #include "settings/executable_rewrite.h"

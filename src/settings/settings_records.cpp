@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "app/number_reading.h"
+#include "runtime/number_reading.h"
 
 namespace slidaroo {
 

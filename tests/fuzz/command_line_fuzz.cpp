@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/error_trap.h"
-#include "app/number_reading.h"
+#include "runtime/error_trap.h"
+#include "runtime/number_reading.h"
 #include "app/program.h"
 #include "console/headless_backend.h"
 #include "fuzz_support.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/code_page_437.h"
-#include "console/screen_renderer.h"
+#include "terminal/screen_renderer.h"
 
 namespace slidaroo::fuzz {
 

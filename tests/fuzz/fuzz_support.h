@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/colour_sequences.h"
+#include "console/cell_look.h"
 #include "console/video_memory.h"
 
 namespace slidaroo::fuzz {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
-#include "console/key_sequences.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_sequences.h"
 #include "fuzz_support.h"
 
 using namespace slidaroo;

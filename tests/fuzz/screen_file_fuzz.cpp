@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/error_trap.h"
+#include "runtime/error_trap.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "fuzz_support.h"

@@ -1,12 +1,12 @@
-#include "app/finish_run.h"
+#include "playback/finish_run.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "app/error_trap.h"
-#include "app/file_access.h"
-#include "app/version.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
+#include "runtime/version.h"
 #include "console/console.h"
 
 namespace slidaroo {

@@ -1,9 +1,9 @@
-#include "console/key_sequences.h"
+#include "terminal/key_sequences.h"
 
 #include <array>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 // Last: terminfo's header defines every capability name as a macro.
 #include <term.h>

@@ -1,4 +1,4 @@
-#include "console/tty_mode.h"
+#include "terminal/tty_mode.h"
 
 #include <cerrno>
 

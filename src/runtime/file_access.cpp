@@ -1,4 +1,4 @@
-#include "app/file_access.h"
+#include "runtime/file_access.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "app/error_trap.h"
+#include "runtime/error_trap.h"
 
 namespace slidaroo {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/colour_sequences.h"
+#include "console/cell_look.h"
 
 namespace slidaroo {
 

@@ -1,4 +1,4 @@
-#include "app/error_trap.h"
+#include "runtime/error_trap.h"
 
 namespace slidaroo {
 

@@ -1,4 +1,4 @@
-#include "app/number_reading.h"
+#include "runtime/number_reading.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/error_trap.h"
+#include "runtime/error_trap.h"
 
 namespace slidaroo {
 

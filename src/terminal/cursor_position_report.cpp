@@ -1,4 +1,4 @@
-#include "console/cursor_position_report.h"
+#include "terminal/cursor_position_report.h"
 
 namespace slidaroo {
 

@@ -3,7 +3,7 @@
 // through the decoder; waits that block; signals, stops and resizes; and the
 // terminal handed back at every end. Plain lines when standard output is not a
 // terminal.
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -15,15 +15,15 @@
 #include <string>
 
 #include "console/code_page_437.h"
-#include "console/colour_sequences.h"
+#include "terminal/colour_sequences.h"
 #include "console/console.h"
-#include "console/cursor_position_report.h"
-#include "console/key_decoder.h"
-#include "console/screen_renderer.h"
-#include "console/terminal_capabilities.h"
-#include "console/terminal_clock.h"
-#include "console/terminal_signals.h"
-#include "console/tty_mode.h"
+#include "terminal/cursor_position_report.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_renderer.h"
+#include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_clock.h"
+#include "terminal/terminal_signals.h"
+#include "terminal/tty_mode.h"
 
 namespace slidaroo {
 

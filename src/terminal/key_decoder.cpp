@@ -1,10 +1,10 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "console/code_page_437.h"
-#include "console/key_sequences.h"
+#include "terminal/key_sequences.h"
 
 namespace slidaroo {
 

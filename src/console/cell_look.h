@@ -1,12 +1,9 @@
-// How an attribute byte is drawn on a terminal, and the select-graphic-rendition
-// (SGR) sequences that get it there: the exact PC colours by 24-bit colour, the
-// nearest of the 256-colour palette, or the 16 ANSI colours; or, on a
-// monochrome display, the video effects of a monochrome adapter.
+// How an attribute byte looks on a display: the PC colours of a cell on a
+// colour display, or the video effects of a monochrome adapter, and the
+// 256-colour palette that terminals and imported text speak of.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "console/pc_palette.h"
 
@@ -26,7 +23,7 @@ struct Pen {
   bool bold = false;
   bool underline = false;
   bool reverse = false;
-  // The terminal's own default colours and no effects (SGR 0).
+  // The display's own default colours and no effects.
   bool terminalDefault = false;
   bool operator==(const Pen&) const = default;
 };
@@ -59,9 +56,5 @@ int ColourDistance(Rgb a, Rgb b);
 // The index among 16-255 of the 256-colour palette (6x6x6 cube and grey ramp)
 // nearest to this colour.
 int Nearest256(Rgb colour);
-
-// The SGR sequence that takes the terminal from `from` (nullopt: not known) to
-// `to`; empty when nothing changes. Colours are left out on a monochrome depth.
-std::string PenChange(const std::optional<Pen>& from, const Pen& to, ColourDepth depth);
 
 }  // namespace slidaroo

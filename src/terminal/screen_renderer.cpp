@@ -1,8 +1,9 @@
-#include "console/screen_renderer.h"
+#include "terminal/screen_renderer.h"
 
 #include <algorithm>
 
 #include "console/code_page_437.h"
+#include "terminal/colour_sequences.h"
 
 namespace slidaroo {
 

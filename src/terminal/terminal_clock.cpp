@@ -1,4 +1,4 @@
-#include "console/terminal_clock.h"
+#include "terminal/terminal_clock.h"
 
 #include <time.h>
 

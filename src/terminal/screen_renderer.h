@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/colour_sequences.h"
+#include "terminal/colour_sequences.h"
 #include "console/video_memory.h"
 
 namespace slidaroo {
