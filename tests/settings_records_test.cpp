@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "settings/find_settings_record.h"
 #include "settings/settings_records.h"
@@ -90,6 +92,16 @@ TEST_F(BuiltProgram, EachKeyFirstStandsInItsRecordWhereNoWindowCutsIt) {
   }
   // Both records of the one constant object, the screens 12 bytes behind the timeout.
   EXPECT_EQ(found[1], found[0] + 12);
+}
+
+// Nowhere else in the whole file, debug sections included: a second copy
+// would be found and rewritten when the first record is damaged.
+TEST_F(BuiltProgram, EachKeyStandsInTheWholeFileExactlyOnce) {
+  for (const std::string key : {"TIMEOUT", "SCREENS"}) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = bytes_.find(key); i != std::string::npos; i = bytes_.find(key, i + 1)) at.push_back(i);
+    EXPECT_EQ(at.size(), 1u) << key << " stands in the file " << at.size() << " times";
+  }
 }
 
 }  // namespace
