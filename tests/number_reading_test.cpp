@@ -105,5 +105,36 @@ TEST(NumberReading, ThirtyTwoBitConversionOverflowsOutsideItsRange) {
   }
 }
 
+// The line of an overflow says which number did not fit; a number too large
+// even for a real value says so in words, never "inf".
+TEST(NumberReading, AnOverflowLineSaysTheNumberIsTooLarge) {
+  const struct {
+    const char* word;
+    const char* detail;
+  } cases[] = {
+      {"40000", ": 40000 is outside -32768 to 32767"},
+      {"1e10", ": 1e+10 is outside -32768 to 32767"},
+      {"9e99999", ": the number is too large, outside -32768 to 32767"},
+      {"1e309", ": the number is too large, outside -32768 to 32767"},
+      {"-9e99999", ": the number is too small, outside -32768 to 32767"},
+  };
+  ResetErrorTrap();
+  for (const auto& c : cases) {
+    try {
+      RoundToInt16(ReadNumber(c.word));
+      ADD_FAILURE() << c.word << " did not overflow";
+    } catch (const UnhandledError& error) {
+      EXPECT_EQ(error.name, "Overflow") << c.word;
+      EXPECT_EQ(error.detail, c.detail) << c.word;
+    }
+  }
+  try {
+    RoundToInt32(ReadNumber("9e99999"));
+    ADD_FAILURE() << "did not overflow";
+  } catch (const UnhandledError& error) {
+    EXPECT_EQ(error.detail, ": the number is too large, outside -2147483648 to 2147483647");
+  }
+}
+
 }  // namespace
 }  // namespace slidaroo

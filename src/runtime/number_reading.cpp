@@ -108,9 +108,14 @@ double RoundHalfEven(double value) {
 
 namespace {
 
+// ": 40000 is outside -32768 to 32767". A number too large for any real
+// value (9e99999) has no digits to show: it is said to be too large.
 std::string OutsideRangeDetail(double value, const char* range) {
-  char text[64];
-  std::snprintf(text, sizeof text, ": %.10g is outside %s", value, range);
+  char text[96];
+  if (std::isinf(value))
+    std::snprintf(text, sizeof text, ": the number is too %s, outside %s", value > 0 ? "large" : "small", range);
+  else
+    std::snprintf(text, sizeof text, ": %.10g is outside %s", value, range);
   return text;
 }
 
