@@ -36,8 +36,10 @@ struct Outcome {
 };
 
 // Runs the program in `folder` with standard input /dev/null and standard
-// output and error pipes; ends it if it is still running after 20 seconds.
-Outcome RunIn(const std::string& folder, const std::string& program, const std::vector<std::string>& arguments) {
+// output and error pipes (or standard output the file `outputFile`); ends it
+// if it is still running after 20 seconds.
+Outcome RunIn(const std::string& folder, const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& outputFile = {}) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -45,6 +47,10 @@ Outcome RunIn(const std::string& folder, const std::string& program, const std::
     if (chdir(folder.c_str()) != 0) _exit(126);
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
+    if (!outputFile.empty()) {
+      close(out[1]);
+      out[1] = open(outputFile.c_str(), O_WRONLY);
+    }
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
@@ -216,6 +222,18 @@ TEST_F(SettingsEndToEnd, WorksOnTheFileInTheCurrentFolderThroughALink) {
   EXPECT_EQ(ReadAll(other / "slidaroo").substr(DigitsOffset("SCREENS"), 3), "003");
   EXPECT_EQ(ModeOf(other / "slidaroo"), 0750u);
   EXPECT_EQ(ReadAll(SLIDAROO_DEMO_EXE), built_);
+}
+
+TEST_F(SettingsEndToEnd, OutputThatCannotBeWrittenEndsTheRunAsAFailure) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"TIMEOUT"}, {"SCREENS", "12"}, {"FOO"}, {"TIMEOUT", "1000"}}) {
+    SCOPED_TRACE(words[0] + (words.size() > 1 ? " " + words[1] : ""));
+    const Outcome o = RunIn(folder_.Path(), "./Demo.exe", words, "/dev/full");
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Slidaroo could not write its output: No space left on device.\n");
+  }
+  // Output that can be written ends as always.
+  EXPECT_EQ(RunIn(folder_.Path(), "./Demo.exe", {"TIMEOUT"}, "/dev/null").status, 0);
 }
 
 TEST_F(SettingsEndToEnd, HelpShowsTheInformationPageInATerminalBigEnough) {

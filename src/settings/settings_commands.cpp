@@ -55,6 +55,8 @@ void WriteTitleLine() {
     WriteText(part, false);
   SetColor(11, 0);
   WriteText(" working . . . ", true);
+  // On the screen before the search, which can take long in a large file.
+  FlushConsole();
 }
 
 // "Current TIMEOUT setting is 30 ": the value read from the record's digits.

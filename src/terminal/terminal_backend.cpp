@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -33,6 +35,8 @@ constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 // End of input, or a read or write error on the terminal.
 constexpr int kTerminalGoneStatus = 129;
+// Plain lines that could not be written: the status of an error line.
+constexpr int kOutputFailedStatus = 255;
 
 Pen DefaultPen() {
   Pen pen;
@@ -173,6 +177,13 @@ class TerminalBackend final : public ConsoleBackend {
       endDelivered_ = true;
       throw ProgramEnd{*endStatus_};
     }
+    // Lines that could not be written (a full disk, a closed file) are a
+    // failed run, said on standard error where that still can be written.
+    if (outputGone_ && !caps_.drawing) {
+      std::fprintf(stderr, "Slidaroo could not write its output: %s.\n", std::strerror(outputError_));
+      std::fflush(stderr);
+      throw ProgramEnd{kOutputFailedStatus};
+    }
   }
 
  private:
@@ -197,6 +208,7 @@ class TerminalBackend final : public ConsoleBackend {
         continue;
       } else {
         outputGone_ = true;
+        outputError_ = n < 0 ? errno : EIO;
         if (caps_.drawing && !endStatus_) endStatus_ = kTerminalGoneStatus;
       }
     }
@@ -336,6 +348,7 @@ class TerminalBackend final : public ConsoleBackend {
   bool endDelivered_ = false;
   bool interrupted_ = false;
   bool outputGone_ = false;
+  int outputError_ = 0;
   bool handedBack_ = false;
 };
 
