@@ -27,8 +27,15 @@ struct Shown {
   double at;
 };
 
-class PlaybackDemoTest : public ::testing::Test {
+// Every test runs on a back end that returns at every tick and on one that
+// sleeps until the wait's clock need: the waits behave alike on both.
+class PlaybackDemoTest : public ::testing::TestWithParam<bool> {
  protected:
+  static HeadlessBackend Made(HeadlessBackend::Options options) {
+    options.sleepUntilNeeded = GetParam();
+    return HeadlessBackend(options);
+  }
+
   // The banner (mark 'B') and screens 0-9 (marks '0'-'9'), but for those
   // named, which are removed.
   void WriteScreens(const std::string& missing = "") {
@@ -87,8 +94,13 @@ class PlaybackDemoTest : public ::testing::Test {
   }
 
   InFreshFolder folder_;
-  HeadlessBackend backend_;
+  HeadlessBackend backend_ = Made({});
 };
+
+INSTANTIATE_TEST_SUITE_P(TickingAndSleeping, PlaybackDemoTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Sleeping" : "Ticking";
+                         });
 
 const std::string kSuccess = " Tovik Slidaroo 1.00 completed successfully.";
 const std::string kFailure = " Tovik Slidaroo 1.00 unable to proceed.";
@@ -96,7 +108,7 @@ const std::string kFailure = " Tovik Slidaroo 1.00 unable to proceed.";
 // Ordinary keys pass the banner and screens 0-4 at once; the key under test
 // acts on screen 5 (or on the banner), and Esc ends the run on the screen that
 // comes next.
-TEST_F(PlaybackDemoTest, KeyActionsOnANumberedScreenAndOnTheBanner) {
+TEST_P(PlaybackDemoTest, KeyActionsOnANumberedScreenAndOnTheBanner) {
   const struct {
     const char* name;
     std::vector<std::string> keys;
@@ -136,7 +148,7 @@ TEST_F(PlaybackDemoTest, KeyActionsOnANumberedScreenAndOnTheBanner) {
 // The whole program without command words, as built: the banner and screens
 // 0 to 9, each up for about 29 seconds, then the success report on a screen
 // cleared in the colours found at start.
-TEST_F(PlaybackDemoTest, AsBuiltEveryScreenStaysUpAbout29Seconds) {
+TEST_P(PlaybackDemoTest, AsBuiltEveryScreenStaysUpAbout29Seconds) {
   WriteScreens();
   VideoMemory user;
   for (int r = 0; r < 25; ++r)
@@ -156,9 +168,9 @@ TEST_F(PlaybackDemoTest, AsBuiltEveryScreenStaysUpAbout29Seconds) {
 }
 
 // Too small a display: the run ends at once, nothing loaded or drawn.
-TEST_F(PlaybackDemoTest, TooSmallADisplayPlaysNothing) {
+TEST_P(PlaybackDemoTest, TooSmallADisplayPlaysNothing) {
   WriteScreens();
-  backend_ = HeadlessBackend(HeadlessBackend::Options{.rows = 24});
+  backend_ = Made(HeadlessBackend::Options{.rows = 24});
   EXPECT_EQ(RunProgram({}, backend_), 255);
   EXPECT_TRUE(backend_.Events().empty());
 }
@@ -167,7 +179,7 @@ TEST_F(PlaybackDemoTest, TooSmallADisplayPlaysNothing) {
 // 28.7 s later; one ending at .7 rounds up, about 29.3 s. With no timeout a
 // screen is left right after its copy, within half a second. Leaving takes
 // the poll that sees the deadline passed and the one poll of the second wait.
-TEST_F(PlaybackDemoTest, FirstWaitEndsAfterTheRoundedSecondPlusTimeoutLessOne) {
+TEST_P(PlaybackDemoTest, FirstWaitEndsAfterTheRoundedSecondPlusTimeoutLessOne) {
   const struct {
     double start;
     double timeout;
@@ -184,7 +196,7 @@ TEST_F(PlaybackDemoTest, FirstWaitEndsAfterTheRoundedSecondPlusTimeoutLessOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start << " " << c.timeout);
     WriteScreens();
-    backend_ = HeadlessBackend(HeadlessBackend::Options{.clockStart = c.start});
+    backend_ = Made(HeadlessBackend::Options{.clockStart = c.start});
     const double timeout = c.timeout;
     EXPECT_EQ(Play(0, [timeout] { return timeout; }), 0);
     ASSERT_EQ(Marks(), "B0");
@@ -196,7 +208,7 @@ TEST_F(PlaybackDemoTest, FirstWaitEndsAfterTheRoundedSecondPlusTimeoutLessOne) {
 
 // The first pass of a wait polls before it looks at the clock: a key already
 // waiting acts even when the deadline passed during the copy.
-TEST_F(PlaybackDemoTest, WaitingKeyActsEvenWhenTheDeadlineHasPassed) {
+TEST_P(PlaybackDemoTest, WaitingKeyActsEvenWhenTheDeadlineHasPassed) {
   WriteScreens();
   PushKeys({kF1, "q", kPgUp, kEsc});
   EXPECT_EQ(Play(9, [] { return 0.0; }), 0);
@@ -207,7 +219,7 @@ TEST_F(PlaybackDemoTest, WaitingKeyActsEvenWhenTheDeadlineHasPassed) {
   EXPECT_EQ(RowText(1), kSuccess);
 }
 
-TEST_F(PlaybackDemoTest, TimeoutIsReadAfreshForEveryScreen) {
+TEST_P(PlaybackDemoTest, TimeoutIsReadAfreshForEveryScreen) {
   WriteScreens();
   std::vector<double> timeouts = {10, 20, 5};
   std::size_t reads = 0;
@@ -220,7 +232,7 @@ TEST_F(PlaybackDemoTest, TimeoutIsReadAfreshForEveryScreen) {
   EXPECT_NEAR(d[2], 4, 0.6);
 }
 
-TEST_F(PlaybackDemoTest, LastScreenNumberBoundsTheSequence) {
+TEST_P(PlaybackDemoTest, LastScreenNumberBoundsTheSequence) {
   const std::pair<std::int16_t, std::string> cases[] = {{0, "B0"}, {-1, "B"}, {-32768, "B"}, {3, "B0123"}};
   for (const auto& [last, marks] : cases) {
     SCOPED_TRACE(last);
@@ -234,7 +246,7 @@ TEST_F(PlaybackDemoTest, LastScreenNumberBoundsTheSequence) {
 
 // Missing files are passed over without a pause; FinishRun tells about the
 // latest load only, and writes where the cursor stands.
-TEST_F(PlaybackDemoTest, SkippedFilesFirstInTheMiddleAndLast) {
+TEST_P(PlaybackDemoTest, SkippedFilesFirstInTheMiddleAndLast) {
   {
     SCOPED_TRACE("banner missing");
     WriteScreens("B");
@@ -277,14 +289,14 @@ TEST_F(PlaybackDemoTest, SkippedFilesFirstInTheMiddleAndLast) {
   }
 }
 
-TEST_F(PlaybackDemoTest, HomeWhenScreenZeroIsMissingGoesToOne) {
+TEST_P(PlaybackDemoTest, HomeWhenScreenZeroIsMissingGoesToOne) {
   WriteScreens("0");
   PushKeys({"x", "x", "x", kHome, kEsc});
   EXPECT_EQ(Play(), 0);
   EXPECT_EQ(Marks(), "B1231");
 }
 
-TEST_F(PlaybackDemoTest, UnrecognisedFileEndsTheRunBelowItsMessage) {
+TEST_P(PlaybackDemoTest, UnrecognisedFileEndsTheRunBelowItsMessage) {
   WriteScreens();
   WriteBytes("s2.scp", Bytes(4001, 'z'));
   EXPECT_EQ(Play(), 0);
@@ -298,7 +310,7 @@ TEST_F(PlaybackDemoTest, UnrecognisedFileEndsTheRunBelowItsMessage) {
 
 // F1 on screen 3 at 10 s in; the overlay stays 5 s; screen 3 then comes
 // again with a full timeout of its own.
-TEST_F(PlaybackDemoTest, F1ShowsTheSameScreenAgainWithAFullTimeout) {
+TEST_P(PlaybackDemoTest, F1ShowsTheSameScreenAgainWithAFullTimeout) {
   WriteScreens();
   PushKeys({"x", "x", "x", "x"});
   const double start = 36000;
@@ -315,7 +327,7 @@ TEST_F(PlaybackDemoTest, F1ShowsTheSameScreenAgainWithAFullTimeout) {
 
 // Space freezes the screen until a key, which has no action of its own, or
 // for 3600 seconds, across midnight too.
-TEST_F(PlaybackDemoTest, SpaceFreezesForAnHourOrUntilAKey) {
+TEST_P(PlaybackDemoTest, SpaceFreezesForAnHourOrUntilAKey) {
   const struct {
     const char* name;
     double clockStart;
@@ -331,7 +343,7 @@ TEST_F(PlaybackDemoTest, SpaceFreezesForAnHourOrUntilAKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteScreens();
-    backend_ = HeadlessBackend(HeadlessBackend::Options{.clockStart = c.clockStart});
+    backend_ = Made(HeadlessBackend::Options{.clockStart = c.clockStart});
     for (const auto& [key, after] : c.keys) backend_.PushKey(key, c.clockStart + after);
     EXPECT_EQ(Play(1), 0);
     EXPECT_EQ(Marks(), c.marks);
@@ -343,9 +355,9 @@ TEST_F(PlaybackDemoTest, SpaceFreezesForAnHourOrUntilAKey) {
   }
 }
 
-TEST_F(PlaybackDemoTest, WaitAcrossMidnightEndsOnTime) {
+TEST_P(PlaybackDemoTest, WaitAcrossMidnightEndsOnTime) {
   WriteScreens();
-  backend_ = HeadlessBackend(HeadlessBackend::Options{.clockStart = 86390.3});
+  backend_ = Made(HeadlessBackend::Options{.clockStart = 86390.3});
   EXPECT_EQ(Play(1), 0);
   EXPECT_EQ(Marks(), "B01");
   for (double d : Durations()) {
@@ -356,7 +368,7 @@ TEST_F(PlaybackDemoTest, WaitAcrossMidnightEndsOnTime) {
 
 // Keys typed while a screen loads are taken in the first pass of its wait,
 // one screen each; the screen after them gets its full timeout.
-TEST_F(PlaybackDemoTest, ThreeKeysQueuedDuringALoadMoveOnThreeScreens) {
+TEST_P(PlaybackDemoTest, ThreeKeysQueuedDuringALoadMoveOnThreeScreens) {
   WriteScreens();
   PushKeys({"a", "b", "c"});
   EXPECT_EQ(Play(3), 0);
@@ -365,6 +377,72 @@ TEST_F(PlaybackDemoTest, ThreeKeysQueuedDuringALoadMoveOnThreeScreens) {
   // One poll in each wait: the key in the first, none in the second.
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[static_cast<std::size_t>(i)], kTick, 1e-3) << i;
   EXPECT_GT(d[3], 28.5);
+}
+
+// The same keys at the same moments give the same run, tick for tick, whether
+// the back end wakes the waits at every tick or sleeps until they need the
+// clock; the sleeping one wakes them far less often.
+TEST(PlaybackDemoSleep, SleepingWaitsEndOnTheTicksOfTickingOnes) {
+  const struct {
+    const char* name;
+    double clockStart, timeout;
+    std::vector<std::pair<std::string, double>> keys;  // key, seconds after the start
+  } cases[] = {
+      {"timeouts only", 36000.3, 30, {}},
+      {"timeout 0", 36000.7, 0, {}},
+      {"late keys", 36000.0, 30, {{"x", 3.3}, {kPgUp, 40}, {kHome, 41.01}, {"y", 75}}},
+      {"freeze, then a key", 36000.0, 30, {{kSpace, 2}, {"z", 1000}}},
+      {"freeze to its end", 86000.0, 5, {{kSpace, 1}}},
+      {"key help, closed late", 36000.5, 30, {{"x", 0}, {kF1, 10}, {"q", 200}, {kEsc, 260}}},
+      {"typed ahead", 36000.0, 30, {{"a", 0}, {"b", 0}, {"c", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<char, double>> runs[2];
+    double endClock[2] = {0, 0};
+    long polls[2] = {0, 0}, wakes[2] = {0, 0};
+    int status[2] = {-1, -1};
+    for (int sleeping = 0; sleeping < 2; ++sleeping) {
+      InFreshFolder folder;
+      for (char mark : std::string("B0123")) {
+        const std::string name = mark == 'B' ? "Banner.scp" : std::string("s") + mark + ".scp";
+        WriteBytes(name, RawScreen(Marked(static_cast<std::uint8_t>(mark))));
+      }
+      HeadlessBackend::Options options;
+      options.clockStart = c.clockStart;
+      options.sleepUntilNeeded = sleeping == 1;
+      HeadlessBackend backend(options);
+      for (const auto& [key, after] : c.keys) backend.PushKey(key, c.clockStart + after);
+      StartAfresh(backend);
+      const double timeout = c.timeout;
+      ScreenTimeoutSource = [timeout] { return timeout; };
+      try {
+        DetectDisplay();
+        RunDemo(3);
+        FinishRun();
+      } catch (const ProgramEnd& end) {
+        status[sleeping] = end.status;
+      }
+      double clock = 0;
+      for (const ConsoleEvent& e : backend.Events()) {
+        if (e.op == ConsoleOp::ClockSeconds) clock = e.value;
+        if (e.op == ConsoleOp::WriteVideoByte && e.b == 0) runs[sleeping].emplace_back(static_cast<char>(e.c), clock);
+      }
+      endClock[sleeping] = backend.Clock();
+      polls[sleeping] = backend.Polls();
+      wakes[sleeping] = backend.Wakes();
+    }
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(endClock[0], endClock[1]);
+    EXPECT_EQ(polls[0], polls[1]);
+    EXPECT_EQ(wakes[0], polls[0]) << "a ticking back end wakes at every pass";
+    // Each screen's waits wake a few times, not at every one of hundreds of ticks.
+    EXPECT_LE(wakes[1], 4 * static_cast<long>(runs[1].size()) + 2 * static_cast<long>(c.keys.size()) + 4);
+    if (c.timeout > 0) {
+      EXPECT_GT(polls[0], 100);
+    }
+  }
 }
 
 }  // namespace

@@ -181,15 +181,29 @@ double ProcessorSeconds(pid_t pid) {
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// How often a process has been woken: its voluntary and involuntary context
+// switches, from /proc.
+long ContextSwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      total += std::stol(line.substr(line.find(':') + 1));
+  return total;
+}
+
 // A waiting screen leaves the processor idle, and a key still acts at once.
 TEST(PlaybackEndToEnd, WaitingScreenCostsNothingAndAKeyActsAtOnce) {
   Show show("030", "001");
   auto s = show.Start();
   ASSERT_TRUE(WaitForScreen(*s, "banner"));
   const double before = ProcessorSeconds(s->Pid());
+  const long switches = ContextSwitches(s->Pid());
   s->Drain(10);
   const double used = ProcessorSeconds(s->Pid()) - before;
   EXPECT_LT(used, 0.1) << "of 10 seconds";
+  // A screen without blinking cells sleeps until its deadline, 28 s away.
+  EXPECT_LE(ContextSwitches(s->Pid()) - switches, 3) << "wake-ups in 10 seconds";
   EXPECT_EQ(ScreenUp(s->Screen()), "banner");
   const auto sent = std::chrono::steady_clock::now();
   s->Send("x");

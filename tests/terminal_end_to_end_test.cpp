@@ -253,6 +253,17 @@ double ProcessorSeconds(pid_t pid) {
   return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// How often a process has been woken: its voluntary and involuntary context
+// switches, from /proc.
+long ContextSwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      total += std::stol(line.substr(line.find(':') + 1));
+  return total;
+}
+
 TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
   TemporaryFolder folder;
   WriteShow(folder);
@@ -274,6 +285,10 @@ TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
   const double before = ProcessorSeconds(s.Pid());
   s.Drain(1.0);
   EXPECT_LT(ProcessorSeconds(s.Pid()) - before, 0.2);
+  // It wakes at the blink edges (3.64 a second), not at every clock tick.
+  const long switches = ContextSwitches(s.Pid());
+  s.Drain(2.0);
+  EXPECT_LE(ContextSwitches(s.Pid()) - switches, 2 * 3.64 + 4) << "in 2 seconds";
 
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitForExit(), 128 + SIGTERM);

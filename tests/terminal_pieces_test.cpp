@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "console/console_backend.h"
 #include "terminal/cursor_position_report.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_clock.h"
@@ -78,6 +79,39 @@ TEST(TerminalClock, NamesTheMomentOfTheNextTickAndTheBlinkPhases) {
   std::string phases;
   for (int i = 0; i < 20; ++i, t = clock.NextTickAt(t)) phases += clock.BlinkVisible(t) ? 'v' : '-';
   EXPECT_EQ(phases, "vvvvv-----vvvvv-----");
+}
+
+// A wait that needs the clock only once it passes a second sleeps to the
+// first tick at which Seconds() does, never earlier and never a tick later;
+// a need already met waits for the next tick; blink edges fall every 5 ticks.
+TEST(TerminalClock, FindsTheFirstTickPastAClockNeedAndTheNextBlinkEdge) {
+  const TerminalClock clock(36000.3, 10.0);
+  for (double now : {10.0, 10.4, 11.77, 40.0}) {
+    for (double need : {36001.0, 36005.0, 36029.0, 36040.5, 36000.0 + 1 / 18.2}) {
+      SCOPED_TRACE(::testing::Message() << now << " " << need);
+      const auto tick = clock.FirstTickPast(need, now);
+      ASSERT_TRUE(tick.has_value());
+      const double at = clock.TickAt(*tick);
+      EXPECT_GT(*tick, clock.Ticks(now));
+      if (clock.Seconds(clock.NextTickAt(now)) > need) {
+        EXPECT_EQ(*tick, clock.Ticks(now) + 1) << "a need already met waits for the next tick";
+      } else {
+        EXPECT_GT(clock.Seconds(at), need);
+        EXPECT_LE(clock.Seconds(clock.TickAt(*tick - 1)), need) << "one tick earlier would not do";
+      }
+      EXPECT_EQ(clock.Ticks(at), *tick);
+    }
+  }
+  EXPECT_EQ(clock.FirstTickPast(kEveryTick, 10.0), clock.Ticks(10.0) + 1);
+  EXPECT_FALSE(clock.FirstTickPast(kNoClockNeed, 10.0).has_value());
+  // The blink edges are where BlinkVisible changes, and only there.
+  double t = 10.0;
+  for (int i = 0; i < 4; ++i) {
+    const double edge = clock.TickAt(clock.NextBlinkEdge(t));
+    EXPECT_NE(clock.BlinkVisible(edge), clock.BlinkVisible(t));
+    EXPECT_EQ(clock.BlinkVisible(clock.TickAt(clock.NextBlinkEdge(t) - 1)), clock.BlinkVisible(t));
+    t = edge;
+  }
 }
 
 TEST(CursorPositionReport, TakesTheAnswerAndKeepsEverythingElse) {

@@ -266,11 +266,18 @@ void FlushConsole() {
   adapter.pendingOutput = false;
 }
 
-std::string PollKey() {
-  if (adapter.pendingOutput) FlushConsole();
+std::string PollKey() { return PollKeyUntil(kEveryTick); }
+
+std::string PollKeyUntil(double deadline) {
+  if (adapter.pendingOutput) {
+    Backend().FlushBeforePoll(adapter.video, adapter.cursor, adapter.screenMode);
+    adapter.pendingOutput = false;
+  }
+  Backend().SetClockNeed(deadline);
   std::string key = Backend().PollKey();
   ConsoleEvent e = Event(ConsoleOp::PollKey);
   e.text = key;
+  e.value = deadline;
   Record(e);
   return key;
 }

@@ -35,6 +35,11 @@ void WriteText(std::string_view text, bool lineEnd);
 void WriteNumber(double number, bool lineEnd);
 void ClearScreen();
 std::string PollKey();
+// PollKey for a wait that looks at the clock next only to see whether
+// ClockSeconds() is greater than `deadline` (kNoClockNeed: a wait for a key
+// alone). The result is what PollKey gives; the back end may sleep until the
+// clock passes the deadline instead of waking at every tick.
+std::string PollKeyUntil(double deadline);
 float ClockSeconds();
 std::uint8_t ReadCellAttribute(int row, int column);
 void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);

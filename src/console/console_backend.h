@@ -3,12 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "console/console_event.h"
 #include "console/video_memory.h"
 
 namespace slidaroo {
+
+// Clock needs for ConsoleBackend::SetClockNeed, in seconds as ClockSeconds()
+// gives them: a plain poll whose caller may look at the clock on every tick,
+// and a wait that ends by a key alone.
+inline constexpr double kEveryTick = -std::numeric_limits<double>::infinity();
+inline constexpr double kNoClockNeed = std::numeric_limits<double>::infinity();
 
 class ConsoleBackend {
  public:
@@ -43,12 +50,32 @@ class ConsoleBackend {
 
   // Brings the display up to date: pending stream output, and in screen mode
   // the cells marked touched in video memory (the back end clears the marks)
-  // and the cursor. Called before a keyboard poll that follows new output, and
-  // at exit.
+  // and the cursor. Called at exit, and before a keyboard poll that follows
+  // new output when the back end does not hold it (FlushBeforePoll).
   virtual void Flush(VideoMemory& video, Cursor cursor, bool screenMode) = 0;
 
+  // Called in place of Flush before a keyboard poll that follows new output.
+  // While a key is already waiting, a back end may hold the update (keep the
+  // touched marks) so that it is merged with the next one and a slow display
+  // gets the screen the keys lead to, not every screen on the way. Whatever
+  // it holds it must send before a PollKey that would block, and at Flush.
+  virtual void FlushBeforePoll(VideoMemory& video, Cursor cursor, bool screenMode) {
+    Flush(video, cursor, screenMode);
+  }
+
+  // Said just before each PollKey: the wait that polls looks at the clock
+  // next only to see whether ClockSeconds() has become greater than
+  // `seconds`. When no key is ready, that PollKey may block until the first
+  // clock tick at which it has (at least until the next tick, when it has
+  // already), or until a key, a blink edge, a resize or a signal comes
+  // first. kEveryTick: the caller may need every tick (a plain poll);
+  // kNoClockNeed: it waits for a key alone. A back end that ignores this
+  // keeps working: it blocks no longer than the next tick, or not at all.
+  virtual void SetClockNeed(double seconds) { (void)seconds; }
+
   // A key at once, or empty: one character, or byte 0 and the scan code.
-  // A terminal may block until the next clock tick when no key is ready.
+  // When no key is ready, the poll may block as the last SetClockNeed allows
+  // (with kEveryTick: until the next clock tick at the most).
   virtual std::string PollKey() = 0;
 
   // Seconds since midnight.

@@ -13,7 +13,7 @@ enum class ConsoleOp {
   WriteText,          // text, a = 1 with a line end; row/column = where it started
   WriteNumber,        // text = the form written, a = 1 with a line end
   ClearScreen,
-  PollKey,            // text = the key returned
+  PollKey,            // text = the key returned, value = the wait's clock need
   ClockSeconds,       // value = the time returned
   ReadCellAttribute,  // a = row, b = column, c = the attribute returned
   WriteVideoByte,     // a = segment, b = offset, c = byte

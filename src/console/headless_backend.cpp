@@ -32,15 +32,21 @@ void HeadlessBackend::StreamLineEnd() { stream_ += '\n'; }
 void HeadlessBackend::Flush(VideoMemory& video, Cursor, bool) { video.touched.reset(); }
 
 std::string HeadlessBackend::PollKey() {
-  if (++polls_ > options_.maxPolls)
-    throw std::runtime_error("headless console: the run polled the keyboard too often (a hang?)");
-  std::string key;
-  if (!keys_.empty() && keys_.front().at <= clock_) {
-    key = std::move(keys_.front().key);
-    keys_.pop_front();
+  ++wakes_;
+  for (;;) {
+    if (++polls_ > options_.maxPolls)
+      throw std::runtime_error("headless console: the run polled the keyboard too often (a hang?)");
+    std::string key;
+    if (!keys_.empty() && keys_.front().at <= clock_) {
+      key = std::move(keys_.front().key);
+      keys_.pop_front();
+    }
+    clock_ += options_.clockStepPerPoll;
+    // The wait looks at the clock after each pass; a sleeping back end wakes
+    // it only when that look can end it, or when a key is there to take.
+    if (!key.empty() || !options_.sleepUntilNeeded || clock_ > clockNeed_) return key;
+    if (!keys_.empty() && keys_.front().at <= clock_) return key;
   }
-  clock_ += options_.clockStepPerPoll;
-  return key;
 }
 
 }  // namespace slidaroo

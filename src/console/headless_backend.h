@@ -1,6 +1,7 @@
 // The headless back end of the tests: a key queue that a test fills, a manual
 // clock that a test advances or that steps at each poll, a chosen display kind,
-// and a record of every console operation in order. PollKey never blocks.
+// and a record of every console operation in order. PollKey never blocks; with
+// sleepUntilNeeded it sleeps in virtual time instead of returning every tick.
 #pragma once
 
 #include <deque>
@@ -23,7 +24,12 @@ class HeadlessBackend : public ConsoleBackend {
     double clockStart = 36000.0;          // 10:00 in the morning
     double clockStepPerPoll = 1.0 / 18.2;  // one clock tick a poll
     // Polls allowed before the run is taken to hang (the test then fails).
+    // A pass slept through counts as a poll.
     long maxPolls = 50'000'000;
+    // When no key is ready, a poll goes on stepping the clock, as the passes
+    // of the wait would, until the clock passes the wait's clock need or a key
+    // is due, and only then returns: a sleeping back end's wake-ups.
+    bool sleepUntilNeeded = false;
   };
 
   HeadlessBackend() : HeadlessBackend(Options{}) {}
@@ -40,7 +46,10 @@ class HeadlessBackend : public ConsoleBackend {
   const std::vector<ConsoleEvent>& Events() const { return events_; }
   std::vector<ConsoleEvent> EventsOf(ConsoleOp op) const;
   int Bells() const { return bells_; }
+  // Passes of the waits: each PollKey, and each pass slept through.
   long Polls() const { return polls_; }
+  // PollKey calls the program made (fewer than Polls when it slept).
+  long Wakes() const { return wakes_; }
   std::size_t KeysLeft() const { return keys_.size(); }
   // The stream output so far as code page 437 bytes, "\n" for each line end.
   const std::string& StreamText() const { return stream_; }
@@ -54,6 +63,7 @@ class HeadlessBackend : public ConsoleBackend {
   void StreamLineEnd() override;
   void Bell() override { ++bells_; }
   void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override;
+  void SetClockNeed(double seconds) override { clockNeed_ = seconds; }
   std::string PollKey() override;
   double ClockSeconds() override { return clock_; }
   void Record(const ConsoleEvent& event) override { events_.push_back(event); }
@@ -71,6 +81,8 @@ class HeadlessBackend : public ConsoleBackend {
   std::string stream_;
   int bells_ = 0;
   long polls_ = 0;
+  long wakes_ = 0;
+  double clockNeed_ = kEveryTick;
 };
 
 }  // namespace slidaroo

@@ -140,7 +140,7 @@ void ShowInformationScreen() {
   }
   SetColor(kWhite, kBlack);
   // Any one key; there is no time limit.
-  while (PollKey().empty()) {
+  while (PollKeyUntil(kNoClockNeed).empty()) {
   }
   EndProgram();
 }

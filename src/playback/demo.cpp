@@ -83,7 +83,7 @@ void ShowScreen(std::string_view baseName) {
   // Each pass polls the keyboard before it looks at the clock, so a key that
   // is already waiting is taken even when the deadline has passed.
   for (;;) {
-    wait.key = PollKey();
+    wait.key = PollKeyUntil(wait.deadline);
     const bool late = ClockPassed(wait.deadline);
     if (late || !wait.key.empty()) break;
   }
@@ -95,7 +95,7 @@ void ShowScreen(std::string_view baseName) {
   // After a timeout this ends at once; after Space it is the freeze, which
   // any key ends. A key taken here has no action of its own.
   for (;;) {
-    if (wait.key.empty()) wait.key = PollKey();
+    if (wait.key.empty()) wait.key = PollKeyUntil(wait.deadline);
     const bool late = ClockPassed(wait.deadline);
     if (late || !wait.key.empty()) break;
   }

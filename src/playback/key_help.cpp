@@ -92,7 +92,7 @@ void ShowKeyHelp() {
   DrawBoxAndShadow();
   DrawTexts();
   // Any key closes it, one already waiting included; the key has no other effect.
-  while (PollKey().empty()) {
+  while (PollKeyUntil(kNoClockNeed).empty()) {
   }
 }
 

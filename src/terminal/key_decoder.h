@@ -40,6 +40,9 @@ class KeyDecoder {
   // The next complete key, if one is ready at `now`, in arrival order.
   std::optional<std::string> Next(double now);
 
+  // True when a complete key waits to be taken by Next.
+  bool HasKey() const { return !ready_.empty(); }
+
   // When bytes wait that are not yet a key (a lone Esc, a partial sequence),
   // the time at which Next will decide them without more input.
   std::optional<double> DecisionTime() const;

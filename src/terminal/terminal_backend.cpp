@@ -44,9 +44,12 @@ Pen DefaultPen() {
   return pen;
 }
 
+// The longest a poll sleeps without looking at the clock again.
+constexpr double kLongestSleepSeconds = 60.0;
+
 int MillisecondsUntil(double deadline, double now) {
   const double ms = std::ceil((deadline - now) * 1000.0);
-  return static_cast<int>(std::clamp(ms, 0.0, 60'000.0));
+  return static_cast<int>(std::clamp(ms, 0.0, kLongestSleepSeconds * 1000.0));
 }
 
 class TerminalBackend final : public ConsoleBackend {
@@ -111,6 +114,7 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
+    held_ = false;
     std::string out = std::move(pending_);
     pending_.clear();
     if (screenMode && renderer_) {
@@ -123,32 +127,54 @@ class TerminalBackend final : public ConsoleBackend {
     Write(out);
   }
 
+  // While a key is already waiting (typed ahead, or come while the terminal
+  // drained the last update), the update is held and merged with the next:
+  // the touched marks stay, so the next update sends every cell changed.
+  void FlushBeforePoll(VideoMemory& video, Cursor cursor, bool screenMode) override {
+    if (caps_.drawing && KeyWaiting()) {
+      held_ = true;
+      heldVideo_ = &video;
+      heldCursor_ = cursor;
+      heldScreenMode_ = screenMode;
+      return;
+    }
+    Flush(video, cursor, screenMode);
+  }
+
+  void SetClockNeed(double seconds) override { clockNeed_ = seconds; }
+
   std::string PollKey() override {
     EnterRawMode();
     DeliverEnd();
     // Keys decoded earlier come out first, one a poll, in order. Bytes and
     // signals that came since are found by the poll below, which returns at
-    // once when either is waiting; so a waiting screen's wake at each tick is
-    // this one call.
+    // once when either is waiting.
     double now = MonotonicSeconds();
     if (auto key = decoder_.Next(now)) return *key;
 
-    // Nothing ready: sleep until the next clock tick (which is also where a
-    // blink phase can change), the decoder's deadline, a key byte or a signal.
-    double deadline = clock_.NextTickAt(now);
-    // A deadline already past would make every pass return at once.
-    if (const auto decide = decoder_.DecisionTime(); decide && *decide > now) deadline = std::min(deadline, *decide);
-    pollfd fds[2] = {{kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
+    // This poll would wait: the display is brought up to date first.
+    SendHeldUpdate();
 
-    // A poll that timed out found neither a key byte nor a signal.
-    if (ready != 0) HandleSignals();
-    now = MonotonicSeconds();
-    if (ready != 0) ReadInput(now);
-    if (renderer_ && video_ && renderer_->HasBlinkingCells() && BlinkVisible() != shownBlinkPhase_)
-      Write(Update(BlinkVisible()));
-    if (auto key = decoder_.Next(now)) return *key;
-    return {};
+    // Nothing ready: sleep until the earliest of the tick at which the
+    // waiting caller next needs the clock, a blink edge of a screen with
+    // blinking cells, the decoder's deadline, a key byte or a signal.
+    for (;;) {
+      const double deadline = WakeTime(now);
+      pollfd fds[2] = {{kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
+      const int ready = poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
+
+      // A poll that timed out found neither a key byte nor a signal.
+      if (ready != 0) HandleSignals();
+      now = MonotonicSeconds();
+      if (ready != 0) ReadInput(now);
+      if (renderer_ && video_ && renderer_->HasBlinkingCells() && BlinkVisible() != shownBlinkPhase_)
+        Write(Update(BlinkVisible()));
+      if (auto key = decoder_.Next(now)) return *key;
+      // Woken by something other than the clock (a signal handled, bytes not
+      // yet a key), or by the clock itself: the caller looks again. Only a
+      // timeout that came a hair before its moment sleeps on.
+      if (ready != 0 || now >= deadline) return {};
+    }
   }
 
   double ClockSeconds() override { return clock_.Seconds(MonotonicSeconds()); }
@@ -190,6 +216,33 @@ class TerminalBackend final : public ConsoleBackend {
   // ---- output --------------------------------------------------------------
 
   bool BlinkVisible() const { return clock_.BlinkVisible(MonotonicSeconds()); }
+
+  // A key already decoded, or bytes already in the terminal's input queue
+  // (read now, so that the decoder knows them).
+  bool KeyWaiting() {
+    if (decoder_.HasKey()) return true;
+    pollfd fd{kInput, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return false;
+    ReadInput(MonotonicSeconds());
+    return decoder_.HasKey();
+  }
+
+  void SendHeldUpdate() {
+    if (held_) Flush(*heldVideo_, heldCursor_, heldScreenMode_);
+  }
+
+  // When a poll with nothing ready wakes: the first tick at which the caller's
+  // clock need is met (the next tick for a plain poll), the next blink edge
+  // while blinking cells show, and the decoder's deadline for a lone Esc.
+  double WakeTime(double now) const {
+    double wake = now + kLongestSleepSeconds;
+    if (const auto tick = clock_.FirstTickPast(clockNeed_, now)) wake = std::min(wake, clock_.TickAt(*tick));
+    if (renderer_ && video_ && renderer_->HasBlinkingCells())
+      wake = std::min(wake, clock_.TickAt(clock_.NextBlinkEdge(now)));
+    // A deadline already past would make every pass return at once.
+    if (const auto decide = decoder_.DecisionTime(); decide && *decide > now) wake = std::min(wake, *decide);
+    return wake;
+  }
 
   std::string Update(bool blinkVisible) {
     shownBlinkPhase_ = blinkVisible;
@@ -343,6 +396,14 @@ class TerminalBackend final : public ConsoleBackend {
   VideoMemory* video_ = nullptr;  // the adapter's, from the last update
   Cursor cursor_;
   bool shownBlinkPhase_ = true;
+
+  // An update held while keys wait, sent before a poll that would block.
+  bool held_ = false;
+  VideoMemory* heldVideo_ = nullptr;
+  Cursor heldCursor_;
+  bool heldScreenMode_ = false;
+  // When the waiting caller next needs the clock (ConsoleBackend::SetClockNeed).
+  double clockNeed_ = kEveryTick;
 
   std::optional<int> endStatus_;
   bool endDelivered_ = false;

@@ -24,12 +24,30 @@ double TerminalClock::Seconds(double monotonicNow) const {
   return static_cast<double>(Ticks(monotonicNow)) / kTicksPerSecond;
 }
 
-double TerminalClock::NextTickAt(double monotonicNow) const {
-  std::int64_t next = Ticks(monotonicNow) + 1;
-  double at = monotonicStart_ + static_cast<double>(next) / kTicksPerSecond - startOfDay_;
+double TerminalClock::NextTickAt(double monotonicNow) const { return TickAt(Ticks(monotonicNow) + 1); }
+
+double TerminalClock::TickAt(std::int64_t tick) const {
+  double at = monotonicStart_ + static_cast<double>(tick) / kTicksPerSecond - startOfDay_;
   // Rounding may put the boundary a hair before the tick really changes.
-  while (Ticks(at) < next) at = std::nextafter(at, at + 1.0);
+  while (Ticks(at) < tick) at = std::nextafter(at, at + 1.0);
   return at;
+}
+
+std::optional<std::int64_t> TerminalClock::FirstTickPast(double seconds, double monotonicNow) const {
+  const std::int64_t next = Ticks(monotonicNow) + 1;
+  // Beyond any day the run can last: no tick to wake at.
+  if (std::isnan(seconds) || seconds > 1e12) return std::nullopt;
+  if (seconds < static_cast<double>(next) / kTicksPerSecond) return next;
+  // Seconds() of a tick is the tick count divided by the rate; start just
+  // below the answer and step to the first count that passes.
+  auto tick = static_cast<std::int64_t>(std::floor(seconds * kTicksPerSecond)) - 1;
+  while (static_cast<double>(tick) / kTicksPerSecond <= seconds) ++tick;
+  return std::max(tick, next);
+}
+
+std::int64_t TerminalClock::NextBlinkEdge(double monotonicNow) const {
+  const std::int64_t sinceStart = Ticks(monotonicNow) - startTicks_;
+  return startTicks_ + (sinceStart / kBlinkTicks + 1) * kBlinkTicks;
 }
 
 bool TerminalClock::BlinkVisible(double monotonicNow) const {

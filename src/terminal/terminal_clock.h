@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace slidaroo {
 
@@ -26,6 +27,16 @@ class TerminalClock {
   double Seconds(double monotonicNow) const;
   // The monotonic time at which the next tick begins (after monotonicNow).
   double NextTickAt(double monotonicNow) const;
+  // The monotonic time at which tick `tick` begins.
+  double TickAt(std::int64_t tick) const;
+  // The first tick whose Seconds() is greater than `seconds`, no earlier than
+  // the tick after the one at monotonicNow (a need already met waits for the
+  // next tick, so that no poll returns at once over and over). None for an
+  // infinite need.
+  std::optional<std::int64_t> FirstTickPast(double seconds, double monotonicNow) const;
+  // The first tick after the one at monotonicNow at which blinking cells
+  // change phase.
+  std::int64_t NextBlinkEdge(double monotonicNow) const;
   // Blinking cells are visible for kBlinkTicks ticks from start, then hidden
   // as long, and so on.
   bool BlinkVisible(double monotonicNow) const;
