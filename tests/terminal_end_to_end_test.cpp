@@ -285,10 +285,11 @@ TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
   const double before = ProcessorSeconds(s.Pid());
   s.Drain(1.0);
   EXPECT_LT(ProcessorSeconds(s.Pid()) - before, 0.2);
-  // It wakes at the blink edges (3.64 a second), not at every clock tick.
+  // It wakes at the blink edges (3.64 a second, each a wake and a write),
+  // not at every clock tick (18.2 a second).
   const long switches = ContextSwitches(s.Pid());
   s.Drain(2.0);
-  EXPECT_LE(ContextSwitches(s.Pid()) - switches, 2 * 3.64 + 4) << "in 2 seconds";
+  EXPECT_LE(ContextSwitches(s.Pid()) - switches, 2 * 2 * 3.64 + 4) << "in 2 seconds";
 
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitForExit(), 128 + SIGTERM);
