@@ -10,6 +10,7 @@
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
 #include "console/pc_palette.h"
+#include "tool_messages.h"
 
 namespace slidekit {
 
@@ -213,7 +214,7 @@ class Importer {
         paramsEnd == pos_ - 1 ? Params(start, paramsEnd, sequence) : std::vector<int>{-1};
     const bool known = final == 'm' || final == 'C' || (final == 'K' && (params.empty() || params == std::vector<int>{0}));
     if (paramsEnd != pos_ - 1 || !known)
-      throw Fault{"the sequence ESC [" + sequence +
+      throw Fault{"the sequence ESC [" + Shown(sequence) +
                   " is not a colour sequence (only ESC [ ... m, ESC [ n C and ESC [ K are)"};
     if (final == 'm') return ApplySgr(params, rendition_);
     if (final == 'K') return EraseToLineEnd();  // EL - ECMA-48 8.3.41, as grep --color writes it
@@ -245,7 +246,7 @@ class Importer {
         value = std::min(value * 10 + (c - '0'), 100000);
         any = true;
       } else {
-        throw Fault{"the sequence ESC [" + sequence + " is not a colour sequence"};
+        throw Fault{"the sequence ESC [" + Shown(sequence) + " is not a colour sequence"};
       }
     }
     if (any || !params.empty()) params.push_back(value);

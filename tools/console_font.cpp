@@ -27,15 +27,20 @@ std::vector<std::uint8_t> Gunzip(std::span<const std::uint8_t> packed) {
   stream.next_in = const_cast<Bytef*>(packed.data());  // zlib does not write through it
   stream.avail_in = static_cast<uInt>(packed.size());
   int status = Z_OK;
+  bool tooLarge = false;
   while (status == Z_OK) {
     stream.next_out = buffer;
     stream.avail_out = sizeof buffer;
     status = inflate(&stream, Z_NO_FLUSH);
     out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
-    if (out.size() > kMaxFontBytes) status = Z_MEM_ERROR;
+    if (out.size() > kMaxFontBytes) {
+      tooLarge = true;
+      break;
+    }
     if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // cut short
   }
   inflateEnd(&stream);
+  if (tooLarge) throw ToolError{"the font is too large (over 4 MiB when decompressed)"};
   if (status != Z_STREAM_END) throw ToolError{"the font file is not a whole gzip file"};
   return out;
 }

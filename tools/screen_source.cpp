@@ -9,6 +9,7 @@
 #include "console/code_page_437.h"
 #include "playback/screen_files.h"
 #include "screen_file.h"
+#include "tool_messages.h"
 
 namespace slidekit {
 
@@ -56,7 +57,7 @@ std::uint8_t ParseHexByte(const std::string& word) {
   unsigned value = 0;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
   if (word.size() != 2 || ec != std::errc{} || end != word.data() + word.size())
-    throw Fault{"\"" + word + "\" is not an attribute of two hexadecimal digits"};
+    throw Fault{"\"" + Shown(word) + "\" is not an attribute of two hexadecimal digits"};
   return static_cast<std::uint8_t>(value);
 }
 
@@ -64,7 +65,7 @@ int ParseNumber(const std::string& word, int limit, const char* what) {
   int value = -1;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (ec != std::errc{} || end != word.data() + word.size() || value < 0 || value >= limit)
-    throw Fault{std::string("\"") + word + "\" is not a " + what + " of the window (0-" +
+    throw Fault{std::string("\"") + Shown(word) + "\" is not a " + what + " of the window (0-" +
                 std::to_string(limit - 1) + ")"};
   return value;
 }
@@ -93,11 +94,11 @@ class Composer {
           const std::size_t start = i + 1;
           std::size_t end = start;
           while (end < lines.size() && lines[end] != "end") ++end;
-          if (end == lines.size()) throw Fault{"\"" + words[0] + "\" has no \"end\" line"};
+          if (end == lines.size()) throw Fault{"\"" + Shown(words[0]) + "\" has no \"end\" line"};
           std::vector<std::string_view> block(lines.begin() + static_cast<std::ptrdiff_t>(start),
                                               lines.begin() + static_cast<std::ptrdiff_t>(end));
           if ((words[0] == "text" ? textLine_ : coloursLine_) != 0)
-            throw Fault{"a second \"" + words[0] + "\" block"};
+            throw Fault{"a second \"" + Shown(words[0]) + "\" block"};
           // Line numbers of a block's rows start after its opening line.
           if (words[0] == "text") {
             text_ = block;
@@ -122,7 +123,7 @@ class Composer {
   void Directive(const std::vector<std::string>& w) {
     const std::string& name = w[0];
     auto need = [&](std::size_t low, std::size_t high) {
-      if (w.size() < low || w.size() > high) throw Fault{"wrong number of words for \"" + name + "\""};
+      if (w.size() < low || w.size() > high) throw Fault{"wrong number of words for \"" + Shown(name) + "\""};
     };
     if (name == "format") {
       need(2, 2);
@@ -131,7 +132,7 @@ class Composer {
       const std::optional<ScreenFormat> f = ec == std::errc{} && end == w[1].data() + w[1].size()
                                                 ? slidaroo::FindScreenFormat(length)
                                                 : std::nullopt;
-      if (!f) throw Fault{"\"" + w[1] + "\" is not the length of a screen file format"};
+      if (!f) throw Fault{"\"" + Shown(w[1]) + "\" is not the length of a screen file format"};
       format_ = *f;
     } else if (name == "key") {
       need(3, 4);
@@ -143,10 +144,10 @@ class Composer {
       fill_ = w[1][0];
     } else if (name == "glyphs" || name == "pairs") {
       need(3, name == "pairs" ? 4 : 3);
-      if (w.size() == 4 && w[3] != "blink") throw Fault{"\"" + w[3] + "\" is not \"blink\""};
+      if (w.size() == 4 && w[3] != "blink") throw Fault{"\"" + Shown(w[3]) + "\" is not \"blink\""};
       placements_.push_back({name, w.size() == 4, w[1], w[2], faultLine_});
     } else {
-      throw Fault{"unknown directive \"" + name + "\""};
+      throw Fault{"unknown directive \"" + Shown(name) + "\""};
     }
   }
 
@@ -165,7 +166,7 @@ class Composer {
     if (raw)
       for (const auto& [name, key] : keys_)
         if (key.mono)
-          Fail(0, std::string("a raw screen has no monochrome half (the player maps its colours), so key \"") + name +
+          Fail(0, std::string("a raw screen has no monochrome half (the player maps its colours), so key \"") + Shown(std::string(1, name)) +
                       "\" takes no second attribute");
     if (text_.size() > static_cast<std::size_t>(win.rows))
       Fail(textLine_ + static_cast<std::size_t>(win.rows), "more text lines than the window has rows");
@@ -214,7 +215,7 @@ class Composer {
       const int height = glyphs ? 16 : 8;
       const int width = glyphs ? 16 * kGlyphSpacing - 1 : 16 * kSwatchWidth;
       if (row + height > win.rows || column + width > win.columns)
-        throw Fault{"\"" + p.name + "\" does not fit in the window there"};
+        throw Fault{"\"" + Shown(p.name) + "\" does not fit in the window there"};
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < 16; ++x) {
           if (glyphs) {

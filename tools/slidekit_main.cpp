@@ -1,27 +1,17 @@
 // The screen-file tool: makes, inspects and pictures the screen files of a show.
+#include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tool_commands.h"
 
-namespace {
-
-void WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;  // nowhere left to report it
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) then fails the write with EFBIG, which the
+  // tool reports and cleans up after, instead of ending it half way.
+  ::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   slidekit::ToolIo io;
   io.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
@@ -34,7 +24,5 @@ int main(int argc, char** argv) {
   const char* noColour = std::getenv("NO_COLOR");
   io.noColour = noColour != nullptr && noColour[0] != '\0';
   const int status = slidekit::RunTool(arguments, io);
-  WriteAll(STDOUT_FILENO, io.out);
-  WriteAll(STDERR_FILENO, io.err);
-  return status;
+  return slidekit::FinishToolRun(io, status, STDOUT_FILENO, STDERR_FILENO);
 }

@@ -16,6 +16,7 @@
 #include "screen_file.h"
 #include "screen_source.h"
 #include "tool_files.h"
+#include "tool_messages.h"
 
 namespace slidekit {
 
@@ -46,25 +47,33 @@ struct Command {
   int (*run)(const Args&, ToolIo&);
 };
 
-void Say(ToolIo& io, const std::string& line) { io.out += line + "\n"; }
+// A line of a command's report on standard output, safe for a terminal
+// whatever input it quotes.
+void Say(ToolIo& io, const std::string& line) { io.out += SafeMessageText(line) + "\n"; }
 
 // ---- info -------------------------------------------------------------------
 
+struct ShowPlace {
+  bool plays;
+  std::string says;
+};
+
 // How the player would take a file of this name: as the banner, as a numbered
 // screen ("s" and the number without leading zeros, any letter case), or not.
-std::string ShowPlace(std::string name) {
+ShowPlace PlaceInShow(std::string name) {
   if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "banner.scp") return "plays as the banner";
+  if (name == "banner.scp") return {true, "plays as the banner"};
   if (name.size() > 5 && name[0] == 's' && name.ends_with(".scp")) {
     const std::string_view digits = std::string_view(name).substr(1, name.size() - 5);
     const bool numeric = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (numeric && (digits.size() == 1 || digits[0] != '0') && digits.size() <= 3)
-      return "plays as screen " + std::string(digits) + " (when SCREENS is " + std::string(digits) + " or more)";
+      return {true, "plays as screen " + std::string(digits) + " (when SCREENS is " + std::string(digits) + " or more)"};
   }
-  return "not a show name (Banner.scp, s0.scp, s1.scp ...), so no show plays it";
+  return {false, "not a show name (Banner.scp, s0.scp, s1.scp ...), so no show plays it"};
 }
 
+// Status 1 when any file is not a screen that a show plays, after all are told.
 int RunInfo(const Args& args, ToolIo& io) {
   int status = 0;
   for (const std::string& path : args.files) {
@@ -76,17 +85,20 @@ int RunInfo(const Args& args, ToolIo& io) {
       status = 1;
       continue;
     }
-    std::string line = path + ": " + std::to_string(length) + " bytes, ";
+    std::string line = (path == "-" ? std::string("standard input") : Shown(path)) + ": " +
+                       std::to_string(length) + " bytes, ";
     const std::optional<slidaroo::ScreenFormat> format = slidaroo::FindScreenFormat(length);
+    const ShowPlace place = PlaceInShow(path);
     if (!format) {
       line += "no screen file format (4000, 8008, 6408, 3528, 2648 or 2408 bytes): a show stops at it "
               "with an error";
     } else if (format->tag == slidaroo::kRawTag) {
-      line += "format C, a raw capture of the whole screen; " + ShowPlace(path);
+      line += "format C, a raw capture of the whole screen; " + place.says;
     } else {
       line += std::string("format ") + format->tag + ", a window of " + DescribeWindow(format->window) +
-              " with a colour and a monochrome half; " + ShowPlace(path);
+              " with a colour and a monochrome half; " + place.says;
     }
+    if (!format || !place.plays) status = 1;
     Say(io, line);
   }
   return status;
@@ -94,19 +106,19 @@ int RunInfo(const Args& args, ToolIo& io) {
 
 // ---- window -----------------------------------------------------------------
 
-int RunWindow(const Args& args, ToolIo&) {
+int RunWindow(const Args& args, ToolIo& io) {
   std::int64_t length = 0;
   const std::string& name = args.files[0];
   const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), length);
   const std::optional<slidaroo::ScreenFormat> format =
       ec == std::errc{} && end == name.data() + name.size() ? WindowFormatOfLength(length) : std::nullopt;
-  if (!format) throw UsageError{"\"" + name + "\" is not a window format: give its length, 8008, 6408, 3528, 2648 or 2408"};
+  if (!format) throw UsageError{"\"" + Shown(name) + "\" is not a window format: give its length, 8008, 6408, 3528, 2648 or 2408"};
   const std::vector<std::uint8_t> bytes = ReadInput(args.files[1]);
   if (bytes.size() != static_cast<std::size_t>(slidaroo::kImageBytes))
-    throw ToolError{args.files[1] + " is not a raw screen (4000 bytes): it has " + std::to_string(bytes.size())};
+    throw ToolError{Shown(args.files[1]) + " is not a raw screen (4000 bytes): it has " + std::to_string(bytes.size())};
   Image image{};
   std::copy(bytes.begin(), bytes.end(), image.begin());
-  WriteOutput(args.output, MakeWindowFile(*format, image, MapMonoImage(image)), args.force);
+  WriteOutput(args.output, MakeWindowFile(*format, image, MapMonoImage(image)), args.force, io);
   return 0;
 }
 
@@ -126,7 +138,7 @@ int RunShow(const Args& args, ToolIo& io) {
   for (const std::string& path : args.files) {
     const std::vector<std::uint8_t> bytes = ReadInput(path);
     if (!LayScreenFile(bytes, mono ? Half::Mono : Half::Colour, image))
-      throw ToolError{path + " is not a screen file: " + std::to_string(bytes.size()) +
+      throw ToolError{Shown(path) + " is not a screen file: " + std::to_string(bytes.size()) +
                       " bytes is the length of no format"};
     io.out += ScreenAsText(image, depth);
   }
@@ -139,11 +151,12 @@ int RunFromAnsi(const Args& args, ToolIo& io) {
   const std::string input = args.files.empty() ? "-" : args.files[0];
   const std::vector<std::uint8_t> text = ReadInput(input);
   // An empty capture is a pipeline that failed, not a blank screen.
-  if (text.empty()) throw ToolError{(input == "-" ? std::string("standard input") : input) + " is empty"};
+  const std::string inputName = input == "-" ? std::string("standard input") : Shown(input);
+  if (text.empty()) throw ToolError{inputName + " is empty"};
   const ImportResult result =
       ImportAnsiText(text, args.cp437 ? TextEncoding::CodePage437 : TextEncoding::Utf8);
-  if (!result.error.empty()) throw ToolError{(input == "-" ? std::string("standard input") : input) + ", " + result.error};
-  WriteOutput(args.output, result.image, args.force);
+  if (!result.error.empty()) throw ToolError{inputName + ", " + result.error};
+  WriteOutput(args.output, result.image, args.force, io);
   if (result.replaced > 0)
     io.err += std::string(kToolName) + " from-ansi: warning: " + std::to_string(result.replaced) +
               (result.replaced == 1 ? " character has" : " characters have") +
@@ -161,7 +174,7 @@ int RunPng(const Args& args, ToolIo& io) {
   try {
     font = ReadConsoleFont(ReadInput(fontPath));
   } catch (const ToolError& e) {
-    throw ToolError{"font " + fontPath + ": " + e.message};
+    throw ToolError{"font " + Shown(fontPath) + ": " + e.message};
   }
   // Bounds the picture's memory: a sheet of this many is 40 rows of tiles.
   if (args.files.size() > kMaxSheetScreens)
@@ -171,12 +184,12 @@ int RunPng(const Args& args, ToolIo& io) {
   for (const std::string& path : ShowOrder(args.files)) {
     const std::vector<std::uint8_t> bytes = ReadInput(path);
     if (!LayScreenFile(bytes, args.mono ? Half::Mono : Half::Colour, image))
-      throw ToolError{path + " is not a screen file: " + std::to_string(bytes.size()) +
+      throw ToolError{Shown(path) + " is not a screen file: " + std::to_string(bytes.size()) +
                       " bytes is the length of no format"};
     const std::size_t slash = path.rfind('/');
     screens.push_back({slidaroo::Utf8ToCodePage437(slash == std::string::npos ? path : path.substr(slash + 1)), image});
   }
-  WriteOutput(args.output, EncodePng(DrawShow(screens, font, args.mono)), args.force);
+  WriteOutput(args.output, EncodePng(DrawShow(screens, font, args.mono)), args.force, io);
   if (!font.missing.empty())
     io.err += std::string(kToolName) + " png: warning: the font has no glyph for " +
               std::to_string(font.missing.size()) + " of the 256 characters; they are drawn blank\n";
@@ -185,12 +198,12 @@ int RunPng(const Args& args, ToolIo& io) {
 
 // ---- compose ----------------------------------------------------------------
 
-int RunCompose(const Args& args, ToolIo&) {
+int RunCompose(const Args& args, ToolIo& io) {
   const std::vector<std::uint8_t> source = ReadInput(args.files[0]);
   const ComposeResult result =
       ComposeScreen(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
-  if (!result.error.empty()) throw ToolError{args.files[0] + ": " + result.error};
-  WriteOutput(args.output, result.file, args.force);
+  if (!result.error.empty()) throw ToolError{Shown(args.files[0]) + ": " + result.error};
+  WriteOutput(args.output, result.file, args.force, io);
   return 0;
 }
 
@@ -202,7 +215,8 @@ const std::array<Command, 6> kCommands{{
     {"info", "FILE...", "the format of each screen file, its window, and whether a show plays it",
      "Tells for each file the format its length gives (a raw capture or one of the\n"
      "five window formats), the rectangle of the screen it fills, and whether a show\n"
-     "plays it: Banner.scp, then s0.scp, s1.scp ... up to the SCREENS setting.\n",
+     "plays it: Banner.scp, then s0.scp, s1.scp ... up to the SCREENS setting.\n"
+     "Ends with status 1 when any file named is not a screen that a show plays.\n",
      0, 1, kMany, RunInfo},
     {"show", "FILE... [--mono] [--plain]", "write screens to the terminal, like cat for screen files",
      "Writes each screen as 25 lines of UTF-8 text in its colours, each file laid\n"
@@ -254,8 +268,10 @@ std::string ToolHelp() {
     help += "  " + name + std::string(c.summary) + "\n";
   }
   help += std::string("\n\"") + kToolName + " COMMAND --help\" tells more about each. An existing output file\n"
-          "is never replaced without --force. Exit status: 0, 1 when a file could not be\n"
-          "handled, 2 for a wrong command line.\n";
+          "is never replaced without --force, and nothing but a regular file ever is;\n"
+          "\"-o -\" writes to standard output. Inputs are regular files, or \"-\" for\n"
+          "standard input. Exit status: 0, 1 when a file could not be handled, 2 for a\n"
+          "wrong command line.\n";
   return help;
 }
 
@@ -270,7 +286,7 @@ Args ParseArgs(const Command& c, const std::vector<std::string>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     auto allowed = [&](unsigned option) {
-      if ((c.options & option) == 0) throw UsageError{"\"" + std::string(c.name) + "\" takes no option " + w};
+      if ((c.options & option) == 0) throw UsageError{"\"" + std::string(c.name) + "\" takes no option " + Shown(w)};
     };
     if (onlyFiles || w == "-" || w.empty() || w[0] != '-') {
       args.files.push_back(w);
@@ -278,12 +294,12 @@ Args ParseArgs(const Command& c, const std::vector<std::string>& words) {
       onlyFiles = true;
     } else if (w == "-o" || w == "--output") {
       allowed(kOutput);
-      if (i + 1 == words.size()) throw UsageError{w + " needs a file name"};
+      if (i + 1 == words.size()) throw UsageError{Shown(w) + " needs a file name"};
       if (!args.output.empty()) throw UsageError{"only one output file, please"};
       args.output = words[++i];
     } else if (w == "--font") {
       allowed(kFont);
-      if (i + 1 == words.size()) throw UsageError{w + " needs a file name"};
+      if (i + 1 == words.size()) throw UsageError{Shown(w) + " needs a file name"};
       args.font = words[++i];
     } else if (w == "--force") {
       allowed(kForce), args.force = true;
@@ -294,7 +310,7 @@ Args ParseArgs(const Command& c, const std::vector<std::string>& words) {
     } else if (w == "--cp437") {
       allowed(kCp437), args.cp437 = true;
     } else {
-      throw UsageError{"unknown option " + w};
+      throw UsageError{"unknown option " + Shown(w)};
     }
   }
   if (args.files.size() < c.minFiles) throw UsageError{"too few arguments for \"" + std::string(c.name) + "\""};
@@ -318,7 +334,7 @@ int RunTool(const std::vector<std::string>& arguments, ToolIo& io) {
   const auto command = std::find_if(kCommands.begin(), kCommands.end(),
                                     [&](const Command& c) { return c.name == arguments[0]; });
   if (command == kCommands.end()) {
-    io.err += tool + ": unknown command \"" + arguments[0] + "\" (try " + tool + " --help)\n";
+    io.err += tool + ": unknown command \"" + Shown(arguments[0]) + "\" (try " + tool + " --help)\n";
     return 2;
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
@@ -326,16 +342,22 @@ int RunTool(const std::vector<std::string>& arguments, ToolIo& io) {
     io.out += CommandHelp(*command);
     return 0;
   }
+  // Whatever a command says on standard error is checked once more for bytes
+  // that would act on a terminal, however it came to quote them.
+  const std::size_t errorsBefore = io.err.size();
+  int status = 0;
   try {
-    return command->run(ParseArgs(*command, rest), io);
+    status = command->run(ParseArgs(*command, rest), io);
   } catch (const UsageError& e) {
     io.err += tool + " " + std::string(command->name) + ": " + e.message + " (try " + tool + " " +
               std::string(command->name) + " --help)\n";
-    return 2;
+    status = 2;
   } catch (const ToolError& e) {
     io.err += tool + " " + std::string(command->name) + ": " + e.message + "\n";
-    return 1;
+    status = 1;
   }
+  io.err.replace(errorsBefore, std::string::npos, SafeMessageText(std::string_view(io.err).substr(errorsBefore)));
+  return status;
 }
 
 }  // namespace slidekit
