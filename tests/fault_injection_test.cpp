@@ -329,7 +329,7 @@ TEST_F(FaultInjection, EverySettingsFaultLeavesDemoExeWholeAndSaysWhatHappened) 
 TEST_F(FaultInjection, EveryScreenFileFaultKeepsWholeCellsAndIsRecorded) {
   struct Format {
     std::size_t length;
-    int perStep;  // a window file reads cell by cell: a spread of its reads
+    int perStep;  // a spread of the reads, when there are many
   };
   for (const Format format : {Format{4000, 1000}, Format{2648, 12}}) {
     SCOPED_TRACE(format.length);

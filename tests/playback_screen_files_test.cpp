@@ -214,6 +214,39 @@ TEST_F(PlaybackScreenFileTest, NamesMatchRegardlessOfLetterCaseExactNameFirst) {
   EXPECT_FALSE(SameNameIgnoringCase("\x81.scp", "\x9A.scp"));  // only A-Z fold
 }
 
+// A screen file of any format comes in one read of the cells it fills, for a
+// colour and a monochrome display alike.
+TEST_F(PlaybackScreenFileTest, EveryFormatIsReadInOneRead) {
+  for (const bool monochrome : {false, true}) {
+    for (const ScreenFormat& format : kScreenFormats) {
+      SCOPED_TRACE(::testing::Message() << format.length << (monochrome ? " mono" : " colour"));
+      Start(monochrome);
+      WriteBytes("s1.scp", format.tag == kRawTag ? RawScreen(Marked('R'))
+                                                  : WindowFile(format, Marked('C'), Marked('M')));
+      int reads = 0;
+      std::size_t bytes = 0;
+      FileSystemCalls real = RealFileCalls();
+      FileCalls().pread = [&](int fd, void* b, std::size_t n, off_t at) {
+        ++reads;
+        bytes += n;
+        return real.pread(fd, b, n, at);
+      };
+      FileCalls().read = [&](int fd, void* b, std::size_t n) {
+        ++reads;
+        return real.read(fd, b, n);
+      };
+      ASSERT_EQ(LoadScreenFile("s1"), LoadOutcome::Loaded);
+      FileCalls() = RealFileCalls();
+      EXPECT_EQ(ErrorFlag, 0);
+      EXPECT_EQ(reads, 1);
+      EXPECT_EQ(bytes, format.tag == kRawTag ? 4000u
+                                             : static_cast<std::size_t>(format.window.rows * format.window.columns * 2));
+      const int row = format.window.topRow, column = format.window.leftColumn;
+      EXPECT_EQ(ScreenImage[ImageOffset(row, column)], format.tag == kRawTag ? 'R' : monochrome ? 'M' : 'C');
+    }
+  }
+}
+
 // Every outcome returns with no file open.
 TEST_F(PlaybackScreenFileTest, EveryOutcomeClosesItsFile) {
   int open = 0;
@@ -238,7 +271,8 @@ TEST_F(PlaybackScreenFileTest, EveryOutcomeClosesItsFile) {
 }
 
 // A read that fails is recorded and the load goes on: the cell it was for
-// keeps what it held, and every later cell is still read.
+// keeps what it held, and every later cell is still read. The failing spot is
+// one cell of the file: every read that covers it fails.
 TEST_F(PlaybackScreenFileTest, FailedReadIsRecordedAndTheLoadGoesOn) {
   WriteBytes("s0.scp", RawScreen(Marked('o')));
   ASSERT_EQ(LoadScreenFile("s0"), LoadOutcome::Loaded);
@@ -247,7 +281,7 @@ TEST_F(PlaybackScreenFileTest, FailedReadIsRecordedAndTheLoadGoesOn) {
   const off_t failing = 2 + ImageOffset(4, 10);
   FileSystemCalls real = RealFileCalls();
   FileCalls().pread = [&](int fd, void* b, std::size_t n, off_t at) -> ssize_t {
-    if (at == failing) {
+    if (at <= failing && failing < at + static_cast<off_t>(n)) {
       errno = EIO;
       return -1;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 #include "runtime/error_trap.h"
 #include "runtime/file_access.h"
@@ -55,17 +56,23 @@ void ReadRawImage(int file) {
 }
 
 // The colour half starts at byte 2, the monochrome half 2 bytes into the
-// second half of the file; the cells follow row by row.
+// second half of the file; the cells follow row by row. They come in one
+// read; when it fails or comes short, the cells it did not bring are read one
+// by one, as a failure only costs the cells it hits: each cell is the file's
+// or keeps what it held, and every failure is recorded.
 void ReadWindowImage(int file, std::int64_t length, const WindowRect& window) {
-  std::int64_t position = (MonoDisplay == -1 ? length / 2 : 0) + 2;
+  const std::int64_t start = (MonoDisplay == -1 ? length / 2 : 0) + 2;
+  const auto cells = static_cast<std::size_t>(window.rows * window.columns);
+  std::array<std::uint8_t, kImageBytes> buffer{};
+  const std::size_t whole = ReadFileAt(file, start, std::span(buffer).first(cells * 2)) / 2;
+  std::size_t index = 0;
   for (int row = window.topRow; row < window.topRow + window.rows; ++row) {
-    for (int column = window.leftColumn; column < window.leftColumn + window.columns; ++column) {
-      std::array<std::uint8_t, 2> cell{};
-      if (ReadFileAt(file, position, cell) == cell.size()) {
-        ScreenImage[ImageOffset(row, column)] = cell[0];
-        ScreenImage[ImageOffset(row, column) + 1] = cell[1];
-      }
-      position += 2;
+    for (int column = window.leftColumn; column < window.leftColumn + window.columns; ++column, ++index) {
+      std::uint8_t* cell = buffer.data() + index * 2;
+      if (index >= whole && ReadFileAt(file, start + static_cast<std::int64_t>(index) * 2, std::span(cell, 2)) != 2)
+        continue;
+      ScreenImage[ImageOffset(row, column)] = cell[0];
+      ScreenImage[ImageOffset(row, column) + 1] = cell[1];
     }
   }
 }
