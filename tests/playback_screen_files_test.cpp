@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "playback/display.h"
@@ -212,6 +213,71 @@ TEST_F(PlaybackScreenFileTest, NamesMatchRegardlessOfLetterCaseExactNameFirst) {
   EXPECT_TRUE(SameNameIgnoringCase("s1.scp", "S1.SCP"));
   EXPECT_FALSE(SameNameIgnoringCase("s1.scp", "s1.scpx"));
   EXPECT_FALSE(SameNameIgnoringCase("\x81.scp", "\x9A.scp"));  // only A-Z fold
+}
+
+// Sets the current folder's modification time, so that a listing of it is
+// not taken as possibly racing a change.
+void SetFolderTime(const timespec& when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, ".", times, 0), 0);
+}
+timespec FolderTime() {
+  struct stat st {};
+  ::stat(".", &st);
+  return st.st_mtim;
+}
+
+// Names not found as written are answered from one listing of the folder,
+// read when the first of them needs it and again only when the folder changed:
+// another modification time, or a listed name that is gone.
+TEST_F(PlaybackScreenFileTest, OneFolderListingAnswersEveryNameNotFoundAsWritten) {
+  for (int i = 0; i < 30; ++i) WriteBytes("S" + std::to_string(i) + ".SCP", RawScreen(Marked(static_cast<std::uint8_t>('A' + i))));
+  for (int i = 0; i < 500; ++i) WriteBytes("other" + std::to_string(i) + ".txt", Bytes(3, 0));
+  WriteBytes("s3.scp", RawScreen(Marked('x')));  // found as written: wins over S3.SCP
+  SetFolderTime({1'000'000'000, 0});
+
+  const long before = FolderListingsRead();
+  ASSERT_EQ(LoadScreenFile("s3"), LoadOutcome::Loaded);
+  EXPECT_EQ(ScreenImage[0], 'x');
+  EXPECT_EQ(FolderListingsRead(), before) << "an exact name needs no listing";
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    if (i == 3) continue;
+    const LoadOutcome outcome = LoadScreenFile("s" + std::to_string(i));
+    if (i < 30) {
+      ASSERT_EQ(outcome, LoadOutcome::Loaded);
+      EXPECT_EQ(ScreenImage[0], 'A' + i);
+    } else {
+      EXPECT_EQ(outcome, LoadOutcome::Skipped);
+    }
+  }
+  EXPECT_EQ(FolderListingsRead(), before + 1) << "one listing for 58 names";
+
+  // A new file changes the folder's time: the next name not found reads it again.
+  WriteBytes("S40.SCP", RawScreen(Marked('n')));
+  ASSERT_EQ(LoadScreenFile("s40"), LoadOutcome::Loaded);
+  EXPECT_EQ(ScreenImage[0], 'n');
+  EXPECT_EQ(FolderListingsRead(), before + 2);
+  SetFolderTime({1'000'000'100, 0});
+  EXPECT_EQ(LoadScreenFile("s41"), LoadOutcome::Skipped);
+  EXPECT_EQ(FolderListingsRead(), before + 3);
+  EXPECT_EQ(LoadScreenFile("s42"), LoadOutcome::Skipped);
+  EXPECT_EQ(FolderListingsRead(), before + 3);
+
+  // A listed name gone while the time stayed (a change within one time stamp).
+  const timespec kept = FolderTime();
+  ASSERT_EQ(::rename("S7.SCP", "s7.sCP"), 0);
+  SetFolderTime(kept);
+  ASSERT_EQ(LoadScreenFile("s7"), LoadOutcome::Loaded);
+  EXPECT_EQ(ScreenImage[0], 'A' + 7);
+  EXPECT_EQ(FolderListingsRead(), before + 4);
+  // Another folder is another listing.
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  WriteBytes("sub/S1.SCP", RawScreen(Marked('u')));
+  ASSERT_EQ(LoadScreenFile("sub/s1"), LoadOutcome::Loaded);
+  EXPECT_EQ(ScreenImage[0], 'u');
+  ASSERT_EQ(LoadScreenFile("s1"), LoadOutcome::Loaded);
+  EXPECT_EQ(ScreenImage[0], 'A' + 1);
 }
 
 // A screen file of any format comes in one read of the cells it fills, for a

@@ -10,7 +10,14 @@ namespace slidaroo {
 // The name to open for `name`: `name` itself when an entry of that name exists
 // (or when nothing matches), otherwise the first in byte order of the regular
 // files in the same folder whose names equal its last step in any letter case.
+// An exact name costs one lstat. The folder is listed once, when the first
+// name not found as written needs it, and that listing answers every later
+// such name; it is read again only when the folder has changed (another
+// modification time, another folder, or a listed name that is gone).
 std::string LookUpIgnoringCase(const std::string& name);
+
+// How many times a folder has been listed so far in this process.
+long FolderListingsRead();
 
 // True when the two names differ at most in the letter case of A-Z.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
