@@ -73,6 +73,7 @@ class Show {
     options.workingDirectory = folder_.Path();
     return std::make_unique<PtySession>(std::vector<std::string>{folder_ / "Demo.exe"}, options);
   }
+  const TemporaryFolder& Folder() const { return folder_; }
 
  private:
   // The record's key comes first in the file; its three digits follow it.
@@ -209,6 +210,38 @@ TEST(PlaybackEndToEnd, WaitingScreenCostsNothingAndAKeyActsAtOnce) {
   s->Send("x");
   ASSERT_TRUE(WaitForScreen(*s, "zero"));
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 0.5);
+  s->Send("\x1B");
+  EXPECT_EQ(s->WaitForExit(), 0);
+}
+
+// Keys typed ahead: the updates between them are merged, so the terminal gets
+// the screen the keys lead to, not every screen on the way.
+TEST(PlaybackEndToEnd, KeysTypedAheadGetTheScreenTheyLeadToInOneUpdate) {
+  Show show("030", "019");
+  // Screens 0-19, each all of one letter in colours that change from cell to
+  // cell, so that every screen drawn costs many bytes.
+  for (int n = 0; n < 20; ++n) {
+    const auto mark = static_cast<std::uint8_t>('a' + n);
+    WriteBytes(show.Folder() / ("s" + std::to_string(n) + ".scp"), RawScreen([mark](int r, int c) {
+                 return std::pair<std::uint8_t, std::uint8_t>{mark, static_cast<std::uint8_t>(1 + (r * 5 + c * 3 + mark) % 127)};
+               }));
+  }
+  auto s = show.Start();
+  ASSERT_TRUE(WaitForScreen(*s, "banner"));
+  s->Send("x");
+  ASSERT_TRUE(s->WaitFor([](const VirtualTerminal& t) { return t.Cell(12, 40).text == "a"; }));
+  s->Drain(0.3);
+  const std::size_t before = s->Output().size();
+  s->Send("[6~");  // one more screen, to learn what one costs
+  ASSERT_TRUE(s->WaitFor([](const VirtualTerminal& t) { return t.Cell(12, 40).text == "b"; }));
+  s->Drain(0.3);
+  const std::size_t oneScreen = s->Output().size() - before;
+  ASSERT_GT(oneScreen, 8000u);
+
+  s->Send(std::string(17, 'x'));  // to screen 18 in one go
+  ASSERT_TRUE(s->WaitFor([](const VirtualTerminal& t) { return t.Cell(12, 40).text == "s"; }));
+  s->Drain(0.3);
+  EXPECT_LT(s->Output().size() - before - oneScreen, 3 * oneScreen) << "17 screens drawn, not merged";
   s->Send("\x1B");
   EXPECT_EQ(s->WaitForExit(), 0);
 }
