@@ -96,12 +96,13 @@ TEST(ToolFromAnsi, RefusesTextThatCannotBeAScreen) {
       {"\xE2\x94", "broken UTF-8"},                     // cut short
       {"\xC0\xAF", "broken UTF-8"},                     // overlong
       {"\xED\xA0\x80", "broken UTF-8"},                 // a surrogate
-      {"\x1b[2J", "ESC [2J is not a colour sequence"},
-      {"\x1b[10;5H", "is not a colour sequence"},
-      {"\x1b[?25l", "is not a colour sequence"},
-      {"abc\x1b[2D", "ESC [2D is not a colour sequence"},
-      {"\x1b[2K", "ESC [2K is not a colour sequence"},
-      {"\x1bM", "ESC M is not a colour sequence"},
+      {"\x1b[2S", "ESC [2S is not one a screen can take"},
+      {"\x1b[10;5;1H", "is not one a screen can take"},
+      {"\x1b[?1049h", "is not one a screen can take"},
+      {"abc\x1b[2@", "ESC [2@ is not one a screen can take"},
+      {"\x1b[3K", "ESC [3K is not one a screen can take"},
+      {"\x1b[1 q", "ESC [1 q is not one a screen can take"},
+      {"\x1bM", "ESC M is not one a screen can take"},
       {"\x1b[31", "ends inside an escape sequence"},
       {"\x1b", "ends inside an escape sequence"},
       {"\x1b]0;title", "ends inside an operating system command"},
@@ -196,7 +197,7 @@ TEST(ToolFromAnsi, WarnsOfReplacedCharactersAndReportsFaultsByLine) {
   ASSERT_EQ(slidekit::RunTool({"from-ansi", "in.txt", "-o", "out.scp"}, io), 0);
   EXPECT_EQ(io.err, "slidekit from-ansi: warning: 2 characters have no code page 437 glyph and became \"?\"\n");
 
-  const std::string bad = "fine\n\x1b[H";
+  const std::string bad = "fine\n\x1b[2S";
   WriteBytes("bad.txt", Bytes(bad.begin(), bad.end()));
   slidekit::ToolIo fault;
   EXPECT_EQ(slidekit::RunTool({"from-ansi", "bad.txt", "-o", "bad.scp"}, fault), 1);

@@ -28,13 +28,32 @@ Bytes ReadBytes(const std::string& name) {
 TEST(ToolCommandLine, HelpsWithTheToolAndEachCommand) {
   ToolIo io;
   ASSERT_EQ(RunTool({"--help"}, io), 0);
-  for (const char* command : {"info", "show", "from-ansi", "window", "png", "compose"}) {
+  for (const char* command : {"info", "show", "from-ansi", "from-bin", "window", "png", "compose"}) {
     EXPECT_NE(io.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     ToolIo help;
     EXPECT_EQ(RunTool({command, "--help"}, help), 0) << command;
     EXPECT_EQ(help.out.rfind(std::string("Usage: slidekit ") + command + " ", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
   }
+}
+
+TEST(ToolCommandLine, TellsItsVersionAndThePlayersAndTheWholeSourceFormat) {
+  ToolIo version;
+  ASSERT_EQ(RunTool({"--version"}, version), 0);
+  EXPECT_EQ(version.out, "slidekit, the screen-file tool of Slidaroo 1.00, for Demo.exe version 1.00\n");
+  ToolIo help;
+  ASSERT_EQ(RunTool({"--help"}, help), 0);
+  EXPECT_NE(help.out.find("for\nDemo.exe version 1.00."), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("slidekit --version"), std::string::npos);
+
+  // compose's help is the whole source format, with no pointer into the source tree.
+  ToolIo compose;
+  ASSERT_EQ(RunTool({"compose", "--help"}, compose), 0);
+  for (const char* word : {"format LENGTH", "key K XY [MN]", "fill K", "text", "colours", "end", "glyphs ROW COLUMN",
+                           "pairs ROW COLUMN [blink]", "0-based", "# ..."})
+    EXPECT_NE(compose.out.find(word), std::string::npos) << word;
+  EXPECT_EQ(compose.out.find("tools/"), std::string::npos);
+  EXPECT_EQ(compose.out.find(".h"), std::string::npos);
 }
 
 TEST(ToolCommandLine, RefusesWrongCommandLinesInOneLineWithStatusTwo) {

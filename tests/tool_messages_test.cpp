@@ -95,7 +95,7 @@ TEST(ToolMessages, CommandsQuoteNamesWordsAndTextEscaped) {
   WriteBytes("bad.screen", Bytes{'\x1b', '[', '2', 'J', '\n'});
   const std::string directive = "format 4000\n\x9b" "2J\n";
   WriteBytes("directive.screen", Bytes(directive.begin(), directive.end()));
-  const std::string capture = "ok\x1b[" + std::string(9'000'000, '1') + "H";
+  const std::string capture = "ok\x1b[" + std::string(9'000'000, '1') + "S";
   WriteBytes("huge.txt", Bytes(capture.begin(), capture.end()));
   const struct {
     std::vector<std::string> args;

@@ -90,6 +90,50 @@ TEST(ToolPng, DrawsMonochromeHalvesAsAMonochromeDisplay) {
   ExpectCell(p, 0, 0, 3, 0, kEmpty, grey, black);    // nothing shows
 }
 
+// A window-format file plays with the player's notice on row 23, and so it is
+// drawn; --no-notice draws the file's own cells. A raw screen has no notice.
+TEST(ToolPng, DrawsTheWindowNoticeAsTheShowPresentsIt) {
+  InFreshFolder folder;
+  auto letters = [](std::uint8_t attribute) {
+    return [attribute](int, int) { return std::pair<std::uint8_t, std::uint8_t>{'A', attribute}; };
+  };
+  WriteBytes("s0.scp", WindowFile(kScreenFormats[1], letters(0x1E), letters(0x07)));
+  WriteBytes("s1.scp", RawScreen(letters(0x1E)));
+  const slidekit::CodePageFont font = slidekit::ReadConsoleFont(slidekit::ReadInput(slidekit::DefaultFontPath()));
+  const std::string notice = " Image file displayed in position used by Tovik Choosely ";
+  auto expectRow23 = [&](const Picture& p, int x, int y, bool withNotice, Rgb ink) {
+    for (int column = 0; column < 80; ++column) {
+      const bool inNotice = withNotice && column >= 12 && column < 12 + static_cast<int>(notice.size());
+      const std::uint8_t character = inNotice ? static_cast<std::uint8_t>(notice[static_cast<std::size_t>(column - 12)]) : 'A';
+      std::uint8_t bits[16];
+      std::copy(font.glyphs[character].begin(), font.glyphs[character].end(), bits);
+      ExpectCell(p, x, y, 22, column, bits, inNotice ? ink : kExpectedPalette[14],
+                 inNotice ? kExpectedPalette[0] : kExpectedPalette[1]);
+    }
+  };
+  slidekit::ToolIo io;
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "-o", "notice.png"}, io), 0) << io.err;
+  expectRow23(ReadPicture("notice.png"), 0, 0, true, kExpectedPalette[15]);
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "--no-notice", "-o", "bare.png"}, io), 0) << io.err;
+  expectRow23(ReadPicture("bare.png"), 0, 0, false, {});
+  ASSERT_EQ(slidekit::RunTool({"png", "s1.scp", "-o", "raw.png"}, io), 0) << io.err;
+  expectRow23(ReadPicture("raw.png"), 0, 0, false, {});
+
+  // On the contact sheet likewise; the raw screen after it covers the notice.
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "s1.scp", "-o", "sheet.png"}, io), 0) << io.err;
+  const Picture sheet = ReadPicture("sheet.png");
+  const slidekit::SheetLayout layout{2};
+  expectRow23(sheet, layout.TileX(0), layout.TileY(0) + slidekit::SheetLayout::kLabelHeight, true, kExpectedPalette[15]);
+  expectRow23(sheet, layout.TileX(1), layout.TileY(1) + slidekit::SheetLayout::kLabelHeight, false, {});
+
+  // A monochrome display shows the notice bright.
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "--mono", "-o", "mono.png"}, io), 0) << io.err;
+  const Picture mono = ReadPicture("mono.png");
+  std::uint8_t bitsI[16];
+  std::copy(font.glyphs['I'].begin(), font.glyphs['I'].end(), bitsI);
+  ExpectCell(mono, 0, 0, 22, 13, bitsI, Rgb{0xFF, 0xFF, 0xFF}, Rgb{0, 0, 0});
+}
+
 // A show's contact sheet: the banner first, screens by number, each laid over
 // the ones before, three to a row, each under its name.
 TEST(ToolPng, LaysOutAContactSheetInShowOrder) {

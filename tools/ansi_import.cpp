@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 #include <span>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "console/cell_look.h"
 #include "console/pc_palette.h"
 #include "tool_messages.h"
+#include "sauce_record.h"
 
 namespace slidekit {
 
@@ -65,6 +67,7 @@ struct Rendition {
   std::uint8_t foreground = kDefaultForeground;  // 0-15
   std::uint8_t background = kDefaultBackground;  // 0-7, or 8-15 from 100-107 / bright colours
   bool bold = false, reverse = false, blink = false;
+  bool underline = false;  // no PC colour shows it: dropped, with a warning
 
   std::uint8_t Attribute() const {
     std::uint8_t fg = foreground, bg = background;
@@ -84,6 +87,8 @@ void ApplySgr(const std::vector<int>& params, Rendition& r) {
     else if (n == 22) r.bold = false;
     else if (n == 5 || n == 6) r.blink = true;
     else if (n == 25) r.blink = false;
+    else if (n == 4 || n == 21) r.underline = true;
+    else if (n == 24) r.underline = false;
     else if (n == 7) r.reverse = true;
     else if (n == 27) r.reverse = false;
     else if (n >= 30 && n <= 37) r.foreground = PcOfAnsi(n - 30);
@@ -122,7 +127,17 @@ std::string Hex(std::uint8_t b) {
 
 class Importer {
  public:
-  Importer(std::span<const std::uint8_t> text, TextEncoding encoding) : text_(text), encoding_(encoding) {
+  Importer(std::span<const std::uint8_t> text, const ImportOptions& options) : options_(options) {
+    const SauceSplit split = SplitSauce(text);
+    text_ = split.content;
+    if (split.record) {
+      // Art with a record was drawn on a screen of its width, which wraps.
+      result_.sauce = true;
+      result_.iceColours = split.record->iceColours;
+      options_.encoding = TextEncoding::CodePage437;
+      width_ = split.record->width > 0 ? split.record->width : kImageColumns;
+      wrap_ = true;
+    }
     for (std::size_t i = 0; i < result_.image.size(); i += 2) {
       result_.image[i] = ' ';
       result_.image[i + 1] = Rendition{}.Attribute();
@@ -131,21 +146,26 @@ class Importer {
 
   ImportResult Run() {
     try {
-      while (pos_ < text_.size()) Step();
+      while (pos_ < text_.size() && text_[pos_] != kEndOfFileByte) Step();
     } catch (const Fault& f) {
-      result_.error = "line " + std::to_string(row_ + 1) + ": " + f.message;
+      result_.error = "line " + std::to_string(1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(
+                                                                                  std::min(pos_, text_.size())), '\n')) +
+                      ": " + f.message;
       result_.image = {};
     }
     return result_;
   }
 
  private:
+  // The cursor never goes further than this, so that no count can overflow.
+  static constexpr int kFar = 1 << 20;
+
   void Step() {
     const std::uint8_t b = text_[pos_];
     if (b == kEsc) return Escape();
     if (b == '\n') {
       ++pos_;
-      ++row_;
+      row_ = std::min(row_ + 1, kFar);
       column_ = 0;
       return;
     }
@@ -156,11 +176,11 @@ class Importer {
     }
     if (b == '\t') {
       ++pos_;
-      const int next = (column_ / kTabStop + 1) * kTabStop;
+      const int next = std::min((Column() / kTabStop + 1) * kTabStop, wrap_ ? Width() : kFar);
       while (column_ < next) Put(' ');
       return;
     }
-    if (encoding_ == TextEncoding::CodePage437) {
+    if (options_.encoding == TextEncoding::CodePage437) {
       ++pos_;
       return Put(b);
     }
@@ -199,7 +219,10 @@ class Importer {
     if (pos_ >= text_.size()) throw Fault{"the text ends inside an escape sequence"};
     const std::uint8_t kind = text_[pos_++];
     if (kind == ']') return SkipOsc();
-    if (kind != '[') throw Fault{"the sequence ESC " + Printable(kind) + " is not a colour sequence"};
+    if (kind == '7') return SaveCursor(/*withRendition=*/true);
+    if (kind == '8') return RestoreCursor(/*withRendition=*/true);
+    if (kind != '[')
+      throw Fault{"the sequence ESC " + Printable(kind) + " is not one a screen can take" + std::string(kKnown)};
     // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
     const std::size_t start = pos_;
     while (pos_ < text_.size() && text_[pos_] >= 0x30 && text_[pos_] <= 0x3F) ++pos_;
@@ -210,29 +233,115 @@ class Importer {
     if (final < 0x40 || final > 0x7E) throw Fault{"a broken escape sequence"};
     const std::string sequence(text_.begin() + static_cast<std::ptrdiff_t>(start),
                                text_.begin() + static_cast<std::ptrdiff_t>(pos_));
-    const std::vector<int> params =
-        paramsEnd == pos_ - 1 ? Params(start, paramsEnd, sequence) : std::vector<int>{-1};
-    const bool known = final == 'm' || final == 'C' || (final == 'K' && (params.empty() || params == std::vector<int>{0}));
-    if (paramsEnd != pos_ - 1 || !known)
-      throw Fault{"the sequence ESC [" + Shown(sequence) +
-                  " is not a colour sequence (only ESC [ ... m, ESC [ n C and ESC [ K are)"};
-    if (final == 'm') return ApplySgr(params, rendition_);
-    if (final == 'K') return EraseToLineEnd();  // EL - ECMA-48 8.3.41, as grep --color writes it
-    const int count = params.empty() || params[0] == 0 ? 1 : params[0];
-    for (int k = 0; k < count && column_ <= kImageColumns; ++k) Put(' ', /*keepCell=*/true);
+    const auto refuse = [&] {
+      return Fault{"the sequence ESC [" + Shown(sequence) + " is not one a screen can take" + std::string(kKnown)};
+    };
+    if (paramsEnd != pos_ - 1) throw refuse();  // intermediate bytes: no sequence of ours
+    const bool privateMode = paramsEnd > start && text_[start] == '?';
+    const std::vector<int> params = Params(privateMode ? start + 1 : start, paramsEnd, refuse);
+    if (privateMode) return PrivateMode(final, params, refuse);
+    const int n = params.empty() || params[0] <= 0 ? 1 : params[0];  // a count or a 1-based place
+    const int second = params.size() < 2 || params[1] <= 0 ? 1 : params[1];
+    const int mode = params.empty() ? 0 : params[0];
+    if (final != 'm' && params.size() > (final == 'H' || final == 'f' ? 2u : 1u)) throw refuse();
+    switch (final) {
+      case 'm': return ApplySgr(params, rendition_);
+      case 'A': row_ = std::max(0, row_ - n); return;                                    // CUU
+      case 'B': row_ = std::min(row_ + n, kFar); return;                                 // CUD
+      case 'C': column_ = std::min(Column() + n, RightmostColumn()); return;             // CUF
+      case 'D': column_ = std::max(0, Column() - n); return;                             // CUB
+      case 'E': row_ = std::min(row_ + n, kFar), column_ = 0; return;                    // CNL
+      case 'F': row_ = std::max(0, row_ - n), column_ = 0; return;                       // CPL
+      case 'G': case '`': column_ = std::min(n - 1, RightmostColumn()); return;          // CHA, HPA
+      case 'd': row_ = std::min(n - 1, kFar); return;                                    // VPA
+      case 'H': case 'f':                                                                // CUP, HVP
+        row_ = std::min(n - 1, kFar);
+        column_ = std::min(second - 1, RightmostColumn());
+        return;
+      case 'J':                                                                          // ED
+        if (mode < 0 || mode > 3) throw refuse();
+        return EraseInDisplay(mode);
+      case 'K':                                                                          // EL
+        if (mode < 0 || mode > 2) throw refuse();
+        return EraseInLine(mode);
+      case 's':
+        if (!params.empty()) throw refuse();
+        return SaveCursor(/*withRendition=*/false);
+      case 'u':
+        if (!params.empty()) throw refuse();
+        return RestoreCursor(/*withRendition=*/false);
+      default:
+        throw refuse();
+    }
   }
 
-  // Blanks in the current rendition from the cursor to the end of the row; the cursor stays.
-  void EraseToLineEnd() {
-    if (row_ >= kImageRows) return;
-    for (int column = column_; column < kImageColumns; ++column) {
-      const auto at = static_cast<std::size_t>(ImageOffset(row_, column));
+  static constexpr std::string_view kKnown =
+      " (colours, cursor moves, cursor save and restore, and erasing are)";
+
+  // ESC [ ? 7 h / l turns wrapping at the line's end on and off; ESC [ ? 25 h
+  // / l shows or hides the cursor, which a screen file does not keep.
+  template <typename Refuse>
+  void PrivateMode(std::uint8_t final, const std::vector<int>& params, const Refuse& refuse) {
+    if ((final != 'h' && final != 'l') || params.empty()) throw refuse();
+    for (const int p : params) {
+      if (p == 7) wrap_ = final == 'h';
+      else if (p != 25) throw refuse();
+    }
+  }
+
+  // The line width that wrapping uses: the record's, else the screen's.
+  int Width() const { return width_ > 0 ? width_ : kImageColumns; }
+  // The furthest column the cursor can be moved to.
+  int RightmostColumn() const { return wrap_ ? Width() - 1 : kFar; }
+  // The cursor's column; just after the last column of a wrapping line, the
+  // cursor still counts as on that last column, as in a terminal.
+  int Column() const { return wrap_ ? std::min(column_, Width() - 1) : column_; }
+
+  void SaveCursor(bool withRendition) {
+    saved_ = {row_, column_, withRendition ? rendition_ : saved_.rendition};
+  }
+  void RestoreCursor(bool withRendition) {
+    row_ = saved_.row;
+    column_ = saved_.column;
+    if (withRendition) rendition_ = saved_.rendition;
+  }
+
+  // Blanks in the current rendition over the cells of row `row` from column
+  // `from` up to but not including `to`, as far as they lie on the screen.
+  void EraseCells(int row, int from, int to) {
+    if (row < 0 || row >= kImageRows) return;
+    for (int column = std::max(from, 0); column < std::min(to, kImageColumns); ++column) {
+      const auto at = static_cast<std::size_t>(ImageOffset(row, column));
       result_.image[at] = ' ';
       result_.image[at + 1] = rendition_.Attribute();
     }
   }
 
-  std::vector<int> Params(std::size_t start, std::size_t end, const std::string& sequence) {
+  // 0 from the cursor to the line's end, 1 from its start to the cursor, 2 all of it.
+  void EraseInLine(int mode) {
+    if (mode == 0) EraseCells(row_, Column(), kImageColumns);
+    if (mode == 1) EraseCells(row_, 0, Column() + 1);
+    if (mode == 2) EraseCells(row_, 0, kImageColumns);
+  }
+
+  // 0 from the cursor to the screen's end, 1 from its start to the cursor,
+  // 2 all of it (and the cursor goes home, as a PC's console driver does it),
+  // 3 the lines scrolled off, which a screen file has none of.
+  void EraseInDisplay(int mode) {
+    if (mode == 0) {
+      EraseInLine(0);
+      for (int row = row_ + 1; row < kImageRows; ++row) EraseCells(row, 0, kImageColumns);
+    } else if (mode == 1) {
+      for (int row = 0; row < std::min(row_, kImageRows); ++row) EraseCells(row, 0, kImageColumns);
+      EraseInLine(1);
+    } else if (mode == 2) {
+      for (int row = 0; row < kImageRows; ++row) EraseCells(row, 0, kImageColumns);
+      row_ = column_ = 0;
+    }
+  }
+
+  template <typename Refuse>
+  std::vector<int> Params(std::size_t start, std::size_t end, const Refuse& refuse) {
     std::vector<int> params;
     int value = 0;
     bool any = false;
@@ -246,7 +355,7 @@ class Importer {
         value = std::min(value * 10 + (c - '0'), 100000);
         any = true;
       } else {
-        throw Fault{"the sequence ESC [" + Shown(sequence) + " is not a colour sequence"};
+        throw refuse();
       }
     }
     if (any || !params.empty()) params.push_back(value);
@@ -270,36 +379,53 @@ class Importer {
     return c >= 0x21 && c <= 0x7E ? std::string(1, static_cast<char>(c)) : "0x" + Hex(c);
   }
 
-  // Writes a character at the cursor; past the screen only blanks may go.
-  void Put(std::uint8_t character, bool keepCell = false) {
+  // Writes a character at the cursor; past the screen only blanks may go,
+  // unless the screen is cropped from a larger picture.
+  void Put(std::uint8_t character) {
+    if (wrap_ && column_ >= Width()) {
+      row_ = std::min(row_ + 1, kFar);
+      column_ = 0;
+    }
     if (row_ >= kImageRows || column_ >= kImageColumns) {
-      if (character != ' ') {
-        if (row_ >= kImageRows) throw Fault{"text below row 25: a screen has 25 rows"};
-        throw Fault{"text beyond column 80: a screen has 80 columns"};
+      if (character != ' ' && !options_.crop) {
+        const std::string crop = " (--crop keeps the top-left 80 x 25)";
+        if (row_ >= kImageRows) throw Fault{"text below row 25: a screen has 25 rows" + crop};
+        throw Fault{"text beyond column 80: a screen has 80 columns" + crop};
       }
-      ++column_;
+      column_ = std::min(column_ + 1, kFar);
       return;
     }
     const auto at = static_cast<std::size_t>(ImageOffset(row_, column_));
-    if (!keepCell) {
-      result_.image[at] = character;
-      result_.image[at + 1] = rendition_.Attribute();
-    }
+    result_.image[at] = character;
+    result_.image[at + 1] = rendition_.Attribute();
+    if (rendition_.underline && character != ' ') result_.underlineDropped = true;
     ++column_;
   }
 
+  struct SavedCursor {
+    int row = 0, column = 0;
+    Rendition rendition;
+  };
+
   std::span<const std::uint8_t> text_;
-  TextEncoding encoding_;
+  ImportOptions options_;
   ImportResult result_;
   Rendition rendition_;
+  SavedCursor saved_;
   std::size_t pos_ = 0;
   int row_ = 0, column_ = 0;
+  int width_ = 0;       // the record's line width; 0 without one
+  bool wrap_ = false;   // text that reaches the line's end goes on at the next line's start
 };
 
 }  // namespace
 
+ImportResult ImportAnsiText(std::span<const std::uint8_t> text, const ImportOptions& options) {
+  return Importer(text, options).Run();
+}
+
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, TextEncoding encoding) {
-  return Importer(text, encoding).Run();
+  return ImportAnsiText(text, ImportOptions{encoding, false});
 }
 
 }  // namespace slidekit

@@ -9,12 +9,15 @@
 
 #include "ansi_export.h"
 #include "ansi_import.h"
+#include "bin_import.h"
 #include "console/code_page_437.h"
 #include "console_font.h"
 #include "png_file.h"
 #include "screen_picture.h"
 #include "screen_file.h"
 #include "screen_source.h"
+#include "runtime/version.h"
+#include "shown_screen.h"
 #include "tool_files.h"
 #include "tool_messages.h"
 
@@ -32,10 +35,13 @@ struct Args {
   std::vector<std::string> files;
   std::string output;  // -o
   std::string font;    // --font
-  bool force = false, mono = false, plain = false, cp437 = false;
+  std::string row;     // --row
+  bool force = false, mono = false, plain = false, cp437 = false, crop = false, noNotice = false;
 };
 
-enum Option : unsigned { kOutput = 1, kForce = 2, kMono = 4, kPlain = 8, kCp437 = 16, kFont = 32 };
+enum Option : unsigned {
+  kOutput = 1, kForce = 2, kMono = 4, kPlain = 8, kCp437 = 16, kFont = 32, kCrop = 64, kNoNotice = 128, kRow = 256,
+};
 
 struct Command {
   std::string_view name;
@@ -147,6 +153,16 @@ int RunShow(const Args& args, ToolIo& io) {
 
 // ---- from-ansi --------------------------------------------------------------
 
+constexpr const char* kIceWarning =
+    "the art uses iCE colours (blinking stands for a bright background); those cells keep the blink bit, "
+    "so the player blinks them\n";
+
+bool HasBlinkingCells(const Image& image) {
+  for (std::size_t i = 1; i < image.size(); i += 2)
+    if ((image[i] & 0x80) != 0) return true;
+  return false;
+}
+
 int RunFromAnsi(const Args& args, ToolIo& io) {
   const std::string input = args.files.empty() ? "-" : args.files[0];
   const std::vector<std::uint8_t> text = ReadInput(input);
@@ -154,13 +170,35 @@ int RunFromAnsi(const Args& args, ToolIo& io) {
   const std::string inputName = input == "-" ? std::string("standard input") : Shown(input);
   if (text.empty()) throw ToolError{inputName + " is empty"};
   const ImportResult result =
-      ImportAnsiText(text, args.cp437 ? TextEncoding::CodePage437 : TextEncoding::Utf8);
+      ImportAnsiText(text, {args.cp437 ? TextEncoding::CodePage437 : TextEncoding::Utf8, args.crop});
   if (!result.error.empty()) throw ToolError{inputName + ", " + result.error};
   WriteOutput(args.output, result.image, args.force, io);
+  const std::string warning = std::string(kToolName) + " from-ansi: warning: ";
   if (result.replaced > 0)
-    io.err += std::string(kToolName) + " from-ansi: warning: " + std::to_string(result.replaced) +
+    io.err += warning + std::to_string(result.replaced) +
               (result.replaced == 1 ? " character has" : " characters have") +
               " no code page 437 glyph and became \"?\"\n";
+  if (result.underlineDropped)
+    io.err += warning + "underlined text is kept without its underline (a colour screen has none)\n";
+  if (result.iceColours && HasBlinkingCells(result.image)) io.err += warning + kIceWarning;
+  return 0;
+}
+
+// ---- from-bin ---------------------------------------------------------------
+
+int RunFromBin(const Args& args, ToolIo& io) {
+  int firstRow = 0;
+  if (!args.row.empty()) {
+    const auto [end, ec] = std::from_chars(args.row.data(), args.row.data() + args.row.size(), firstRow);
+    if (ec != std::errc{} || end != args.row.data() + args.row.size() || firstRow < 0)
+      throw UsageError{"--row wants a row number, 0 or more: \"" + Shown(args.row) + "\" is none"};
+  }
+  const std::string& input = args.files[0];
+  const BinImportResult result = ImportBinaryText(ReadInput(input), firstRow, args.crop);
+  if (!result.error.empty()) throw ToolError{(input == "-" ? std::string("standard input") : Shown(input)) + " " + result.error};
+  WriteOutput(args.output, result.image, args.force, io);
+  if (result.iceColours && HasBlinkingCells(result.image))
+    io.err += std::string(kToolName) + " from-bin: warning: " + kIceWarning;
   return 0;
 }
 
@@ -183,11 +221,15 @@ int RunPng(const Args& args, ToolIo& io) {
   Image image{};
   for (const std::string& path : ShowOrder(args.files)) {
     const std::vector<std::uint8_t> bytes = ReadInput(path);
-    if (!LayScreenFile(bytes, args.mono ? Half::Mono : Half::Colour, image))
+    const std::optional<slidaroo::ScreenFormat> format =
+        LayScreenFile(bytes, args.mono ? Half::Mono : Half::Colour, image);
+    if (!format)
       throw ToolError{Shown(path) + " is not a screen file: " + std::to_string(bytes.size()) +
                       " bytes is the length of no format"};
     const std::size_t slash = path.rfind('/');
-    screens.push_back({slidaroo::Utf8ToCodePage437(slash == std::string::npos ? path : path.substr(slash + 1)), image});
+    // The picture is what the display shows; the next file lays over the image.
+    screens.push_back({slidaroo::Utf8ToCodePage437(slash == std::string::npos ? path : path.substr(slash + 1)),
+                       args.noNotice ? image : ShownScreen(image, *format, args.mono)});
   }
   WriteOutput(args.output, EncodePng(DrawShow(screens, font, args.mono)), args.force, io);
   if (!font.missing.empty())
@@ -211,7 +253,7 @@ int RunCompose(const Args& args, ToolIo& io) {
 
 constexpr std::size_t kMany = static_cast<std::size_t>(-1);
 
-const std::array<Command, 6> kCommands{{
+const std::array<Command, 7> kCommands{{
     {"info", "FILE...", "the format of each screen file, its window, and whether a show plays it",
      "Tells for each file the format its length gives (a raw capture or one of the\n"
      "five window formats), the rectangle of the screen it fills, and whether a show\n"
@@ -225,15 +267,30 @@ const std::array<Command, 6> kCommands{{
      "non-empty NO_COLOR). When standard output is not a terminal, or with --plain,\n"
      "the text comes without colours.\n",
      kMono | kPlain, 1, kMany, RunShow},
-    {"from-ansi", "[IN] -o OUT [--cp437] [--force]", "make a raw screen of terminal text with colours",
-     "Turns text with ANSI colour sequences (from IN, or standard input) into a raw\n"
-     "screen file: up to 25 lines of up to 80 columns, in UTF-8 or, with --cp437,\n"
-     "code page 437 bytes. Capture a terminal program running in tmux with\n"
-     "  tmux capture-pane -e -p -t PANE | slidekit from-ansi -o s3.scp\n"
-     "Colours go to the nearest of the sixteen PC colours, bold text is bright,\n"
-     "blinking text blinks. A character without a code page 437 glyph becomes \"?\"\n"
-     "and a warning says how many did. Sequences other than colours are refused.\n",
-     kOutput | kForce | kCp437, 0, 1, RunFromAnsi},
+    {"from-ansi", "[IN] -o OUT [--cp437] [--crop] [--force]", "make a raw screen of ANSI art or terminal text",
+     "Turns text with ANSI sequences (from IN, or standard input) into a raw screen\n"
+     "file: text art (.ANS), or the text of a terminal program. The text is UTF-8\n"
+     "or, with --cp437, code page 437 bytes; a file that ends in a SAUCE record is\n"
+     "code page 437 text, its record is taken off, and its lines wrap at the width\n"
+     "the record gives. Understood: colours (16, 256 and 24-bit, to the nearest of\n"
+     "the sixteen PC colours; bold is bright, blinking text blinks), cursor moves\n"
+     "(ESC [ H f A B C D E F G d `), cursor save and restore (ESC 7 and 8, ESC [ s\n"
+     "and u), erasing in display and in line (ESC [ J and K) in the current colours,\n"
+     "tabs and line ends; a 0x1A byte ends the text. Other sequences are refused.\n"
+     "Text beyond column 80 or row 25 is refused; --crop keeps the top-left 80 x 25.\n"
+     "Warnings (one line each): characters without a code page 437 glyph (they\n"
+     "become \"?\"); underlined text (kept without its underline); art whose\n"
+     "record says iCE colours, where blinking means a bright background (its cells\n"
+     "keep the blink bit, which the player blinks).\n",
+     kOutput | kForce | kCp437 | kCrop, 0, 1, RunFromAnsi},
+    {"from-bin", "IN -o OUT [--row N] [--crop] [--force]", "make a raw screen of binary text art (.BIN)",
+     "Turns binary text art, character and attribute pairs as in the PC's video\n"
+     "buffer, 160 bytes a row, into a raw screen file: its first 25 rows, or the 25\n"
+     "from row N (0 is the first) with --row. Rows after the art's end are blank.\n"
+     "A SAUCE record at the end is taken off and its width honoured: narrower art\n"
+     "is padded with blanks, wider art refused unless --crop keeps its left 80\n"
+     "columns. Art whose record says iCE colours gets a warning, as with from-ansi.\n",
+     kOutput | kForce | kCrop | kRow, 1, 1, RunFromBin},
     {"window", "FORMAT IN -o OUT [--force]", "cut a window-format file out of a raw screen",
      "Makes a window-format screen file from the matching rectangle of the raw\n"
      "screen IN. FORMAT is the length of the file to make:\n"
@@ -243,34 +300,63 @@ const std::array<Command, 6> kCommands{{
      "Its monochrome half holds the same characters with the attributes a\n"
      "monochrome display shows for the colour ones.\n",
      kOutput | kForce, 2, 2, RunWindow},
-    {"png", "FILE... -o OUT.png [--mono] [--font FONT] [--force]", "a picture of a screen, or a contact sheet of a show",
+    {"png", "FILE... -o OUT.png [--mono] [--no-notice] [--font FONT] [--force]",
+     "a picture of a screen, or a contact sheet of a show",
      "Draws one screen file as a 640 x 400 picture, 8 x 16 pixels a cell in the\n"
-     "exact PC colours. Given several, draws a contact sheet: the files in the\n"
-     "order a show plays them (Banner.scp, then s0.scp, s1.scp ... by number, then\n"
-     "any others), each laid over the ones before as in the show, three to a row,\n"
-     "each labelled with its name. --mono draws the monochrome halves as a\n"
-     "monochrome display shows them. The glyphs come from the console font FONT\n"
-     "(PSF, 8 x 16, with a Unicode table; default: console-data's default8x16).\n",
-     kOutput | kForce | kMono | kFont, 1, kMany, RunPng},
+     "exact PC colours, as the show presents it: a window-format file with the\n"
+     "player's notice on row 23 (--no-notice draws the file's own cells). Given\n"
+     "several, draws a contact sheet: the files in the order a show plays them\n"
+     "(Banner.scp, then s0.scp, s1.scp ... by number, then any others), each laid\n"
+     "over the ones before as in the show, three to a row, each labelled with its\n"
+     "name. --mono draws the monochrome halves as a monochrome display shows them.\n"
+     "The glyphs come from the console font FONT (PSF, 8 x 16, with a Unicode\n"
+     "table; default: console-data's default8x16).\n",
+     kOutput | kForce | kMono | kFont | kNoNotice, 1, kMany, RunPng},
     {"compose", "SOURCE -o OUT [--force]", "make a screen file from a screen source text",
-     "Makes a screen file from a text that gives its format, its characters line by\n"
-     "line and a colour map (see tools/screen_source.h, and examples/sample/ for\n"
-     "whole screens written that way).\n",
+     "Makes a screen file from a screen source: a text that gives the file's format,\n"
+     "its characters line by line and a colour map. Its lines:\n"
+     "  # ...                  a comment, from a word that begins with \"#\" to the\n"
+     "                         line's end (blank lines are passed over too)\n"
+     "  format LENGTH          the file's length, and so its format: 4000 (a raw\n"
+     "                         screen, the default), 8008, 6408, 3528, 2648, 2408\n"
+     "  key K XY [MN]          colour-map key K (one character, not \"#\") is the\n"
+     "                         attribute XY (two hexadecimal digits), shown as MN\n"
+     "                         on a monochrome display (default: the player's\n"
+     "                         monochrome mapping; a raw screen takes no MN)\n"
+     "  fill K                 the key of every cell the colour map leaves out\n"
+     "                         (default: attribute 07)\n"
+     "  text                   the characters, UTF-8 with code page 437 glyphs\n"
+     "  ...                    only, one line a row of the window; cells after a\n"
+     "  end                    line's end are blanks\n"
+     "  colours                one key a cell, one line a row; a line shorter than\n"
+     "  ...                    the window goes on with its last key, an empty line\n"
+     "  end                    is all fill\n"
+     "  glyphs ROW COLUMN      all 256 characters, 16 rows of 16, one blank between\n"
+     "                         neighbours, over the colours already there\n"
+     "  pairs ROW COLUMN [blink]  the 128 colour pairs: 8 rows (background 0-7) of\n"
+     "                         16 swatches (foreground 0-15), each \" XY \" in its\n"
+     "                         own attribute XY; \"blink\" sets the blink bit\n"
+     "Rows and columns are 0-based and counted within the format's window, which\n"
+     "is as large as \"slidekit window --help\" shows; each block comes once at\n"
+     "most, and the \"end\" line is exactly that word. A window-format file gets a\n"
+     "monochrome half from the keys. A fault is reported with its line number.\n",
      kOutput | kForce, 1, 1, RunCompose},
 }};
 
 std::string ToolHelp() {
   std::string help = std::string("Usage: ") + kToolName + " COMMAND [ARGUMENTS]\n"
-                     "Makes, inspects and pictures the screen files of a Slidaroo show.\n\nCommands:\n";
+                     "Makes, inspects and pictures the screen files of a Slidaroo show, for\n"
+                     "Demo.exe version " + std::string(slidaroo::kVersionText) + ".\n\nCommands:\n";
   for (const Command& c : kCommands) {
     std::string name(c.name);
     name.resize(11, ' ');
     help += "  " + name + std::string(c.summary) + "\n";
   }
-  help += std::string("\n\"") + kToolName + " COMMAND --help\" tells more about each. An existing output file\n"
-          "is never replaced without --force, and nothing but a regular file ever is;\n"
-          "\"-o -\" writes to standard output. Inputs are regular files, or \"-\" for\n"
-          "standard input. Exit status: 0, 1 when a file could not be handled, 2 for a\n"
+  help += std::string("\n\"") + kToolName + " COMMAND --help\" tells more about each, \"" + kToolName +
+          " --version\" the version. An\nexisting output file "
+          "is never replaced without --force, and nothing but a regular\nfile ever is; "
+          "\"-o -\" writes to standard output. Inputs are regular files, or\n\"-\" for "
+          "standard input. Exit status: 0, 1 when a file could not be handled,\n2 for a "
           "wrong command line.\n";
   return help;
 }
@@ -309,6 +395,14 @@ Args ParseArgs(const Command& c, const std::vector<std::string>& words) {
       allowed(kPlain), args.plain = true;
     } else if (w == "--cp437") {
       allowed(kCp437), args.cp437 = true;
+    } else if (w == "--crop") {
+      allowed(kCrop), args.crop = true;
+    } else if (w == "--no-notice") {
+      allowed(kNoNotice), args.noNotice = true;
+    } else if (w == "--row") {
+      allowed(kRow);
+      if (i + 1 == words.size()) throw UsageError{w + " needs a row number"};
+      args.row = words[++i];
     } else {
       throw UsageError{"unknown option " + Shown(w)};
     }
@@ -331,6 +425,12 @@ int RunTool(const std::vector<std::string>& arguments, ToolIo& io) {
     io.out += ToolHelp();
     return 0;
   }
+  if (arguments[0] == "--version") {
+    io.out += tool + ", the screen-file tool of " + std::string(slidaroo::kProgramName) + " " +
+              std::string(slidaroo::kVersionText) + ", for Demo.exe version " + std::string(slidaroo::kVersionText) +
+              "\n";
+    return 0;
+  }
   const auto command = std::find_if(kCommands.begin(), kCommands.end(),
                                     [&](const Command& c) { return c.name == arguments[0]; });
   if (command == kCommands.end()) {
@@ -338,7 +438,9 @@ int RunTool(const std::vector<std::string>& arguments, ToolIo& io) {
     return 2;
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+  // After "--" come file names (or a command to run), never an option.
+  const auto optionsEnd = std::find(rest.begin(), rest.end(), "--");
+  if (std::find(rest.begin(), optionsEnd, "--help") != optionsEnd) {
     io.out += CommandHelp(*command);
     return 0;
   }

@@ -2,16 +2,24 @@
 // bytes. Holds when an import either fails with a line-numbered reason and an
 // empty image or succeeds with no reason, and a screen that imported comes back
 // the same when it is written out as terminal text and imported again (blank
-// glyphs aside, which show alike).
+// glyphs aside, which show alike). Cropping only ever turns a refusal into a
+// screen: a text that imports whole imports the same cropped. A SAUCE record
+// of width 80 at the end gives what wrapping at 80 (ESC [ ? 7 h) gives the
+// text as code page 437 bytes, and the record's flags show through.
 //
 // Input: one byte of choices (bit 0 code page 437, bits 1-2 the colour depth of
-// the round trip), then the text.
+// the round trip, bit 3 crop, bit 4 the SAUCE check, bit 5 its iCE flag), then
+// the text.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ansi_export.h"
 #include "ansi_import.h"
 #include "fuzz_support.h"
+#include "sauce_record.h"
 
 using namespace slidekit;
 using slidaroo::fuzz::InputReader;
@@ -25,13 +33,60 @@ Image BlanksAlike(Image image) {
   return image;
 }
 
+ImportResult ImportBytes(const std::vector<std::uint8_t>& bytes, TextEncoding encoding, bool crop) {
+  return ImportAnsiText(bytes, ImportOptions{encoding, crop});
+}
+
+// A record of width 80 with these flags, and the 0x1A before it.
+std::vector<std::uint8_t> SauceOf80(std::uint8_t flags) {
+  std::vector<std::uint8_t> block{kEndOfFileByte};
+  const std::string id = "SAUCE00";
+  std::vector<std::uint8_t> record(kSauceBytes, ' ');
+  std::copy(id.begin(), id.end(), record.begin());
+  record[94] = 1;  // character text
+  record[95] = 1;  // ANSI
+  record[96] = 80;
+  record[97] = 0;
+  record[104] = 0;  // no comments
+  record[105] = flags;
+  block.insert(block.end(), record.begin(), record.end());
+  return block;
+}
+
+// The SAUCE check: text + record against the text wrapped at 80.
+void CheckSauce(std::span<const std::uint8_t> text, bool crop, bool ice) {
+  if (std::find(text.begin(), text.end(), kEndOfFileByte) != text.end()) return;  // the text would end early
+  std::vector<std::uint8_t> withRecord(text.begin(), text.end());
+  const std::vector<std::uint8_t> record = SauceOf80(ice ? 1 : 0);
+  withRecord.insert(withRecord.end(), record.begin(), record.end());
+  std::vector<std::uint8_t> wrapped{0x1B, '[', '?', '7', 'h'};
+  wrapped.insert(wrapped.end(), text.begin(), text.end());
+  const ImportResult a = ImportBytes(withRecord, TextEncoding::Utf8, crop);
+  const ImportResult b = ImportBytes(wrapped, TextEncoding::CodePage437, crop);
+  FUZZ_CHECK(a.sauce, "a whole record at the end was not found");
+  FUZZ_CHECK(a.iceColours == ice, "the record's iCE flag did not show through");
+  FUZZ_CHECK(!b.sauce, "a record found in a text without one");
+  FUZZ_CHECK(a.error.empty() == b.error.empty(), "a record changed whether the text imports: " + a.error + b.error);
+  FUZZ_CHECK(a.image == b.image, "a record of width 80 did not wrap as at 80 columns");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputReader input(data, size);
   const std::uint8_t choice = input.Byte();
   const auto encoding = (choice & 1) ? TextEncoding::CodePage437 : TextEncoding::Utf8;
-  const ImportResult first = ImportAnsiText(input.Rest(), encoding);
+  const bool crop = (choice & 8) != 0;
+  const std::span<const std::uint8_t> rest = input.Rest();
+  if (choice & 16) {
+    CheckSauce(rest, crop, (choice & 32) != 0);
+    return 0;
+  }
+  const ImportResult first = ImportAnsiText(rest, ImportOptions{encoding, crop});
+  if (!crop && first.error.empty()) {
+    const ImportResult cropped = ImportAnsiText(rest, ImportOptions{encoding, true});
+    FUZZ_CHECK(cropped.error.empty() && cropped.image == first.image, "cropping changed a screen that fits");
+  }
   if (!first.error.empty()) {
     FUZZ_CHECK(first.error.rfind("line ", 0) == 0, "a reason without its line: " + first.error);
     FUZZ_CHECK(first.image == Image{}, "a failed import kept an image");
