@@ -1,4 +1,5 @@
 #include "terminal/key_decoder.h"
+#include "terminal/key_sequences.h"
 
 #include <gtest/gtest.h>
 
@@ -371,8 +372,8 @@ TEST(KeyDecoderEscape, SilenceSeparatesEscapeFromWhatFollows) {
 
 TEST(KeyDecoderUnknown, AnUnknownSequenceIsOneOrdinaryKey) {
   const std::vector<std::string> unknown = {
-      "\x1b[99~",       "\x1b[200~",   "\x1b[27;5;13~", "\x1b[?1;2c", "\x1b[I",
-      "\x1bOZ",         "\x1b[[Z",     "\x1b[1;2;3A",   "\x1b[5;0~",  "\x1b[24;80R",
+      "\x1b[99~",       "\x1b[200~",   "\x1b[27;5;13~", "\x1b[I",
+      "\x1bOZ",         "\x1b[[Z",     "\x1b[1;2;3A",   "\x1b[5;0~",
       "\x1b[ 5~",       "\x1b[E",      "\x1bOE",        "\x1b[1;5E",  "\x1b[224z",
       "\x1b[" + std::string(5000, '1') + "~",
       "\x1b[" + std::string(5000, '1'),  // never completes
@@ -384,6 +385,114 @@ TEST(KeyDecoderUnknown, AnUnknownSequenceIsOneOrdinaryKey) {
     EXPECT_EQ(Decode(bytes), std::vector<std::string>{kOrdinary});
   }
   for (const auto& action : kActionKeys) EXPECT_NE(kOrdinary, action);
+}
+
+// What a terminal answers to a question is never a key: whole, among keys,
+// or split at any byte over reads that come close together, it is taken as
+// one answer and the keys around it stay as they were.
+TEST(KeyDecoderAnswers, AnswersAreTakenApartFromTheKeys) {
+  struct AnswerCase {
+    const char* what;
+    std::string bytes;
+    AnswerKind kind;
+  };
+  const AnswerCase cases[] = {
+      {"device attributes", "\x1b[?64;1;2;6;22c", AnswerKind::kDeviceAttributes},
+      {"secondary attributes", "\x1b[>41;390;0c", AnswerKind::kOtherReport},
+      {"mode report", "\x1b[?2026;2$y", AnswerKind::kOtherReport},
+      {"cursor position", "\x1b[24;80R", AnswerKind::kCursorPosition},
+      {"rendition, colons", "\x1bP1$r0;48:2::1:2:3m\x1b\\", AnswerKind::kControlString},
+      {"rendition refused", "\x1bP0$r\x1b\\", AnswerKind::kControlString},
+      {"palette colour, BEL", "\x1b]4;255;rgb:eeee/eeee/eeee\x07", AnswerKind::kControlString},
+      {"palette colour, ST", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\", AnswerKind::kControlString},
+      {"long string", "\x1bP" + std::string(1000, 'x') + "\x1b\\", AnswerKind::kControlString},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    {
+      KeyDecoder decoder;
+      decoder.Feed("a" + k.bytes + "b", 5);
+      EXPECT_EQ(Drain(decoder, 6), (std::vector<std::string>{"a", "b"}));
+      const auto answer = decoder.NextAnswer();
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->kind, k.kind);
+      EXPECT_EQ(answer->bytes, k.bytes.substr(0, KeyDecoder::kMaxAnswerBytes));
+      EXPECT_FALSE(decoder.NextAnswer());
+    }
+    for (std::size_t split = 1; split < std::min<std::size_t>(k.bytes.size(), 40); ++split) {
+      SCOPED_TRACE("split after byte " + std::to_string(split));
+      KeyDecoder decoder;
+      decoder.Feed("a" + k.bytes.substr(0, split), 5);
+      decoder.Feed(k.bytes.substr(split) + "b", 5 + kQuiet * 0.8);
+      EXPECT_EQ(Drain(decoder, 7), (std::vector<std::string>{"a", "b"}));
+      const auto answer = decoder.NextAnswer();
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->kind, k.kind);
+      EXPECT_FALSE(decoder.DecisionTime());
+    }
+  }
+}
+
+TEST(KeyDecoderAnswers, AStartedAnswerWaitsLongerAndIsDroppedWhenItBreaksOff) {
+  {  // a pause that would decide a key keeps an answer together
+    KeyDecoder decoder;
+    decoder.Feed("\x1bP1$r0;48:2", 1);
+    ASSERT_TRUE(decoder.DecisionTime());
+    EXPECT_EQ(*decoder.DecisionTime(), 1 + KeyDecoder::kAnswerQuietSeconds);
+    EXPECT_FALSE(decoder.Next(1.3));
+    decoder.Feed("::1:2:3m\x1b\\", 1.3);
+    EXPECT_FALSE(decoder.Next(5));
+    ASSERT_TRUE(decoder.NextAnswer());
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> broken = {
+      {"\x1bP1$r0;48:2", {}},               // never ends: dropped after the pause
+      {"\x1b]4;255;rgb:ee", {}},
+      {"\x1b[?64;1", {}},
+      {"\x1bP1$r0;4\r", {"\r"}},           // a byte no answer holds ends it, and is a key
+      {"\x1b]4;25\x1b[A", {kUp}},          // an Esc that is not ST starts anew
+      {"\x1b[?6\x1b[A", {kUp}},
+      {"\x1bP1$r\x1b", {kEsc}},             // and alone, it is Esc
+  };
+  for (const auto& [bytes, keys] : broken) {
+    SCOPED_TRACE(bytes.substr(1));
+    KeyDecoder decoder;
+    decoder.Feed(bytes, 0);
+    EXPECT_EQ(Drain(decoder, 2), keys);
+    EXPECT_FALSE(decoder.DecisionTime());
+    EXPECT_FALSE(decoder.NextAnswer());
+  }
+  // The introducers alone are Alt with their key, as before.
+  EXPECT_EQ(Decode("\x1bP"), std::vector<std::string>{AltKey('P')->Text()});
+  EXPECT_EQ(Decode("\x1b]"), std::vector<std::string>{AltKey(']').value_or(kOrdinaryKey).Text()});
+  EXPECT_EQ(Decode("\x1bPx"), std::vector<std::string>{}) << "content that never ends is dropped";
+}
+
+TEST(KeyDecoderAnswers, ARowOneCursorReportIsAnAnswerOnlyWhileOneIsAwaited) {
+  const std::string ctrlF3 = Ext(96);
+  {
+    KeyDecoder decoder;
+    decoder.Feed("\x1b[1;5R", 1);
+    EXPECT_EQ(Drain(decoder, 2), std::vector<std::string>{ctrlF3});
+  }
+  {
+    KeyDecoder decoder;
+    decoder.Expect(AnswerKind::kCursorPosition, 1.5);
+    EXPECT_EQ(decoder.Awaited(AnswerKind::kCursorPosition, 1), 1);
+    // Split with a pause longer than a key's: still the one answer.
+    decoder.Feed("\x1b[1;", 1);
+    decoder.Feed("5R\x1b[1;5R", 1.2);
+    EXPECT_EQ(Drain(decoder, 2), std::vector<std::string>{ctrlF3}) << "the second one is a key again";
+    const auto answer = decoder.NextAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->bytes, "\x1b[1;5R");
+    EXPECT_EQ(decoder.Awaited(AnswerKind::kCursorPosition, 1.3), 0);
+  }
+  {  // an expectation ends at its time
+    KeyDecoder decoder;
+    decoder.Expect(AnswerKind::kDeviceAttributes, 1.5);
+    EXPECT_EQ(decoder.Awaited(AnswerKind::kDeviceAttributes, 1.4), 1);
+    EXPECT_EQ(decoder.Awaited(AnswerKind::kDeviceAttributes, 1.5), 0);
+  }
 }
 
 TEST(KeyDecoderUnknown, APartialSequenceIsDecidedAtItsDecisionTime) {

@@ -197,3 +197,33 @@ TEST(TerminalFaults, ATerminalThatNeverAnswersGetsColumnOneAtOnce) {
 
 }  // namespace
 }  // namespace slidaroo::testing
+
+namespace slidaroo::testing {
+namespace {
+
+// A slow link: the position report comes after the program stopped waiting
+// for it. It is read before the terminal is handed back, so the shell's next
+// read finds nothing of it, whatever row it names (row 1 is also Ctrl-F3).
+TEST(TerminalFaults, ALateCursorReportIsDrainedBeforeTheTerminalIsHandedBack) {
+  for (const std::string report : {"\x1b[12;5R", "\x1b[1;5R"}) {
+    SCOPED_TRACE(report.substr(1));
+    TemporaryFolder folder;
+    PtyOptions options = InFolder(folder);
+    options.answerQueries = false;
+    const std::string script =
+        kDemo + " TIMEOUT; stty -icanon -echo min 0 time 10; head -c 100 | od -An -tx1; echo END";
+    PtySession s({"/bin/sh", "-c", script}, options);
+    ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return s.Output().find("\x1b[6n") != std::string::npos; }));
+    s.Drain(0.2);  // past the 0.1 s the start waits
+    s.Send(report.substr(0, 4));
+    s.Drain(0.03);
+    s.Send(report.substr(4));
+    ASSERT_TRUE(s.WaitForText("END"));
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_TRUE(s.Screen().Contains("was not able to locate"));
+    EXPECT_EQ(s.Output().find(" 1b"), std::string::npos) << "the report reached the shell: " << s.Output();
+  }
+}
+
+}  // namespace
+}  // namespace slidaroo::testing

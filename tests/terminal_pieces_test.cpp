@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/console_backend.h"
+#include "terminal/colour_query.h"
 #include "terminal/cursor_position_report.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_clock.h"
@@ -48,6 +49,72 @@ TEST(TerminalCapabilities, ClassifiesByTermColortermNoColorAndTerminfo) {
   const auto outputOnly = ClassifyTerminal(xterm, {false, true, 8});
   EXPECT_TRUE(outputOnly.drawing);
   EXPECT_FALSE(outputOnly.interactive) << "no keys without a terminal on standard input";
+}
+
+TEST(TerminalCapabilities, AsksForColoursOnlyWhereTheEntryPromisesFewerThan256) {
+  const std::optional<std::string> none;
+  struct Case {
+    const char* name;
+    TerminalEnvironment env;
+    std::optional<int> colours;
+    bool ask;
+  };
+  const Case cases[] = {
+      {"xterm as it comes", {"xterm", none, none}, 8, true},
+      {"screen", {"screen", none, none}, 8, true},
+      {"88 colours", {"rxvt-unicode", none, none}, 88, true},
+      {"256 colours", {"xterm-256color", none, none}, 256, false},
+      {"COLORTERM says 24-bit", {"xterm", "truecolor", none}, 8, false},
+      {"COLORTERM says something else", {"xterm", "yes", none}, 8, false},
+      {"NO_COLOR", {"xterm", none, "1"}, 8, false},
+      {"monochrome entry", {"vt100", none, none}, -1, false},
+      {"the Linux console", {"linux", none, none}, 8, false},
+      {"no entry", {"no-such-terminal", none, none}, std::nullopt, false},
+      {"TERM unset", {none, none, none}, std::nullopt, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(ClassifyTerminal(k.env, {true, true, k.colours}).askColours, k.ask);
+  }
+  EXPECT_FALSE(ClassifyTerminal({"xterm", none, none}, {true, false, 8}).askColours) << "plain lines ask nothing";
+}
+
+TEST(ColourAnswers, TheAnswersShowTheDepth) {
+  using D = ColourDepth;
+  const auto string = [](std::string bytes) { return TerminalAnswer{AnswerKind::kControlString, std::move(bytes)}; };
+  const TerminalAnswer attributes{AnswerKind::kDeviceAttributes, "\x1b[?64;1;2;6;22c"};
+  struct Case {
+    const char* name;
+    std::vector<TerminalAnswer> answers;
+    D depth;
+  };
+  const Case cases[] = {
+      {"24-bit, colons", {string("\x1bP1$r0;48:2::1:2:3m\x1b\\"), attributes}, D::TrueColour},
+      {"24-bit, colons and a colour space", {string("\x1bP1$r48:2:0:1:2:3m\x1b\\")}, D::TrueColour},
+      {"24-bit, semicolons", {string("\x1bP1$r0;48;2;1;2;3m\x1b\\")}, D::TrueColour},
+      {"24-bit and the palette", {string("\x1b]4;255;rgb:eeee/eeee/eeee\x07"), string("\x1bP1$r48;2;1;2;3m\x1b\\")}, D::TrueColour},
+      {"the background as a palette index", {string("\x1bP1$r0;48;5;16m\x1b\\")}, D::Palette256},
+      {"colour 255 exists", {string("\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\"), attributes}, D::Palette256},
+      {"another colour", {string("\x1bP1$r0;48;2;1;2;4m\x1b\\")}, D::Ansi16},
+      {"refused", {string("\x1bP0$r\x1b\\"), attributes}, D::Ansi16},
+      {"no rendition", {string("\x1bP1$r48;2;1;2;3\x1b\\")}, D::Ansi16},
+      {"colour 255 without a value", {string("\x1b]4;255;\x07")}, D::Ansi16},
+      {"another palette colour", {string("\x1b]4;25;rgb:eeee/eeee/eeee\x07")}, D::Ansi16},
+      {"a report of something else", {TerminalAnswer{AnswerKind::kOtherReport, "\x1b[?1;2;3m"}}, D::Ansi16},
+      {"attributes only", {attributes}, D::Ansi16},
+      {"nothing", {}, D::Ansi16},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ColourAnswers answers;
+    for (const auto& a : k.answers) answers.Take(a);
+    EXPECT_EQ(answers.Depth(D::Ansi16), k.depth);
+    EXPECT_EQ(answers.Fenced(), !k.answers.empty() && k.answers.back().kind == AnswerKind::kDeviceAttributes);
+  }
+  ColourAnswers palette;
+  palette.Take(string("\x1b]4;255;rgb:eeee/eeee/eeee\x07"));
+  EXPECT_EQ(palette.Depth(D::TrueColour), D::TrueColour) << "never less than was known";
+  EXPECT_EQ(palette.Depth(D::Monochrome), D::Monochrome);
 }
 
 TEST(TerminalClock, CountsTicksFromTheLocalTimeAtStartWithoutWrapping) {

@@ -75,8 +75,9 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys) {
 
 void KeyDecoder::Feed(std::string_view bytes, double now) {
   // Bytes after a silence do not continue what came before it.
-  if (mode_ != Mode::kGround && now >= lastByteAt_ + kQuietSeconds) DecideAfterSilence();
+  if (const auto decide = DecisionTime(); decide && now >= *decide) DecideAfterSilence();
   if (bytes.empty()) return;
+  feedTime_ = now;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     while (!Step(byte)) {
@@ -86,9 +87,7 @@ void KeyDecoder::Feed(std::string_view bytes, double now) {
 }
 
 std::optional<std::string> KeyDecoder::Next(double now) {
-  if (ready_.empty() && mode_ != Mode::kGround && now >= lastByteAt_ + kQuietSeconds) {
-    DecideAfterSilence();
-  }
+  if (const auto decide = DecisionTime(); ready_.empty() && decide && now >= *decide) DecideAfterSilence();
   if (ready_.empty()) return std::nullopt;
   std::string key = std::move(ready_.front());
   ready_.pop_front();
@@ -97,7 +96,77 @@ std::optional<std::string> KeyDecoder::Next(double now) {
 
 std::optional<double> KeyDecoder::DecisionTime() const {
   if (mode_ == Mode::kGround) return std::nullopt;
-  return lastByteAt_ + kQuietSeconds;
+  return lastByteAt_ + (InAnswer() ? kAnswerQuietSeconds : kQuietSeconds);
+}
+
+std::optional<TerminalAnswer> KeyDecoder::NextAnswer() {
+  if (answers_.empty()) return std::nullopt;
+  TerminalAnswer answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
+}
+
+void KeyDecoder::Expect(AnswerKind kind, double until) {
+  Awaiting* awaiting = kind == AnswerKind::kCursorPosition     ? &awaitedCursor_
+                       : kind == AnswerKind::kDeviceAttributes ? &awaitedAttributes_
+                                                               : nullptr;
+  if (!awaiting) return;
+  if (awaiting->until <= feedTime_) awaiting->count = 0;  // what was awaited before has expired
+  ++awaiting->count;
+  awaiting->until = std::max(awaiting->until, until);
+}
+
+int KeyDecoder::Awaited(AnswerKind kind, double now) const {
+  const Awaiting& awaiting = kind == AnswerKind::kCursorPosition ? awaitedCursor_ : awaitedAttributes_;
+  if (kind != AnswerKind::kCursorPosition && kind != AnswerKind::kDeviceAttributes) return 0;
+  return now < awaiting.until ? awaiting.count : 0;
+}
+
+bool KeyDecoder::PrivateCsi() const {
+  return mode_ == Mode::kCsi && sequence_.size() >= 3 && sequence_[2] >= 0x3C && sequence_[2] <= 0x3F;
+}
+
+// Bytes that have begun an answer wait longer before they are decided: a
+// control string with content, a report with a private marker, and while a
+// cursor position is awaited, a report of digits and separators.
+bool KeyDecoder::InAnswer() const {
+  if (mode_ == Mode::kString || mode_ == Mode::kStringEscape) return stringContent_;
+  if (mode_ != Mode::kCsi) return false;
+  if (PrivateCsi()) return true;
+  if (awaitedCursor_.count == 0 || awaitedCursor_.until <= lastByteAt_) return false;
+  return sequence_.size() > 2 && sequence_.find_first_not_of("0123456789;", 2) == std::string::npos;
+}
+
+std::optional<AnswerKind> KeyDecoder::CsiAnswer() const {
+  // Pre: sequence_ holds a complete CSI sequence.
+  if (PrivateCsi()) {
+    return sequence_[2] == '?' && sequence_.back() == 'c' ? AnswerKind::kDeviceAttributes : AnswerKind::kOtherReport;
+  }
+  if (overlong_ || sequence_.back() != 'R') return std::nullopt;
+  const auto parameters = ParseParameters(std::string_view(sequence_).substr(2, sequence_.size() - 3));
+  if (parameters.size() != 2) return std::nullopt;
+  const bool awaited = awaitedCursor_.count > 0 && feedTime_ < awaitedCursor_.until;
+  if (parameters[0] != 1 || awaited) return AnswerKind::kCursorPosition;
+  return std::nullopt;
+}
+
+void KeyDecoder::TakeAnswer(AnswerKind kind) {
+  if (answers_.size() >= kMaxAnswersKept) answers_.pop_front();
+  answers_.push_back({kind, sequence_});
+  Awaiting* awaiting = kind == AnswerKind::kCursorPosition     ? &awaitedCursor_
+                       : kind == AnswerKind::kDeviceAttributes ? &awaitedAttributes_
+                                                               : nullptr;
+  if (awaiting && awaiting->count > 0) --awaiting->count;
+  BackToGround();
+}
+
+void KeyDecoder::BackToGround() {
+  mode_ = Mode::kGround;
+  escapePrefix_ = false;
+  sequence_.clear();
+  overlong_ = false;
+  stringContent_ = false;
+  utf8Missing_ = 0;
 }
 
 // One byte in the current mode. False when the byte ended what came before
@@ -138,6 +207,14 @@ bool KeyDecoder::Step(unsigned char byte) {
         StartUtf8(byte);
         return true;
       }
+      if (byte == 'P' || byte == ']') {
+        // A device control string or an operating system command: what a
+        // terminal answers with. Alone, it was Alt with that key.
+        AppendToSequence(byte);
+        mode_ = Mode::kString;
+        stringContent_ = false;
+        return true;
+      }
       AppendToSequence(byte);
       FinishSequence(Mode::kEscape);
       return true;
@@ -151,10 +228,14 @@ bool KeyDecoder::Step(unsigned char byte) {
       }
       if (byte >= 0x40 && byte <= 0x7E) {
         AppendToSequence(byte);
+        if (const auto answer = CsiAnswer()) {
+          TakeAnswer(*answer);
+          return true;
+        }
         FinishSequence(Mode::kCsi);
         return true;
       }
-      if (byte == '$') {
+      if (byte == '$' && !PrivateCsi()) {
         // rxvt's Shift suffix ends the sequence, though it is an intermediate
         // byte by the standard.
         AppendToSequence(byte);
@@ -164,6 +245,10 @@ bool KeyDecoder::Step(unsigned char byte) {
       if (byte >= 0x20 && byte <= 0x3F) {
         AppendToSequence(byte);
         return true;
+      }
+      if (PrivateCsi()) {
+        BackToGround();  // a report broken off is dropped, not a key
+        return false;
       }
       AbandonSequence();
       return false;
@@ -193,8 +278,50 @@ bool KeyDecoder::Step(unsigned char byte) {
 
     case Mode::kUtf8:
       return StepUtf8(byte);
+
+    case Mode::kString:
+      // Pre: sequence_ holds Esc and the introducer, then the content so far.
+      if (byte == 0x07) {  // BEL ends an operating system command
+        AppendToSequence(byte);
+        TakeAnswer(AnswerKind::kControlString);
+        return true;
+      }
+      if (byte == kEsc) {
+        mode_ = Mode::kStringEscape;
+        return true;
+      }
+      if (byte >= 0x20 && byte <= 0x7E) {
+        stringContent_ = true;
+        AppendToSequence(byte);
+        return true;
+      }
+      EndStringBefore();
+      return false;
+
+    case Mode::kStringEscape:
+      if (byte == '\\') {  // ST, the string terminator
+        AppendToSequence(kEsc);
+        AppendToSequence(byte);
+        TakeAnswer(AnswerKind::kControlString);
+        return true;
+      }
+      // The Esc did not end the string: it starts anew, with this byte.
+      EndStringBefore();
+      mode_ = Mode::kEscape;
+      sequence_.assign(1, '\x1b');
+      return false;
   }
   return true;
+}
+
+// A control string broken off by a byte that no string holds: with content it
+// was an answer and is dropped; without, the introducer was Alt with its key.
+void KeyDecoder::EndStringBefore() {
+  if (stringContent_) {
+    BackToGround();
+  } else {
+    Emit(AltKey(static_cast<unsigned char>(sequence_[1])).value_or(kOrdinaryKey).Text());
+  }
 }
 
 void KeyDecoder::StartUtf8(unsigned char lead) {
@@ -247,7 +374,8 @@ bool KeyDecoder::StepUtf8(unsigned char byte) {
 }
 
 void KeyDecoder::AppendToSequence(unsigned char byte) {
-  if (sequence_.size() < kMaxSequenceBytes) {
+  const bool answer = mode_ == Mode::kString || mode_ == Mode::kStringEscape || PrivateCsi();
+  if (sequence_.size() < (answer ? kMaxAnswerBytes : kMaxSequenceBytes)) {
     sequence_ += static_cast<char>(byte);
   } else {
     overlong_ = true;
@@ -275,9 +403,22 @@ void KeyDecoder::DecideAfterSilence() {
       Emit(escapePrefix_ ? kAltEscKey : kEscKey);
       return;
     case Mode::kCsi:
+      if (InAnswer()) {
+        BackToGround();
+        return;
+      }
+      AbandonSequence();
+      return;
     case Mode::kLinuxFunction:
     case Mode::kSs3:
       AbandonSequence();
+      return;
+    case Mode::kString:
+      EndStringBefore();
+      return;
+    case Mode::kStringEscape:
+      EndStringBefore();
+      Emit(kEscKey);  // the Esc that followed stood alone
       return;
     case Mode::kUtf8:
       Emit(escapePrefix_ ? kOrdinaryKey.Text() : kUnmappedCharacter);
@@ -288,11 +429,7 @@ void KeyDecoder::DecideAfterSilence() {
 // Every key leaves through here, and the decoder is back at ground after it.
 void KeyDecoder::Emit(const std::string& key) {
   ready_.push_back(key);
-  mode_ = Mode::kGround;
-  escapePrefix_ = false;
-  sequence_.clear();
-  overlong_ = false;
-  utf8Missing_ = 0;
+  BackToGround();
 }
 
 // The running terminal's own sequence first: where it differs from a built-in

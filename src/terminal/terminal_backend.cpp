@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/code_page_437.h"
+#include "terminal/colour_query.h"
 #include "terminal/colour_sequences.h"
 #include "console/console.h"
 #include "terminal/cursor_position_report.h"
@@ -37,6 +38,10 @@ constexpr int kOutput = STDOUT_FILENO;
 constexpr int kTerminalGoneStatus = 129;
 // Plain lines that could not be written: the status of an error line.
 constexpr int kOutputFailedStatus = 255;
+// How long after a question its answer is still awaited: one that comes
+// later than the run waited for it is read and dropped before the terminal is
+// handed back, so that it never reaches the shell.
+constexpr double kLateAnswerSeconds = 0.5;
 
 Pen DefaultPen() {
   Pen pen;
@@ -183,7 +188,10 @@ class TerminalBackend final : public ConsoleBackend {
     fullScreen_ = true;
     if (!caps_.interactive) return "Slidaroo needs a terminal on standard input and output.";
     const auto size = QueryTerminalSize(kOutput);
-    if (!size || (size->rows >= rows && size->columns >= columns)) return {};
+    if (!size || (size->rows >= rows && size->columns >= columns)) {
+      AskColours();
+      return {};
+    }
     return "Slidaroo needs a terminal of at least " + std::to_string(columns) + " columns and " +
            std::to_string(rows) + " rows; this one has " + std::to_string(size->columns) + " columns and " +
            std::to_string(size->rows) + " rows.";
@@ -292,25 +300,67 @@ class TerminalBackend final : public ConsoleBackend {
     }
   }
 
+  // Reads what the terminal sends until `done` holds or `end` (monotonic
+  // seconds) has come; keys typed meanwhile stay in the decoder, answers are
+  // handed to `take`.
+  template <typename Take, typename Done>
+  void ReadAnswers(double end, Take take, Done done) {
+    for (double now = MonotonicSeconds(); !done() && now < end && !outputGone_; now = MonotonicSeconds()) {
+      pollfd fd{kInput, POLLIN, 0};
+      const int ready = poll(&fd, 1, MillisecondsUntil(end, now));
+      if (ready < 0 && errno != EINTR) break;
+      if (ready > 0) ReadInput(MonotonicSeconds());
+      while (auto answer = decoder_.NextAnswer()) take(*answer);
+    }
+  }
+
   // Asks the terminal where its cursor stands; keys typed meanwhile are kept.
   std::optional<ReportedPosition> AskCursorPosition() {
     EnterRawMode();
     Write(std::string(pending_) + kCursorPositionQuery);
     pending_.clear();
-    std::string input;
-    const double start = MonotonicSeconds(), end = start + kCursorReportSeconds;
+    const double start = MonotonicSeconds();
+    decoder_.Expect(AnswerKind::kCursorPosition, start + kLateAnswerSeconds);
     std::optional<ReportedPosition> reported;
-    for (double now = start; now < end && !outputGone_; now = MonotonicSeconds()) {
-      pollfd fd{kInput, POLLIN, 0};
-      if (poll(&fd, 1, MillisecondsUntil(end, now)) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = read(kInput, buffer, sizeof buffer);
-      if (n <= 0) break;  // a lost terminal is found by the next poll
-      input.append(buffer, static_cast<std::size_t>(n));
-      if ((reported = TakeCursorReport(input))) break;
-    }
-    if (!input.empty()) decoder_.Feed(input, MonotonicSeconds());
+    ReadAnswers(
+        start + kCursorReportSeconds,
+        [&](TerminalAnswer& answer) {
+          if (answer.kind == AnswerKind::kCursorPosition && !reported) reported = TakeCursorReport(answer.bytes);
+        },
+        [&] { return reported.has_value(); });
     return reported;
+  }
+
+  // At the start of a full-screen run: the colours the terminal can show,
+  // where its description may say less (at most kColourQuerySeconds).
+  void AskColours() {
+    if (!caps_.askColours || !caps_.interactive) return;
+    EnterRawMode();
+    Write(std::string(kColourQuestion));
+    const double start = MonotonicSeconds();
+    decoder_.Expect(AnswerKind::kDeviceAttributes, start + kLateAnswerSeconds);
+    ColourAnswers answers;
+    ReadAnswers(
+        start + kColourQuerySeconds, [&](const TerminalAnswer& answer) { answers.Take(answer); },
+        [&] { return answers.Fenced(); });
+    caps_.depth = answers.Depth(caps_.depth);
+  }
+
+  // Answers still awaited are read (and dropped) before the terminal is
+  // handed back: after the hand-back they would be the shell's input.
+  void DrainLateAnswers() {
+    if (!rawEntered_ || !tty_.Raw() || outputGone_) return;
+    const auto awaited = [&] {
+      const double now = MonotonicSeconds();
+      return decoder_.Awaited(AnswerKind::kCursorPosition, now) + decoder_.Awaited(AnswerKind::kDeviceAttributes, now);
+    };
+    if (awaited() == 0) return;
+    const double end = MonotonicSeconds() + kLateAnswerSeconds;
+    try {
+      ReadAnswers(end, [](const TerminalAnswer&) {}, [&] { return awaited() == 0; });
+    } catch (const ProgramEnd&) {
+      // The terminal went away meanwhile: nothing is left to reach a shell.
+    }
   }
 
   // ---- signals and the end -------------------------------------------------
@@ -375,6 +425,7 @@ class TerminalBackend final : public ConsoleBackend {
       }
     }
     Write(out);
+    DrainLateAnswers();
     tty_.Restore();
     signals_.Uninstall();
     signalsInstalled_ = false;

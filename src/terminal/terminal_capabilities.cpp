@@ -49,6 +49,9 @@ TerminalCapabilities ClassifyTerminal(const TerminalEnvironment& environment, co
     caps.depth = ColourDepth::Palette256;
   else
     caps.depth = ColourDepth::Ansi16;
+  const bool linuxConsole = environment.term && environment.term->rfind("linux", 0) == 0;
+  caps.askColours = caps.drawing && caps.depth == ColourDepth::Ansi16 && !environment.colorTerm &&
+                    facts.terminfoColours && *facts.terminfoColours >= 8 && !linuxConsole;
   return caps;
 }
 

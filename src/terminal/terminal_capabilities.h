@@ -37,12 +37,17 @@ struct TerminalCapabilities {
   // of cells in the current background ("ech" with "bce").
   bool repeatGlyph = false;
   bool eraseInColour = false;
+  // The terminfo entry gives 8 to 255 colours and COLORTERM is unset: a
+  // full-screen run asks the terminal whether it shows more. Never on the
+  // Linux console, which shows 16 colours and takes neither question.
+  bool askColours = false;
 };
 
 // The rules: TERM=dumb is no terminal; NO_COLOR (non-empty) or fewer than 8
 // terminfo colours is monochrome; COLORTERM truecolor or 24bit is 24-bit
 // colour; 256 terminfo colours is the 256-colour palette; anything else,
-// an unset or unknown TERM included, is 16 ANSI colours.
+// an unset or unknown TERM included, is 16 ANSI colours; the colours are asked
+// for only where a known entry gives fewer than 256.
 TerminalCapabilities ClassifyTerminal(const TerminalEnvironment& environment, const TerminalFacts& facts);
 
 // The environment of this process.
