@@ -232,7 +232,7 @@ timespec FolderTime() {
 // another modification time, or a listed name that is gone.
 TEST_F(PlaybackScreenFileTest, OneFolderListingAnswersEveryNameNotFoundAsWritten) {
   for (int i = 0; i < 30; ++i) WriteBytes("S" + std::to_string(i) + ".SCP", RawScreen(Marked(static_cast<std::uint8_t>('A' + i))));
-  for (int i = 0; i < 500; ++i) WriteBytes("other" + std::to_string(i) + ".txt", Bytes(3, 0));
+  for (int i = 0; i < 40; ++i) WriteBytes("other" + std::to_string(i) + ".txt", Bytes(3, 0));
   WriteBytes("s3.scp", RawScreen(Marked('x')));  // found as written: wins over S3.SCP
   SetFolderTime({1'000'000'000, 0});
 
@@ -278,6 +278,32 @@ TEST_F(PlaybackScreenFileTest, OneFolderListingAnswersEveryNameNotFoundAsWritten
   EXPECT_EQ(ScreenImage[0], 'u');
   ASSERT_EQ(LoadScreenFile("s1"), LoadOutcome::Loaded);
   EXPECT_EQ(ScreenImage[0], 'A' + 1);
+}
+
+// In a folder far larger than the case forms of a name, the forms are asked
+// for instead of listing the folder, with the same answer: the first regular
+// file in byte order.
+TEST_F(PlaybackScreenFileTest, InALargeFolderTheCaseFormsOfAShortNameAreAskedFor) {
+  for (int i = 0; i < 4000; ++i) WriteBytes("filler-" + std::to_string(i), Bytes(1, 0));
+  ASSERT_EQ(::mkdir("S1.SCP", 0755), 0);           // first in byte order, but a folder
+  WriteBytes("S1.sCP", RawScreen(Marked('f')));     // the first file in byte order
+  WriteBytes("s1.SCP", RawScreen(Marked('g')));
+  WriteBytes("S9.ScP", RawScreen(Marked('9')));
+  ASSERT_EQ(::symlink("S9.ScP", "s8.ScP"), 0);     // a link to a file counts
+  ASSERT_EQ(::symlink("nowhere", "S7.SCP"), 0);    // a dangling one does not
+  const long before = FolderListingsRead();
+  const std::pair<const char*, int> cases[] = {{"s1", 'f'}, {"S9", '9'}, {"s8", '9'}, {"s7", 0}, {"s6", 0}};
+  for (const auto& [base, mark] : cases) {
+    SCOPED_TRACE(base);
+    const LoadOutcome outcome = LoadScreenFile(base);
+    if (mark == 0) {
+      EXPECT_EQ(outcome, LoadOutcome::Skipped);
+    } else {
+      ASSERT_EQ(outcome, LoadOutcome::Loaded);
+      EXPECT_EQ(ScreenImage[0], mark);
+    }
+  }
+  EXPECT_EQ(FolderListingsRead(), before) << "no listing of 4000 names for these";
 }
 
 // A screen file of any format comes in one read of the cells it fills, for a

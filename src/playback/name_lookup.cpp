@@ -114,6 +114,45 @@ Found FindInListing(const std::string& prefix, const std::string& leaf, std::str
   return gone ? Found::Gone : Found::None;
 }
 
+// In a large folder a name with few letters is cheaper to find by asking
+// for each of its case forms than by listing the folder: a probe costs about
+// what reading this many entries of a listing costs.
+constexpr double kEntriesPerProbe = 8;
+constexpr int kMostProbedLetters = 12;
+// Bytes of a folder's size per entry, at the least, on the usual file systems.
+constexpr double kFolderBytesPerEntry = 32;
+
+// True when the case forms of `leaf` are fewer to ask for than the folder's
+// entries are to list.
+bool CheaperToProbe(const std::string& leaf, const struct stat& folderStatus) {
+  int letters = 0;
+  for (char c : leaf)
+    if (FoldCase(c) != c || (c >= 'A' && c <= 'Z')) ++letters;
+  if (letters > kMostProbedLetters) return false;
+  const double entries = static_cast<double>(folderStatus.st_size) / kFolderBytesPerEntry;
+  return static_cast<double>(1L << letters) * kEntriesPerProbe < entries;
+}
+
+// Asks for every case form of `leaf` in byte order (capitals first, the first
+// letter weighing most) and takes the first regular file, or a link to one.
+std::optional<std::string> ProbeCaseForms(const std::string& prefix, const std::string& leaf) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < leaf.size(); ++i)
+    if (FoldCase(leaf[i]) != leaf[i] || (leaf[i] >= 'A' && leaf[i] <= 'Z')) letters.push_back(i);
+  std::string form = leaf;
+  const long forms = 1L << letters.size();
+  for (long mask = 0; mask < forms; ++mask) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      const bool lower = (mask >> (letters.size() - 1 - k)) & 1;
+      const char upper = FoldCase(leaf[letters[k]]);
+      form[letters[k]] = lower ? static_cast<char>(upper - 'A' + 'a') : upper;
+    }
+    struct stat st {};
+    if (::stat((prefix + form).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return form;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -135,6 +174,10 @@ std::string LookUpIgnoringCase(const std::string& name) {
   struct stat folderStatus {};
   if (::stat(folder.c_str(), &folderStatus) != 0) return name;
   const bool current = StillCurrent(folder, folderStatus);
+  if (!current && CheaperToProbe(leaf, folderStatus)) {
+    const auto form = ProbeCaseForms(prefix, leaf);
+    return form ? prefix + *form : name;
+  }
   if (!current && !ReadListing(folder, folderStatus)) return name;
   std::string found;
   Found result = FindInListing(prefix, leaf, found);

@@ -13,7 +13,10 @@ namespace slidaroo {
 // An exact name costs one lstat. The folder is listed once, when the first
 // name not found as written needs it, and that listing answers every later
 // such name; it is read again only when the folder has changed (another
-// modification time, another folder, or a listed name that is gone).
+// modification time, another folder, or a listed name that is gone). In a
+// folder so large that listing it costs more than asking for each case form
+// of a name with few letters ("s12.scp" has 16), the forms are asked for
+// instead, in byte order, with the same answer.
 std::string LookUpIgnoringCase(const std::string& name);
 
 // How many times a folder has been listed so far in this process.
