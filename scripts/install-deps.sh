@@ -14,6 +14,10 @@ packages=(
   clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing
   tmux                                    # capturing screens of terminal programs (the capture workflow)
   valgrind                                # instruction counts in the benchmarks
+  libgif-dev                              # the animated GIF of a show (slidekit gif)
+  chromium chromium-driver python3-selenium  # a real browser that the tests play a show's web page in
+  asciinema                               # a real player of terminal recordings, for the tests of slidekit cast
+  python3-pil                             # decoding the animated GIF frame by frame in its test
 )
 
 missing=()

@@ -42,24 +42,30 @@ std::optional<long> ShowPosition(const std::string& path) {
 
 }  // namespace
 
-void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y) {
+void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,
+                    bool blinkVisible, Picture& picture, int x, int y) {
   const slidaroo::ColourDepth depth = mono ? slidaroo::ColourDepth::Monochrome : slidaroo::ColourDepth::TrueColour;
+  const slidaroo::CellLook look = slidaroo::LookOf(character, attribute, depth, blinkVisible);
+  Rgb fg = slidaroo::kPcPalette[look.pen.foreground & 15];
+  Rgb bg = slidaroo::kPcPalette[look.pen.background & 7];
+  if (mono) {
+    fg = look.pen.bold ? kMonoBright : kMonoNormal;
+    bg = kMonoBlack;
+    if (look.pen.reverse) {
+      fg = kMonoBlack;
+      bg = kMonoNormal;
+    }
+  }
+  DrawGlyph(font, look.glyph, fg, bg, look.pen.underline, picture, x, y);
+}
+
+void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y,
+                bool blinkVisible) {
   for (int row = 0; row < slidaroo::kImageRows; ++row)
     for (int column = 0; column < slidaroo::kImageColumns; ++column) {
       const auto at = static_cast<std::size_t>(slidaroo::ImageOffset(row, column));
-      const slidaroo::CellLook look = slidaroo::LookOf(image[at], image[at + 1], depth, true);
-      Rgb fg = slidaroo::kPcPalette[look.pen.foreground & 15];
-      Rgb bg = slidaroo::kPcPalette[look.pen.background & 7];
-      if (mono) {
-        fg = look.pen.bold ? kMonoBright : kMonoNormal;
-        bg = kMonoBlack;
-        if (look.pen.reverse) {
-          fg = kMonoBlack;
-          bg = kMonoNormal;
-        }
-      }
-      DrawGlyph(font, look.glyph, fg, bg, look.pen.underline, picture, x + column * kGlyphWidth,
-                y + row * kGlyphHeight);
+      DrawScreenCell(image[at], image[at + 1], font, mono, blinkVisible, picture, x + column * kGlyphWidth,
+                     y + row * kGlyphHeight);
     }
 }
 

@@ -15,10 +15,16 @@ inline constexpr int kScreenPixelWidth = slidaroo::kImageColumns * kGlyphWidth; 
 inline constexpr int kScreenPixelHeight = slidaroo::kImageRows * kGlyphHeight;    // 400
 
 // Draws the screen with its top-left corner at (x, y): each cell's glyph in
-// its foreground over its background, blinking cells in their visible phase.
-// With `mono`, as a monochrome display shows the attributes: light grey or
-// white (bright) text, underlined, reversed or blank.
-void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y);
+// its foreground over its background, blinking cells in their visible phase
+// (or hidden, as blanks, with `blinkVisible` false). With `mono`, as a
+// monochrome display shows the attributes: light grey or white (bright) text,
+// underlined, reversed or blank.
+void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y,
+                bool blinkVisible = true);
+
+// One cell of a screen, drawn as DrawScreen draws it, at (x, y).
+void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,
+                    bool blinkVisible, Picture& picture, int x, int y);
 
 // Text in the font, one glyph per byte (code page 437), in one colour over the
 // picture as it is.

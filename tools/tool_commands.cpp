@@ -12,6 +12,9 @@
 #include "bin_import.h"
 #include "console/code_page_437.h"
 #include "console_font.h"
+#include "export_cast.h"
+#include "export_gif.h"
+#include "export_options.h"
 #include "png_file.h"
 #include "screen_picture.h"
 #include "screen_file.h"
@@ -37,11 +40,29 @@ struct Args {
   std::string font;    // --font
   std::string row;     // --row
   bool force = false, mono = false, plain = false, cp437 = false, crop = false, noNotice = false;
+  // Options with a value, as given; the command reads them.
+  std::string colour, timeout, screens, scale, term;
 };
 
 enum Option : unsigned {
   kOutput = 1, kForce = 2, kMono = 4, kPlain = 8, kCp437 = 16, kFont = 32, kCrop = 64, kNoNotice = 128, kRow = 256,
+  kColour = 512, kTimeout = 1024, kScreens = 2048, kScale = 4096, kTerm = 8192,
+  kExport = kOutput | kForce | kMono | kTimeout | kScreens,
 };
+
+// The options that take a value, and where each goes.
+struct ValueOption {
+  std::string_view name;
+  Option option;
+  std::string Args::*value;
+};
+constexpr std::array<ValueOption, 5> kValueOptions{{
+    {"--colour", kColour, &Args::colour},
+    {"--timeout", kTimeout, &Args::timeout},
+    {"--screens", kScreens, &Args::screens},
+    {"--scale", kScale, &Args::scale},
+    {"--term", kTerm, &Args::term},
+}};
 
 struct Command {
   std::string_view name;
@@ -249,11 +270,38 @@ int RunCompose(const Args& args, ToolIo& io) {
   return 0;
 }
 
+// ---- cast, gif ---------------------------------------------------------------
+
+ExportRequest Request(const Args& args) {
+  return ReadExportRequest(args.files, args.output, args.force, args.mono, args.timeout, args.screens);
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+int RunCast(const Args& args, ToolIo& io) {
+  const std::string term = args.term.empty() ? "xterm-256color" : args.term;
+  const std::optional<CastTerminal> terminal = CastTerminalNamed(term);
+  if (!terminal) throw UsageError{"--term takes xterm-256color or truecolor, not \"" + Shown(term) + "\""};
+  const ExportRequest request = Request(args);
+  WriteOutput(request.output, Bytes(MakeCast(PlayRequestedShow(request), *terminal)), request.force, io);
+  return 0;
+}
+
+int RunGif(const Args& args, ToolIo& io) {
+  const int scale = args.scale.empty() ? 2 : ReadWholeNumber("--scale", args.scale, 1, kMaxGifScale);
+  const ExportRequest request = Request(args);
+  const CodePageFont font = LoadPictureFont(args.font);
+  WriteOutput(request.output, MakeGif(PlayRequestedShow(request), font, scale), request.force, io);
+  return 0;
+}
+
 // ---- the command table ------------------------------------------------------
 
 constexpr std::size_t kMany = static_cast<std::size_t>(-1);
 
-const std::array<Command, 7> kCommands{{
+const std::array<Command, 9> kCommands{{
     {"info", "FILE...", "the format of each screen file, its window, and whether a show plays it",
      "Tells for each file the format its length gives (a raw capture or one of the\n"
      "five window formats), the rectangle of the screen it fills, and whether a show\n"
@@ -341,6 +389,26 @@ const std::array<Command, 7> kCommands{{
      "most, and the \"end\" line is exactly that word. A window-format file gets a\n"
      "monochrome half from the keys. A fault is reported with its line number.\n",
      kOutput | kForce, 1, 1, RunCompose},
+    {"cast", "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--timeout S] [--screens N] [--mono] [--force]",
+     "a terminal recording (asciicast) of the show in DIR",
+     "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
+     "no key is pressed, and records what the player writes to the terminal, at\n"
+     "the moments it writes it, as an asciicast (version 2) for an 80 x 25 terminal.\n"
+     "--term says which terminal the recording is for: xterm-256color (the nearest\n"
+     "of 256 colours) or truecolor (the exact PC colours). The seconds per screen\n"
+     "and the highest screen number are those of the Demo.exe in DIR (else 30 and\n"
+     "9); --timeout and --screens set others. --mono plays it as on a monochrome\n"
+     "display.\n",
+     kExport | kTerm, 0, 1, RunCast},
+    {"gif", "[DIR] -o OUT.gif [--scale K] [--timeout S] [--screens N] [--mono] [--font FONT] [--force]",
+     "an animated GIF of the show in DIR",
+     "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
+     "no key is pressed, and draws every change as a frame of an animated GIF in\n"
+     "the sixteen PC colours, 640 x 400 pixels at --scale 1 (default 2), with\n"
+     "blinking cells blinking; it loops for ever, the report held for the timeout.\n"
+     "The seconds per screen and the highest screen number are those of the\n"
+     "Demo.exe in DIR (else 30 and 9); --timeout and --screens set others.\n",
+     kExport | kScale | kFont, 0, 1, RunGif},
 }};
 
 std::string ToolHelp() {
@@ -387,6 +455,12 @@ Args ParseArgs(const Command& c, const std::vector<std::string>& words) {
       allowed(kFont);
       if (i + 1 == words.size()) throw UsageError{Shown(w) + " needs a file name"};
       args.font = words[++i];
+    } else if (const auto value = std::find_if(kValueOptions.begin(), kValueOptions.end(),
+                                               [&](const ValueOption& v) { return v.name == w; });
+               value != kValueOptions.end()) {
+      allowed(value->option);
+      if (i + 1 == words.size()) throw UsageError{w + " needs a value"};
+      args.*(value->value) = words[++i];
     } else if (w == "--force") {
       allowed(kForce), args.force = true;
     } else if (w == "--mono") {
@@ -451,6 +525,10 @@ int RunTool(const std::vector<std::string>& arguments, ToolIo& io) {
   try {
     status = command->run(ParseArgs(*command, rest), io);
   } catch (const UsageError& e) {
+    io.err += tool + " " + std::string(command->name) + ": " + e.message + " (try " + tool + " " +
+              std::string(command->name) + " --help)\n";
+    status = 2;
+  } catch (const OptionError& e) {
     io.err += tool + " " + std::string(command->name) + ": " + e.message + " (try " + tool + " " +
               std::string(command->name) + " --help)\n";
     status = 2;

@@ -45,15 +45,8 @@ ScreenNeed ScreenNeedOfRun() {
   return {};
 }
 
-// The demo: the user's colours are read before anything is written.
-[[noreturn]] void RunDemoPath() {
-  const std::uint8_t attribute = ReadCellAttribute(24, 80);
-  SavedForeground = static_cast<std::int16_t>(attribute & 15);
-  SavedBackground = static_cast<std::int16_t>(attribute / 16);
-  DetectDisplay();
-  RunDemo(LastScreenNumber());  // the screen count, taken once for the whole run
-  FinishRun();
-}
+// The demo, with the screen count taken once for the whole run.
+[[noreturn]] void RunDemoPath() { RunDemoToReport(LastScreenNumber()); }
 
 // Start-up up to the run it chooses; every run ends the program by throwing
 // ProgramEnd. Returns a status only when the display is too small.

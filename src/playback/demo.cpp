@@ -114,6 +114,15 @@ void RunDemo(std::int16_t lastScreenNumber) {
   }
 }
 
+void RunDemoToReport(std::int16_t lastScreenNumber) {
+  const std::uint8_t attribute = ReadCellAttribute(24, 80);
+  SavedForeground = static_cast<std::int16_t>(attribute & 15);
+  SavedBackground = static_cast<std::int16_t>(attribute / 16);
+  DetectDisplay();
+  RunDemo(lastScreenNumber);
+  FinishRun();
+}
+
 void ResetPlaybackState() {
   ScreenIndex = 0;
   ScreenTimeoutSource = TimeoutSeconds;

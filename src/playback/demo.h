@@ -24,6 +24,11 @@ void RunDemo(std::int16_t lastScreenNumber);
 // banner.
 void RunDemo();
 
+// The demo run as start-up makes it: the user's colours read before anything
+// is written, the display probed, the screen count taken once, the demo, and
+// the end-of-run report, which ends the program.
+[[noreturn]] void RunDemoToReport(std::int16_t lastScreenNumber);
+
 // Loads one screen file, shows it, waits for the timeout or a key and acts on
 // the key. Returns at once for a file that does not open; ends the run for Esc
 // and for a file of no known format.

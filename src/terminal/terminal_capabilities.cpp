@@ -79,6 +79,26 @@ TerminalCapabilities ProbeTerminal(const TerminalEnvironment& environment, int i
   return caps;
 }
 
+TerminalCapabilities DescribeTerminal(const TerminalEnvironment& environment) {
+  TerminalFacts facts;
+  facts.inputIsTerminal = facts.outputIsTerminal = true;
+  TERMINAL* const running = cur_term;
+  bool loaded = false;
+  if (environment.term && !environment.term->empty() && *environment.term != "dumb") {
+    int error = 0;
+    loaded = setupterm(environment.term->c_str(), -1, &error) == 0;
+    if (loaded) facts.terminfoColours = tigetnum("colors");
+  }
+  TerminalCapabilities caps = ClassifyTerminal(environment, facts);
+  if (loaded) {
+    caps.repeatGlyph = HasString("rep");
+    caps.eraseInColour = HasString("ech") && tigetflag("bce") > 0;
+    TERMINAL* const asked = set_curterm(running);
+    if (asked != running) del_curterm(asked);
+  }
+  return caps;
+}
+
 bool TerminfoLoaded() { return terminfoLoaded; }
 
 std::optional<TerminalSize> QueryTerminalSize(int fd) {

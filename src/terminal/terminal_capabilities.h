@@ -57,6 +57,12 @@ TerminalEnvironment ReadTerminalEnvironment();
 // when the output is a terminal (the key strings are read from it later).
 TerminalCapabilities ProbeTerminal(const TerminalEnvironment& environment, int inputFd, int outputFd);
 
+// What a terminal of this description can do, as ProbeTerminal finds it when
+// standard input and output are that terminal: the colour depth, and the
+// repeat and erase of TERM's terminfo entry. The entry is loaded for the
+// question only; what the running terminal is known to be stays as it was.
+TerminalCapabilities DescribeTerminal(const TerminalEnvironment& environment);
+
 // True once ProbeTerminal has loaded a terminfo entry (for the key strings).
 bool TerminfoLoaded();
 

@@ -1,0 +1,69 @@
+// A show as the player shows it, left alone: the program's own demo run on the
+// headless console with its virtual clock and no keys, and the video memory
+// kept at every update of the display. The web page, the terminal recording
+// and the animated picture are all made from this.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/video_memory.h"
+#include "terminal/terminal_clock.h"
+
+namespace slidekit {
+
+// What a show runs with: seconds per screen, the highest screen number, and
+// the kind of display.
+struct ShowSettings {
+  double timeoutSeconds = 30;
+  std::int16_t lastScreenNumber = 9;
+  bool mono = false;
+};
+
+// The settings of the show in `folder`: read from the records of the Demo.exe
+// there, as the settings commands read them, or 30 seconds and screen 9 when
+// the folder holds no Demo.exe. Throws ToolError when there is one that cannot
+// be read or holds no record.
+ShowSettings ReadShowSettings(const std::string& folder);
+
+// One update of the display: what it shows from this moment on.
+struct DisplayUpdate {
+  std::int64_t tick = 0;        // clock ticks (1/18.2 s) since the run started
+  slidaroo::VideoMemory video;  // with the marks of the cells stored since the update before
+  slidaroo::Cursor cursor;
+  std::string screenFile;       // the screen file opened last ("Banner.scp", "s3.scp"); empty before
+};
+
+struct ShowTimeline {
+  ShowSettings settings;
+  std::vector<DisplayUpdate> updates;  // in order; the last one is the end of the run
+  std::int64_t endTick = 0;            // when the run ended
+};
+
+// Plays the show in `folder` unattended, from a clock that starts on a whole
+// second. Throws ToolError when the folder cannot be entered.
+ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings);
+
+// Blinking cells show for kBlinkTicks ticks from the start, then hide as long.
+constexpr bool BlinkVisibleAt(std::int64_t tick) { return tick / slidaroo::kBlinkTicks % 2 == 0; }
+constexpr double SecondsAt(std::int64_t tick) { return static_cast<double>(tick) / slidaroo::kTicksPerSecond; }
+
+// True when some cell of the video looks different in the two blink phases.
+bool ShowsBlinkingCells(const slidaroo::VideoMemory& video, bool mono);
+
+// One moment at which what the display shows changes: an update, or a blink
+// edge while cells that blink are shown.
+struct ShownFrame {
+  std::int64_t tick = 0;
+  std::size_t update = 0;  // index into ShowTimeline::updates
+  bool blinkVisible = true;
+};
+std::vector<ShownFrame> ShownFrames(const ShowTimeline& timeline);
+
+// The first update that shows this screen file (its name in any letter case:
+// "banner.scp", "s3.scp"), or nothing when the run never shows it.
+std::optional<std::size_t> FirstUpdateShowing(const ShowTimeline& timeline, const std::string& screenFile);
+
+}  // namespace slidekit
