@@ -189,6 +189,51 @@ TEST(ToolShow, FromAnsiThenShowGivesBackTheSameCells) {
   EXPECT_EQ(plain.out.substr(0, plain.out.find('\n', plain.out.find('\n') + 1)), " Title\n─┼─ hot");
 }
 
+// --colour always keeps the colours in a file or a pipe (an .ans file that
+// from-ansi reads back as the same screen); never and --plain leave them out.
+TEST(ToolShow, ColourAlwaysAlsoIntoAFileNeverNotEvenToATerminal) {
+  InFreshFolder folder;
+  const slidekit::Image image = EveryGlyphAndColour();
+  WriteBytes("s1.scp", Bytes(image.begin(), image.end()));
+  struct Case {
+    std::vector<std::string> arguments;
+    bool terminal;
+    bool coloured;
+  };
+  const std::vector<Case> cases = {
+      {{"show", "s1.scp", "--colour", "always"}, false, true},
+      {{"show", "s1.scp", "--colour", "always"}, true, true},
+      {{"show", "s1.scp", "--colour", "never"}, true, false},
+      {{"show", "s1.scp", "--colour", "auto"}, false, false},
+      {{"show", "s1.scp", "--colour", "auto"}, true, true},
+      {{"show", "s1.scp"}, false, false},
+      {{"show", "s1.scp", "--plain"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back() + (c.terminal ? " to a terminal" : " to a file"));
+    slidekit::ToolIo io;
+    io.outIsTerminal = c.terminal;
+    io.truecolour = true;
+    ASSERT_EQ(slidekit::RunTool(c.arguments, io), 0) << io.err;
+    EXPECT_EQ(io.out.find("\x1b[") != std::string::npos, c.coloured);
+    if (!c.coloured) continue;
+    EXPECT_EQ(io.out, slidekit::ScreenAsText(image, ColourDepth::TrueColour));
+    WriteBytes("s1.ans", Bytes(io.out.begin(), io.out.end()));
+    slidekit::ToolIo back;
+    ASSERT_EQ(slidekit::RunTool({"from-ansi", "s1.ans", "-o", "back.scp", "--force"}, back), 0) << back.err;
+    std::ifstream in("back.scp", std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), Bytes(image.begin(), image.end()));
+  }
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"show", "s1.scp", "--colour", "sometimes"},
+                                                 std::vector<std::string>{"show", "s1.scp", "--colour", "always", "--plain"},
+                                                 std::vector<std::string>{"show", "s1.scp", "--colour"}}) {
+    slidekit::ToolIo io;
+    EXPECT_EQ(slidekit::RunTool(wrong, io), 2) << wrong.back();
+    EXPECT_EQ(io.out, "");
+    EXPECT_NE(io.err.find("--"), std::string::npos) << io.err;
+  }
+}
+
 TEST(ToolFromAnsi, WarnsOfReplacedCharactersAndReportsFaultsByLine) {
   InFreshFolder folder;
   const std::string text = "naïve ✓ ✗\n";

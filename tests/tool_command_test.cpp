@@ -65,7 +65,7 @@ TEST(ToolCommandLine, RefusesWrongCommandLinesInOneLineWithStatusTwo) {
       {{"scp"}, "unknown command \"scp\""},
       {{"info"}, "too few arguments"},
       {{"show", "--force", "a.scp"}, "takes no option --force"},
-      {{"show", "--colour", "a.scp"}, "unknown option --colour"},
+      {{"show", "--bright", "a.scp"}, "unknown option --bright"},
       {{"from-ansi", "a.txt", "b.txt", "-o", "x.scp"}, "too many arguments"},
       {{"from-ansi", "a.txt", "-o"}, "-o needs a file name"},
       {{"png", "a.scp", "-o", "x.png", "-o", "y.png"}, "only one output file"},

@@ -132,11 +132,11 @@ std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFo
   encoder.Check(EGifPutExtensionTrailer(gif), "write the loop");
 
   std::vector<GifPixelType> line(static_cast<std::size_t>(width));
-  const auto write = [&](const PendingFrame& frame, std::int64_t nextTick) {
+  const auto write = [&](const PendingFrame& frame, int delay) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
     control.UserInputFlag = false;
-    control.DelayTime = GifDelay(frame.tick, nextTick);
+    control.DelayTime = delay;
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
@@ -158,7 +158,7 @@ std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFo
   for (const ShownFrame& frame : ShownFrames(timeline)) {
     const Rect rect = painter.Paint(timeline.updates[frame.update].video, frame.blinkVisible);
     if (rect.Empty()) continue;
-    if (pending) write(*pending, frame.tick);
+    if (pending) write(*pending, GifDelay(pending->tick, frame.tick));
     PendingFrame next{frame.tick, rect, {}};
     next.pixels.reserve(static_cast<std::size_t>(rect.width * rect.height));
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
@@ -168,8 +168,7 @@ std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFo
     pending = std::move(next);
   }
   if (pending) {
-    const std::int64_t hold = std::llround(std::max(1.0, timeline.settings.timeoutSeconds) * slidaroo::kTicksPerSecond);
-    write(*pending, pending->tick + hold);
+    write(*pending, static_cast<int>(std::llround(std::max(1.0, timeline.settings.timeoutSeconds) * 100)));
   }
   const int closed = EGifCloseFile(gif, &error);
   encoder.gif = nullptr;

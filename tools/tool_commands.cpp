@@ -155,8 +155,11 @@ int RunWindow(const Args& args, ToolIo& io) {
 // left, as a show plays them.
 int RunShow(const Args& args, ToolIo& io) {
   const bool mono = args.mono || io.noColour;
+  if (!args.colour.empty() && args.colour != "always" && args.colour != "never" && args.colour != "auto")
+    throw UsageError{"--colour takes always, never or auto, not \"" + args.colour + "\""};
+  if (args.plain && args.colour == "always") throw UsageError{"--plain and --colour always contradict each other"};
   std::optional<slidaroo::ColourDepth> depth;
-  if (io.outIsTerminal && !args.plain)
+  if (!args.plain && (args.colour == "always" || (args.colour != "never" && io.outIsTerminal)))
     depth = mono              ? slidaroo::ColourDepth::Monochrome
             : io.truecolour   ? slidaroo::ColourDepth::TrueColour
             : io.palette256   ? slidaroo::ColourDepth::Palette256
@@ -308,13 +311,16 @@ const std::array<Command, 9> kCommands{{
      "plays it: Banner.scp, then s0.scp, s1.scp ... up to the SCREENS setting.\n"
      "Ends with status 1 when any file named is not a screen that a show plays.\n",
      0, 1, kMany, RunInfo},
-    {"show", "FILE... [--mono] [--plain]", "write screens to the terminal, like cat for screen files",
+    {"show", "FILE... [--mono] [--colour always|never|auto] [--plain]",
+     "write screens to the terminal, like cat for screen files",
      "Writes each screen as 25 lines of UTF-8 text in its colours, each file laid\n"
      "over what the files before it left, as a show plays them. --mono takes the\n"
      "monochrome halves and draws them as a monochrome display does (so does a\n"
-     "non-empty NO_COLOR). When standard output is not a terminal, or with --plain,\n"
-     "the text comes without colours.\n",
-     kMono | kPlain, 1, kMany, RunShow},
+     "non-empty NO_COLOR). --colour always writes the colour sequences also into a\n"
+     "file or a pipe (slidekit show s3.scp --colour always > s3.ans); --colour\n"
+     "never (or --plain) writes plain text; auto, the default, colours only a\n"
+     "terminal.\n",
+     kMono | kPlain | kColour, 1, kMany, RunShow},
     {"from-ansi", "[IN] -o OUT [--cp437] [--crop] [--force]", "make a raw screen of ANSI art or terminal text",
      "Turns text with ANSI sequences (from IN, or standard input) into a raw screen\n"
      "file: text art (.ANS), or the text of a terminal program. The text is UTF-8\n"
