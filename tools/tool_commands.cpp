@@ -156,7 +156,7 @@ int RunWindow(const Args& args, ToolIo& io) {
 int RunShow(const Args& args, ToolIo& io) {
   const bool mono = args.mono || io.noColour;
   if (!args.colour.empty() && args.colour != "always" && args.colour != "never" && args.colour != "auto")
-    throw UsageError{"--colour takes always, never or auto, not \"" + args.colour + "\""};
+    throw UsageError{"--colour takes always, never or auto, not \"" + Shown(args.colour) + "\""};
   if (args.plain && args.colour == "always") throw UsageError{"--plain and --colour always contradict each other"};
   std::optional<slidaroo::ColourDepth> depth;
   if (!args.plain && (args.colour == "always" || (args.colour != "never" && io.outIsTerminal)))
