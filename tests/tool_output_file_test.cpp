@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -134,11 +136,12 @@ TEST(ToolOutputFile, AReplacedFileKeepsItsModeAndALinkLeadsToIt) {
 }
 
 // Fails the n-th call of one kind in the file layer, as the player's fault
-// tests do; the real calls come back at the end of the scope.
+// tests do; the real calls come back at the end of the scope. Without
+// `unnamedFiles`, the file system makes no unnamed files (as some cannot).
 class FailingCall {
  public:
   enum Kind { Open, Write, Fsync, Fchmod, Close, Rename };
-  FailingCall(Kind kind, int index, int error) {
+  FailingCall(Kind kind, int index, int error, bool unnamedFiles) {
     FileSystemCalls& calls = FileCalls();
     auto hit = [this, kind, index, error](Kind k) {
       if (k != kind || count_++ != index) return false;
@@ -146,7 +149,13 @@ class FailingCall {
       return true;
     };
     const FileSystemCalls real = RealFileCalls();
-    calls.open = [real, hit](const char* p, int f, mode_t m) { return hit(Open) ? -1 : real.open(p, f, m); };
+    calls.open = [real, hit, unnamedFiles](const char* p, int f, mode_t m) {
+      if (!unnamedFiles && (f & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+      }
+      return hit(Open) ? -1 : real.open(p, f, m);
+    };
     calls.write = [real, hit](int fd, const void* b, std::size_t n) -> ssize_t {
       return hit(Write) ? -1 : real.write(fd, b, n);
     };
@@ -162,7 +171,6 @@ class FailingCall {
   ~FailingCall() { FileCalls() = RealFileCalls(); }
   FailingCall(const FailingCall&) = delete;
   FailingCall& operator=(const FailingCall&) = delete;
-  bool Applied() const { return count_ > 0; }
 
  private:
   int count_ = 0;
@@ -176,7 +184,8 @@ TEST(ToolOutputFile, AFailedReplaceOrCreateLeavesTheOldFileAndNothingElse) {
   for (const auto kind : {FailingCall::Open, FailingCall::Write, FailingCall::Fsync, FailingCall::Fchmod,
                           FailingCall::Close, FailingCall::Rename}) {
     for (const int error : {EIO, ENOSPC, EACCES}) {
-      for (const bool force : {false, true}) {
+      for (const auto& [force, unnamed] : {std::pair{false, true}, std::pair{false, false}, std::pair{true, true},
+                                           std::pair{true, false}}) {
         // The open of the input comes first; a failure there is a failure to read.
         for (int index = 0; index < 2; ++index) {
           ::unlink("s1.scp");
@@ -187,7 +196,7 @@ TEST(ToolOutputFile, AFailedReplaceOrCreateLeavesTheOldFileAndNothingElse) {
           ToolIo io;
           int status = 0;
           {
-            FailingCall failing(kind, index, error);
+            FailingCall failing(kind, index, error, unnamed);
             status = RunTool({"from-ansi", "in.txt", "-o", "s1.scp", force ? "--force" : "--"}, io);
           }
           ++runs;
@@ -214,8 +223,65 @@ TEST(ToolOutputFile, AFailedReplaceOrCreateLeavesTheOldFileAndNothingElse) {
       }
     }
   }
-  EXPECT_EQ(runs, 72);
-  EXPECT_GE(failed, 30);  // each step of both ways of writing fails in some run
+  EXPECT_EQ(runs, 144);
+  EXPECT_GE(failed, 60);  // each step of both ways of writing fails in some run
+}
+
+// Where the file system makes unnamed files, the new file has no name until
+// it is complete and flushed: a run killed at any write or flush (SIGKILL, a
+// power cut) leaves the folder as it was.
+TEST(ToolOutputFile, TheNewFileHasNoNameUntilItIsComplete) {
+  InFreshFolder folder;
+  const int probe = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
+  ::close(probe);
+  WriteBytes("in.txt", kCapture);
+  WriteBytes("old.scp", Bytes{1, 2, 3});
+  std::set<std::string> before = Entries();
+  int looked = 0;
+  FileSystemCalls& calls = FileCalls();
+  const FileSystemCalls real = RealFileCalls();
+  calls.write = [&](int fd, const void* b, std::size_t n) {
+    ++looked;
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(ReadBytes("old.scp"), (Bytes{1, 2, 3}));
+    return real.write(fd, b, n);
+  };
+  calls.fsync = [&](int fd) {
+    struct stat info {};
+    if (real.fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      ++looked;
+      EXPECT_EQ(Entries(), before);
+    }
+    return real.fsync(fd);
+  };
+  ToolIo created, replaced;
+  EXPECT_EQ(RunTool({"from-ansi", "in.txt", "-o", "new.scp"}, created), 0) << created.err;
+  before = Entries();
+  EXPECT_EQ(RunTool({"from-ansi", "in.txt", "-o", "old.scp", "--force"}, replaced), 0) << replaced.err;
+  FileCalls() = RealFileCalls();
+  EXPECT_EQ(looked, 4);
+  EXPECT_EQ(ReadBytes("new.scp").size(), 4000u);
+  EXPECT_EQ(ReadBytes("old.scp").size(), 4000u);
+}
+
+// The built program under a file-size limit (ulimit -f): the write fails, the
+// tool says so and cleans up, instead of being ended half way by SIGXFSZ.
+TEST(ToolOutputFile, TheProgramUnderAFileSizeLimitFailsCleanly) {
+  InFreshFolder folder;
+  WriteBytes("in.txt", kCapture);
+  WriteBytes("old.scp", Bytes{1, 2, 3});
+  const std::string tool = std::string("'") + SLIDAROO_BINARY_DIR + "/slidekit'";
+  for (const std::string output : {"new.scp", "old.scp --force"}) {
+    const int status =
+        std::system(("ulimit -f 1 && " + tool + " from-ansi in.txt -o " + output + " 2> err.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    const Bytes err = ReadBytes("err.txt");
+    EXPECT_NE(std::string(err.begin(), err.end()).find("File too large"), std::string::npos) << output;
+  }
+  EXPECT_EQ(ReadBytes("old.scp"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"err.txt", "in.txt", "old.scp"}));
 }
 
 TEST(ToolOutputFile, ADashIsStandardOutputButNeverATerminal) {

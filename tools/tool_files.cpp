@@ -163,31 +163,60 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, b
 
 namespace {
 
-// A new file, created exclusively: a name that exists already is never
-// written through, whatever it is.
-void CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const int fd = FileCalls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int error = errno;
-    struct stat info {};
-    if (error != EEXIST) throw ToolError{"cannot create " + Shown(path) + ": " + Reason(error)};
-    if (::stat(path.c_str(), &info) != 0)
-      throw ToolError{Shown(path) + " is a symbolic link to no file (" + Reason(errno) + "), so it is not replaced"};
-    if (!S_ISREG(info.st_mode))
-      throw ToolError{Shown(path) + " is " + KindOf(info.st_mode) + ", not a regular file: it is never replaced"};
-    throw ToolError{Shown(path) + " exists already (use --force to replace it)"};
-  }
-  int error = WriteAll(fd, bytes);
-  if (error == 0 && FileCalls().fsync(fd) != 0) error = errno;
-  if (FileCalls().close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    FileCalls().unlink(path.c_str());
-    throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
-  }
+struct Place {
+  std::string directory;
+  std::string base;
+};
+
+Place PlaceOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Flushes the directory entry of a rename. Some file systems cannot flush a
-// directory; the rename has happened all the same, so this is best effort.
+// A name beside the target for the new file while it is written. The
+// target's name is cut so that the whole stays within a file name's limit.
+std::string TemporaryName(const Place& place, int attempt) {
+  return place.directory + (place.directory == "/" ? "" : "/") + "." + place.base.substr(0, 200) + ".new-" +
+         std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+// A new file without a name in the directory, where the file system makes
+// one: a run that is killed half way then leaves nothing behind. -1 and errno
+// otherwise.
+int OpenUnnamed(const std::string& directory, mode_t mode) {
+  return FileCalls().open(directory.c_str(), O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, mode);
+}
+
+// The errors of a file system (or a kernel) that makes no unnamed files.
+bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Gives an unnamed file its name; never replaces one. 0 or errno (EEXIST
+// when the name is taken).
+int NameUnnamed(int fd, const std::string& name) {
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  // Without the privilege for the above, through the file's entry in /proc.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Writes the bytes and flushes them; with `original`, gives the file its
+// owner and group (where permitted) and mode first. 0 or errno.
+int Complete(int fd, std::span<const std::uint8_t> bytes, const struct stat* original) {
+  if (const int error = WriteAll(fd, bytes); error != 0) return error;
+  if (original != nullptr) {
+    // The mode after the owner, since a change of owner clears the set-user
+    // and set-group bits.
+    if (FileCalls().fchown(fd, original->st_uid, original->st_gid) != 0)
+      FileCalls().fchown(fd, static_cast<uid_t>(-1), original->st_gid);
+    if (FileCalls().fchmod(fd, original->st_mode & 07777) != 0) return errno;
+  }
+  return FileCalls().fsync(fd) == 0 ? 0 : errno;
+}
+
+// Flushes the directory entry of a new name. Some file systems cannot flush a
+// directory; the name is there all the same, so this is best effort.
 void FlushDirectory(const std::string& directory) {
   const int fd = FileCalls().open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
@@ -195,48 +224,94 @@ void FlushDirectory(const std::string& directory) {
   FileCalls().close(fd);
 }
 
+[[noreturn]] void RefuseExisting(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    throw ToolError{Shown(path) + " is a symbolic link to no file (" + Reason(errno) + "), so it is not replaced"};
+  if (!S_ISREG(info.st_mode))
+    throw ToolError{Shown(path) + " is " + KindOf(info.st_mode) + ", not a regular file: it is never replaced"};
+  throw ToolError{Shown(path) + " exists already (use --force to replace it)"};
+}
+
+// A new file, complete before it has its name, and never in the place of a
+// name that exists, whatever that is.
+void CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) RefuseExisting(path);
+  const Place place = PlaceOf(path);
+  if (const int fd = OpenUnnamed(place.directory, 0666); fd >= 0) {
+    const int error = Complete(fd, bytes, nullptr);
+    const int naming = error == 0 ? NameUnnamed(fd, path) : 0;
+    FileCalls().close(fd);  // flushed already: the close loses nothing
+    if (error != 0) throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
+    if (naming == EEXIST) RefuseExisting(path);
+    if (naming == 0) return FlushDirectory(place.directory);
+    // It could not be named: made again below, the common way.
+  } else if (!UnnamedUnsupported(errno)) {
+    throw ToolError{"cannot create " + Shown(path) + ": " + Reason(errno)};
+  }
+  const int fd = FileCalls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) RefuseExisting(path);
+    throw ToolError{"cannot create " + Shown(path) + ": " + Reason(errno)};
+  }
+  int error = Complete(fd, bytes, nullptr);
+  if (FileCalls().close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    FileCalls().unlink(path.c_str());
+    throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
+  }
+  FlushDirectory(place.directory);
+}
+
 // The complete new file beside the target, with the target's mode (and owner
-// and group where permitted), flushed, closed and renamed over it. `path` is
+// and group where permitted), flushed, named and renamed over it. `path` is
 // the name the user gave, `target` the regular file it leads to.
 void ReplaceFile(const std::string& path, const std::string& target, const struct stat& original,
                  std::span<const std::uint8_t> bytes) {
-  const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const Place place = PlaceOf(target);
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
-    temporary = directory + (directory == "/" ? "" : "/") + "." + base + ".new-" + std::to_string(::getpid()) + "-" +
-                std::to_string(attempt);
-    fd = FileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0)
+  bool written = false;
+  if (const int fd = OpenUnnamed(place.directory, S_IRUSR | S_IWUSR); fd >= 0) {
+    const int error = Complete(fd, bytes, &original);
+    int naming = EEXIST;
+    for (int attempt = 0; error == 0 && naming == EEXIST && attempt < kTemporaryNameAttempts; ++attempt)
+      naming = NameUnnamed(fd, temporary = TemporaryName(place, attempt));
+    FileCalls().close(fd);  // flushed already: the close loses nothing
+    if (error != 0) throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
+    written = naming == 0;  // otherwise made again below, the common way
+  } else if (!UnnamedUnsupported(errno)) {
     throw ToolError{"cannot replace " + Shown(path) + ": no new file can be made beside it: " + Reason(errno)};
-
-  int error = WriteAll(fd, bytes);
-  if (error == 0) {
-    // Owner and group only where permitted; the mode after them, since a
-    // change of owner clears the set-user and set-group bits.
-    if (FileCalls().fchown(fd, original.st_uid, original.st_gid) != 0)
-      FileCalls().fchown(fd, static_cast<uid_t>(-1), original.st_gid);
-    if (FileCalls().fchmod(fd, original.st_mode & 07777) != 0) error = errno;
   }
-  if (error == 0 && FileCalls().fsync(fd) != 0) error = errno;
-  if (FileCalls().close(fd) != 0 && error == 0) error = errno;
+  if (!written) {
+    int fd = -1;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
+      temporary = TemporaryName(place, attempt);
+      fd = FileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0)
+      throw ToolError{"cannot replace " + Shown(path) + ": no new file can be made beside it: " + Reason(errno)};
+    int error = Complete(fd, bytes, &original);
+    if (FileCalls().close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+      FileCalls().unlink(temporary.c_str());
+      throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
+    }
+  }
   // The target must still be the regular file that was looked at.
   struct stat now {};
-  const bool changed =
-      error == 0 && (::lstat(target.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || !SameFile(now, original));
-  if (error == 0 && !changed && FileCalls().rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0 || changed) {
+  if (::lstat(target.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || !SameFile(now, original)) {
     FileCalls().unlink(temporary.c_str());
-    if (changed)
-      throw ToolError{Shown(path) + " was changed by something else while the new one was written; it is not replaced"};
+    throw ToolError{Shown(path) + " was changed by something else while the new one was written; it is not replaced"};
+  }
+  if (FileCalls().rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    FileCalls().unlink(temporary.c_str());
     throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
   }
-  FlushDirectory(directory);
+  FlushDirectory(place.directory);
 }
 
 }  // namespace

@@ -33,12 +33,15 @@ std::vector<std::uint8_t> ReadInput(const std::string& path);
 std::int64_t InputLength(const std::string& path);
 
 // Writes an output file. "-" is standard output (io.out), refused when that is
-// a terminal. A new file is created exclusively; an existing one is replaced
-// only when `force` is set, only when it is a regular file (a symbolic link is
-// followed to one), and then atomically: a complete new file beside it, with
-// its mode (and owner and group where permitted), flushed and renamed over it,
-// so that the old file is whole until the new one is. Throws ToolError; the
-// old file is then as it was and nothing is left beside it.
+// a terminal. A new file is written complete and flushed before it takes its
+// name, which must be free; an existing one is replaced only when `force` is
+// set, only when it is a regular file (a symbolic link is followed to one),
+// and then atomically: a complete new file beside it, with its mode (and owner
+// and group where permitted), flushed and renamed over it, so that the old
+// file is whole until the new one is. Where the file system allows, the new
+// file has no name while it is written, so a run killed half way leaves
+// nothing. Throws ToolError; the old file is then as it was and nothing is
+// left beside it.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool force, ToolIo& io);
 
 }  // namespace slidekit
