@@ -1,13 +1,16 @@
-// Injected faults through the file layer: every open, read, write, flush and
-// rename that loading a screen file, showing a setting, changing a setting and
-// the atomic replace make is failed in turn (EIO, ENOSPC, EACCES, EROFS), cut
-// short, or ended early. Each run must give one of its messages and outcomes,
-// and leave Demo.exe byte for byte the old file or the new one, with nothing
-// beside it.
+// Injected faults through the file layer: every open, read, write, flush,
+// rename, lock, copy in the kernel, search for data, lengthening, naming of
+// the unnamed copy and extended attribute call that loading a screen file,
+// showing a setting, changing a setting and the atomic replace make is failed
+// in turn (EIO, ENOSPC, EACCES, EROFS), cut short, or ended early. Each run
+// must give one of its messages and outcomes, and leave Demo.exe byte for
+// byte the old file or the new one, with its mode and extended attributes and
+// nothing beside it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <array>
 #include <cerrno>
@@ -37,13 +40,20 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TemporaryFolder;
 
-enum class Step { Open, Read, Write, Flush, Rename };
-constexpr std::array kSteps = {Step::Open, Step::Read, Step::Write, Step::Flush, Step::Rename};
+enum class Step { Open, Read, Write, Flush, Rename, Lock, Copy, Seek, Truncate, Link, Attribute };
+constexpr std::array kSteps = {Step::Open, Step::Read, Step::Write, Step::Flush,    Step::Rename,   Step::Lock,
+                               Step::Copy, Step::Seek, Step::Truncate, Step::Link, Step::Attribute};
 const char* NameOf(Step s) {
   static const std::map<Step, const char*> names = {
-      {Step::Open, "open"}, {Step::Read, "read"}, {Step::Write, "write"}, {Step::Flush, "flush"}, {Step::Rename, "rename"}};
+      {Step::Open, "open"},         {Step::Read, "read"},         {Step::Write, "write"}, {Step::Flush, "flush"},
+      {Step::Rename, "rename"},     {Step::Lock, "lock"},         {Step::Copy, "copy"},   {Step::Seek, "seek"},
+      {Step::Truncate, "truncate"}, {Step::Link, "link"},         {Step::Attribute, "attribute"}};
   return names.at(s);
 }
+
+// An open that makes a new file: by name, or unnamed in a directory.
+bool CreatesAFile(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+bool OpensADirectory(int flags) { return (flags & O_DIRECTORY) != 0 && (flags & O_TMPFILE) != O_TMPFILE; }
 
 // How a call fails: an error number, or a transfer cut to half its size (not a
 // failure: the caller must go on), or a transfer that moves nothing (a read at
@@ -57,7 +67,7 @@ struct Failure {
 constexpr std::array kFailures = {Failure{EIO, "EIO"}, Failure{ENOSPC, "ENOSPC"}, Failure{EACCES, "EACCES"},
                                   Failure{EROFS, "EROFS"}, Failure{kHalfTransfer, "half transfer"},
                                   Failure{kNothingMoved, "nothing moved"}};
-bool IsTransfer(Step s) { return s == Step::Read || s == Step::Write; }
+bool IsTransfer(Step s) { return s == Step::Read || s == Step::Write || s == Step::Copy; }
 
 // Counts the calls of each step and fails the chosen one. Where the fault
 // fell is recorded, since what a sound program does depends on it: a failed
@@ -68,7 +78,7 @@ class FaultInjector {
   struct Hit {
     bool applied = false;
     bool onDirectory = false;   // the open or the flush of the folder
-    bool onNewFile = false;     // the exclusive create of the new copy
+    bool onNewFile = false;     // the creation of the new copy (unnamed or exclusive)
     bool firstOpen = false;     // the first open of the run
     bool noEffect = false;      // the call would have failed or ended alike
   };
@@ -84,7 +94,7 @@ class FaultInjector {
     directories_.clear();
     hit_ = {};
   }
-  // Every exclusive create fails with EACCES, as in a folder that refuses new files.
+  // Every creation of a file fails with EACCES, as in a folder that refuses new files.
   void RefuseNewFiles(bool refuse) { refuseNewFiles_ = refuse; }
 
   int Count(Step step) const { return counts_.count(step) ? counts_.at(step) : 0; }
@@ -95,17 +105,17 @@ class FaultInjector {
     calls.open = [this](const char* path, int flags, mode_t mode) {
       const bool first = Count(Step::Open) == 0;
       if (Next(Step::Open)) {
-        hit_.onDirectory = (flags & O_DIRECTORY) != 0;
-        hit_.onNewFile = (flags & O_CREAT) != 0;
+        hit_.onDirectory = OpensADirectory(flags);
+        hit_.onNewFile = CreatesAFile(flags);
         hit_.firstOpen = first;
         return Fail<int>();
       }
-      if (refuseNewFiles_ && (flags & O_CREAT)) {
+      if (refuseNewFiles_ && CreatesAFile(flags)) {
         errno = EACCES;
         return -1;
       }
       const int fd = real_.open(path, flags, mode);
-      if (fd >= 0 && (flags & O_DIRECTORY)) directories_.insert(fd);
+      if (fd >= 0 && OpensADirectory(flags)) directories_.insert(fd);
       return fd;
     };
     calls.read = [this](int fd, void* b, std::size_t n) {
@@ -136,6 +146,29 @@ class FaultInjector {
     };
     calls.rename = [this](const char* from, const char* to) {
       return Next(Step::Rename) ? Fail<int>() : real_.rename(from, to);
+    };
+    calls.flock = [this](int fd, int operation) { return Next(Step::Lock) ? Fail<int>() : real_.flock(fd, operation); };
+    calls.copyFileRange = [this](int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t n) {
+      if (!Next(Step::Copy)) return real_.copyFileRange(from, fromOffset, to, toOffset, n);
+      return Transfer(n, [&](std::size_t m) { return real_.copyFileRange(from, fromOffset, to, toOffset, m); });
+    };
+    calls.lseek = [this](int fd, off_t offset, int whence) {
+      return Next(Step::Seek) ? Fail<off_t>() : real_.lseek(fd, offset, whence);
+    };
+    calls.ftruncate = [this](int fd, off_t length) {
+      return Next(Step::Truncate) ? Fail<int>() : real_.ftruncate(fd, length);
+    };
+    calls.linkat = [this](int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+      return Next(Step::Link) ? Fail<int>() : real_.linkat(fromDirectory, from, toDirectory, to, flags);
+    };
+    calls.flistxattr = [this](int fd, char* names, std::size_t n) {
+      return Next(Step::Attribute) ? Fail<ssize_t>() : real_.flistxattr(fd, names, n);
+    };
+    calls.fgetxattr = [this](int fd, const char* name, void* value, std::size_t n) {
+      return Next(Step::Attribute) ? Fail<ssize_t>() : real_.fgetxattr(fd, name, value, n);
+    };
+    calls.fsetxattr = [this](int fd, const char* name, const void* value, std::size_t n) {
+      return Next(Step::Attribute) ? Fail<int>() : real_.fsetxattr(fd, name, value, n);
     };
   }
 
@@ -260,9 +293,19 @@ TEST_F(FaultInjection, EverySettingsFaultLeavesDemoExeWholeAndSaysWhatHappened) 
   const std::string before = Executable();
   std::string after = before;
   after.replace(70'007, 3, "045");
+  // An extended attribute that the replace must carry over, where the file
+  // system keeps them.
+  const std::string attribute = "kept across the replace";
   auto place = [&] {
+    ::unlink("Demo.exe");
     std::ofstream("Demo.exe", std::ios::binary | std::ios::trunc) << before;
     ASSERT_EQ(::chmod("Demo.exe", 0750), 0);
+    ::setxattr("Demo.exe", "user.slidaroo", attribute.data(), attribute.size(), 0);
+  };
+  auto attributeOf = [](const char* path) {
+    char value[64];
+    const ssize_t n = ::getxattr(path, "user.slidaroo", value, sizeof value);
+    return n < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(n));
   };
 
   struct Scenario {
@@ -276,6 +319,7 @@ TEST_F(FaultInjection, EverySettingsFaultLeavesDemoExeWholeAndSaysWhatHappened) 
     injector_.RefuseNewFiles(scenario.refuseNewFiles);
     auto run = [&] { return Command("TIMEOUT", scenario.change ? 45 : 0); };
     place();
+    const std::string attributeBefore = attributeOf("Demo.exe");
     const auto cases = Matrix([&] { run(); });
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(NameOf(c.step)) + " #" + std::to_string(c.index) + " " + c.failure.name);
@@ -293,6 +337,7 @@ TEST_F(FaultInjection, EverySettingsFaultLeavesDemoExeWholeAndSaysWhatHappened) 
       struct stat st {};
       ASSERT_EQ(::stat("Demo.exe", &st), 0);
       EXPECT_EQ(st.st_mode & 07777, 0750u);
+      EXPECT_EQ(attributeOf("Demo.exe"), attributeBefore);
 
       // A cut transfer is no failure; neither is a folder that cannot be
       // flushed after the rename, nor a folder that refuses the new copy

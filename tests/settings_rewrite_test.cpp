@@ -52,6 +52,9 @@ std::string Pattern(std::size_t length) {
   return bytes;
 }
 
+// An open that makes a new file: by name, or unnamed in a directory.
+bool CreatesAFile(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -168,7 +171,7 @@ TEST_F(SettingsRewrite, AnyFailureLeavesTheOriginalAndNoNewFile) {
   };
   const std::vector<Fault> faults = {
       {"create", [this, fail](FileSystemCalls& c) {
-         c.open = [this, fail](const char* p, int f, mode_t m) { return (f & O_CREAT) ? fail(EIO) : saved_.open(p, f, m); };
+         c.open = [this, fail](const char* p, int f, mode_t m) { return CreatesAFile(f) ? fail(EIO) : saved_.open(p, f, m); };
        }},
       {"copy write", [fail](FileSystemCalls& c) {
          c.pwrite = [fail](int, const void*, std::size_t, off_t) { return ssize_t{fail(ENOSPC)}; };
@@ -178,8 +181,28 @@ TEST_F(SettingsRewrite, AnyFailureLeavesTheOriginalAndNoNewFile) {
        }},
       {"source read", [this, fail](FileSystemCalls& c) {
          c.pread = [this, fail](int fd, void* b, std::size_t n, off_t o) {
-           return o >= 65536 ? ssize_t{fail(EIO)} : saved_.pread(fd, b, n, o);
+           return o + static_cast<off_t>(n) > 65536 ? ssize_t{fail(EIO)} : saved_.pread(fd, b, n, o);
          };
+         c.copyFileRange = [fail](int, off_t*, int, off_t*, std::size_t) { return ssize_t{fail(EIO)}; };
+       }},
+      {"source read where the kernel cannot copy", [this, fail](FileSystemCalls& c) {
+         c.copyFileRange = [fail](int, off_t*, int, off_t*, std::size_t) { return ssize_t{fail(EXDEV)}; };
+         c.pread = [this, fail](int fd, void* b, std::size_t n, off_t o) {
+           return o + static_cast<off_t>(n) > 65536 ? ssize_t{fail(EIO)} : saved_.pread(fd, b, n, o);
+         };
+       }},
+      {"source that ends early", [](FileSystemCalls& c) {
+         c.copyFileRange = [](int, off_t*, int, off_t*, std::size_t) { return ssize_t{0}; };
+       }},
+      {"lengthen the copy", [fail](FileSystemCalls& c) { c.ftruncate = [fail](int, off_t) { return fail(EFBIG); }; }},
+      {"find the data", [fail](FileSystemCalls& c) {
+         c.lseek = [fail](int, off_t, int) { return off_t{fail(EIO)}; };
+       }},
+      {"extended attributes", [fail](FileSystemCalls& c) {
+         c.flistxattr = [fail](int, char*, std::size_t) { return ssize_t{fail(EIO)}; };
+       }},
+      {"name the copy", [fail](FileSystemCalls& c) {
+         c.linkat = [fail](int, const char*, int, const char*, int) { return fail(ENOSPC); };
        }},
       {"mode", [fail](FileSystemCalls& c) { c.fchmod = [fail](int, mode_t) { return fail(EPERM); }; }},
       {"flush", [fail](FileSystemCalls& c) { c.fsync = [fail](int) { return fail(EIO); }; }},
@@ -220,7 +243,7 @@ TEST_F(SettingsRewrite, WritesInPlaceWhereTheDirectoryRefusesANewFile) {
   const ino_t before = StatOf(path).st_ino;
   int inPlaceError = 0;
   FileCalls().open = [&](const char* p, int flags, mode_t mode) {
-    if (flags & O_CREAT) {
+    if (CreatesAFile(flags)) {
       errno = EACCES;
       return -1;
     }

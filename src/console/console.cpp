@@ -266,6 +266,10 @@ void FlushConsole() {
   adapter.pendingOutput = false;
 }
 
+void EndRunIfAsked() {
+  if (adapter.backend) Backend().EndRunIfAsked();
+}
+
 std::string PollKey() { return PollKeyUntil(kEveryTick); }
 
 std::string PollKeyUntil(double deadline) {

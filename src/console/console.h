@@ -57,5 +57,9 @@ std::uint8_t ConsoleAttribute();
 bool ConsoleInScreenMode();
 // Brings the display up to date (at exit, and before a poll).
 void FlushConsole();
+// Ends the run at once (ProgramEnd) when a signal or a lost display has asked
+// for its end: long work that polls no key (a search through a large file)
+// calls it between its steps. Nothing happens before a console is started.
+void EndRunIfAsked();
 
 }  // namespace slidaroo

@@ -89,6 +89,11 @@ class ConsoleBackend {
   // needed and what there is (the run then ends with status 255, untouched).
   virtual std::string CheckFullScreen(int rows, int columns) { (void)rows; (void)columns; return {}; }
 
+  // Ends the run at once (throws ProgramEnd) when something has asked for
+  // its end that no poll has acted on yet: a signal that ends the program, a
+  // terminal that is gone. Long work calls it between its steps.
+  virtual void EndRunIfAsked() {}
+
   // Hands the display back at the end of the run, after the last Flush.
   virtual void Finish() {}
 };

@@ -1,5 +1,7 @@
 #include "console/headless_backend.h"
 
+#include "console/console.h"
+
 #include <stdexcept>
 
 namespace slidaroo {
@@ -28,6 +30,11 @@ void HeadlessBackend::StreamGlyph(std::uint8_t character, std::uint8_t) {
 }
 
 void HeadlessBackend::StreamLineEnd() { stream_ += '\n'; }
+
+void HeadlessBackend::EndRunIfAsked() {
+  const long check = endChecks_++;
+  if (options_.endAtCheck >= 0 && check >= options_.endAtCheck) throw ProgramEnd{options_.endStatus};
+}
 
 void HeadlessBackend::Flush(VideoMemory& video, Cursor, bool) { video.touched.reset(); }
 

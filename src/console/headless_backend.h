@@ -30,6 +30,10 @@ class HeadlessBackend : public ConsoleBackend {
     // of the wait would, until the clock passes the wait's clock need or a key
     // is due, and only then returns: a sleeping back end's wake-ups.
     bool sleepUntilNeeded = false;
+    // EndRunIfAsked ends the run with this status (as a signal would) from its
+    // call numbered endAtCheck (0-based) on; never when endAtCheck < 0.
+    long endAtCheck = -1;
+    int endStatus = 130;
   };
 
   HeadlessBackend() : HeadlessBackend(Options{}) {}
@@ -48,6 +52,7 @@ class HeadlessBackend : public ConsoleBackend {
   int Bells() const { return bells_; }
   // Passes of the waits: each PollKey, and each pass slept through.
   long Polls() const { return polls_; }
+  long EndChecks() const { return endChecks_; }
   // PollKey calls the program made (fewer than Polls when it slept).
   long Wakes() const { return wakes_; }
   std::size_t KeysLeft() const { return keys_.size(); }
@@ -67,6 +72,7 @@ class HeadlessBackend : public ConsoleBackend {
   std::string PollKey() override;
   double ClockSeconds() override { return clock_; }
   void Record(const ConsoleEvent& event) override { events_.push_back(event); }
+  void EndRunIfAsked() override;
 
  private:
   struct TimedKey {
@@ -81,6 +87,7 @@ class HeadlessBackend : public ConsoleBackend {
   std::string stream_;
   int bells_ = 0;
   long polls_ = 0;
+  long endChecks_ = 0;
   long wakes_ = 0;
   double clockNeed_ = kEveryTick;
 };

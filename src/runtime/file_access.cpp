@@ -1,6 +1,10 @@
 #include "runtime/file_access.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +36,24 @@ FileSystemCalls RealFileCalls() {
     resolved = path;
     std::free(path);
     return 0;
+  };
+  c.stat = [](const char* p, struct stat* s) { return ::stat(p, s); };
+  c.flock = [](int fd, int operation) { return ::flock(fd, operation); };
+  c.linkat = [](int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+    return ::linkat(fromDirectory, from, toDirectory, to, flags);
+  };
+  c.lseek = [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); };
+  c.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
+  c.copyFileRange = [](int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t size) {
+    return ::copy_file_range(from, fromOffset, to, toOffset, size, 0);
+  };
+  c.clone = [](int to, int from) { return ::ioctl(to, FICLONE, from); };
+  c.flistxattr = [](int fd, char* names, std::size_t size) { return ::flistxattr(fd, names, size); };
+  c.fgetxattr = [](int fd, const char* name, void* value, std::size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+  };
+  c.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size) {
+    return ::fsetxattr(fd, name, value, size, 0);
   };
   return c;
 }

@@ -32,6 +32,18 @@ struct FileSystemCalls {
   std::function<int(const char* path)> unlink;
   // The absolute path with every symbolic link resolved (0, or -1 and errno).
   std::function<int(const char* path, std::string& resolved)> realpath;
+  // The status of the file a path names, a symbolic link followed.
+  std::function<int(const char* path, struct stat* status)> stat;
+  std::function<int(int fd, int operation)> flock;
+  std::function<int(int fromDirectory, const char* from, int toDirectory, const char* to, int flags)> linkat;
+  std::function<off_t(int fd, off_t offset, int whence)> lseek;
+  std::function<int(int fd, off_t length)> ftruncate;
+  std::function<ssize_t(int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t size)> copyFileRange;
+  // Makes `to` share all of `from`'s blocks (the FICLONE request).
+  std::function<int(int to, int from)> clone;
+  std::function<ssize_t(int fd, char* names, std::size_t size)> flistxattr;
+  std::function<ssize_t(int fd, const char* name, void* value, std::size_t size)> fgetxattr;
+  std::function<int(int fd, const char* name, const void* value, std::size_t size)> fsetxattr;
 };
 
 // The calls in use; the real system calls unless a test replaced them.

@@ -38,7 +38,8 @@ std::string SettingsRecordMatch::Digits() const {
   return std::string(first, first + kRecordDigitCount);
 }
 
-std::optional<SettingsRecordMatch> FindSettingsRecord(int file, std::string_view key) {
+std::optional<SettingsRecordMatch> FindSettingsRecord(int file, std::string_view key,
+                                                      const std::function<void()>& betweenWindows) {
   const std::int64_t length = FileLength(file);
   if (length <= 0 || key.empty()) return std::nullopt;
 
@@ -46,6 +47,7 @@ std::optional<SettingsRecordMatch> FindSettingsRecord(int file, std::string_view
   match.keyLength = static_cast<std::int64_t>(key.size());
   std::int64_t start = 1;
   for (;;) {
+    if (start > 1 && betweenWindows) betweenWindows();
     const std::int64_t size = std::min(kSearchWindowSize, length - start + 1);
     const bool lastWindow = start + size - 1 >= length;
     match.window.resize(static_cast<std::size_t>(size));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ struct SettingsRecordMatch {
 // followed by three digits are passed over. A window that cannot be read is a
 // failure (through the error trap) and counts as not holding the key; the
 // search goes on with the next window. Nothing when no record is found.
-std::optional<SettingsRecordMatch> FindSettingsRecord(int file, std::string_view key);
+// `betweenWindows` runs before each window after the first (it may end the
+// run, so that a search through a large file never holds up its end).
+std::optional<SettingsRecordMatch> FindSettingsRecord(int file, std::string_view key,
+                                                      const std::function<void()>& betweenWindows = {});
 
 }  // namespace slidaroo

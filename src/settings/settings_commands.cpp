@@ -10,6 +10,7 @@
 #include "runtime/version.h"
 #include "console/console.h"
 #include "info/information_screen.h"
+#include "settings/executable_lock.h"
 #include "settings/executable_rewrite.h"
 #include "settings/find_settings_record.h"
 #include "settings/settings_records.h"
@@ -94,7 +95,7 @@ void ShowSetting(const std::string& key) {
   const int file = OpenExecutable();
   if (file == kNoFile) return;
   // The file stays open until the program ends.
-  if (auto match = FindSettingsRecord(file, key)) WriteStoredValue(key, *match, true);
+  if (auto match = FindSettingsRecord(file, key, EndRunIfAsked)) WriteStoredValue(key, *match, true);
 }
 
 void ChangeSetting(const std::string& key, std::int16_t value) {
@@ -106,11 +107,16 @@ void ChangeSetting(const std::string& key, std::int16_t value) {
   }
 
   ScopedErrorTrap trap;
-  const int file = OpenExecutable();
+  int file = OpenExecutable();
   if (file == kNoFile) return;
+  // Held from the search to the rename: a change that another run makes
+  // meanwhile is read here, not overwritten with the old digits.
+  bool locked = false;
+  if (!LockExecutable(kExecutableName, file, locked, EndRunIfAsked)) return FailWith(kReadOnlyMessage);
   if (!CheckFileWritable(kExecutableName, file)) return FailWith(kReadOnlyMessage);
+  if (locked) RemoveLeftoverCopies(kExecutableName);
 
-  auto match = FindSettingsRecord(file, key);
+  auto match = FindSettingsRecord(file, key, EndRunIfAsked);
   if (!match) return;
   WriteStoredValue(key, *match, false);
 
@@ -120,8 +126,12 @@ void ChangeSetting(const std::string& key, std::int16_t value) {
 
   const std::string digits = EncodeSettingValue(value);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size());
-  if (!ReplaceFileBytes(kExecutableName, file, match->DigitsPosition() - 1, bytes) || ErrorFlag != 0)
+  if (!ReplaceFileBytes(kExecutableName, file, match->DigitsPosition() - 1, bytes) || ErrorFlag != 0) {
+    // A signal that ends the program stopped the copy: the run ends now,
+    // with the file as it was.
+    EndRunIfAsked();
     return FailWith(kReadOnlyMessage);
+  }
 
   SetColor(10, 0);
   WriteText(". . . changed to", false);

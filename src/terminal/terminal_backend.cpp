@@ -197,6 +197,14 @@ class TerminalBackend final : public ConsoleBackend {
            std::to_string(size->rows) + " rows.";
   }
 
+  // A signal that ends the program, noted by its handler while the program
+  // did long work without polling, ends the run now.
+  void EndRunIfAsked() override {
+    DeliverEnd();
+    if (signalsInstalled_)
+      if (const int n = TerminalSignals::Terminating(); n != 0) EndRun(128 + n, true);
+  }
+
   void Finish() override {
     if (signalsInstalled_) {
       if (const int n = signals_.Take().terminate; n != 0 && !endStatus_) {
