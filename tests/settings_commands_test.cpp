@@ -210,5 +210,33 @@ TEST_F(SettingsCommands, ADirectoryNamedDemoExeIsNotLocated) {
   EXPECT_TRUE(fs::is_directory("Demo.exe"));
 }
 
+
+// A signal that asks for the end while the search goes through a large file
+// ends the run between two windows, with the title line already written and
+// nothing shown or changed.
+TEST_F(SettingsCommands, AnEndAskedForDuringTheSearchEndsItBetweenWindows) {
+  std::string bytes(60'000, '.');
+  bytes.replace(bytes.size() - 10, 10, "TIMEOUT030");
+  for (const std::int16_t value : {0, 45}) {
+    SCOPED_TRACE(value);
+    PlaceFixture(bytes);
+    HeadlessBackend backend(HeadlessBackend::Options{.stream = true, .endAtCheck = 3});
+    StartConsole(backend);
+    int status = -1;
+    try {
+      SettingCommand("TIMEOUT", value);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(backend.EndChecks(), 4) << "asked between windows, and the run ended at the one that said so";
+    EXPECT_EQ(backend.StreamText(), kTitle);
+    EXPECT_EQ(ReadAll("Demo.exe"), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+    CloseAllFiles();
+    ResetErrorTrap();
+  }
+}
+
 }  // namespace
 }  // namespace slidaroo

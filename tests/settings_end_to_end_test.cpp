@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "support/pty_session.h"
 #include "support/settings_messages.h"
@@ -38,13 +45,16 @@ struct Outcome {
 // Runs the program in `folder` with standard input /dev/null and standard
 // output and error pipes (or standard output the file `outputFile`); ends it
 // if it is still running after 20 seconds.
+// `fileSizeLimit` is the limit on the size of the files it writes (ulimit -f).
 Outcome RunIn(const std::string& folder, const std::string& program, const std::vector<std::string>& arguments,
-              const std::string& outputFile = {}) {
+              const std::string& outputFile = {}, rlim_t fileSizeLimit = RLIM_INFINITY) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    if (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     if (!outputFile.empty()) {
@@ -234,6 +244,235 @@ TEST_F(SettingsEndToEnd, OutputThatCannotBeWrittenEndsTheRunAsAFailure) {
   }
   // Output that can be written ends as always.
   EXPECT_EQ(RunIn(folder_.Path(), "./Demo.exe", {"TIMEOUT"}, "/dev/null").status, 0);
+}
+
+// Many changes of both settings at once, each its own run of the copy: every
+// one that said "changed to" is in the file's history. Each run's old value is
+// the value a run before it wrote, and the values chain from the built one to
+// the one the file ends with, each link once.
+TEST_F(SettingsEndToEnd, ConcurrentChangesOfBothSettingsLoseNone) {
+  constexpr int kRunsPerKey = 12;
+  TemporaryFolder outputs;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  struct Run {
+    pid_t pid;
+    std::string key;
+    int value;
+    std::string output;
+  };
+  std::vector<Run> runs;
+  for (int i = 0; i < kRunsPerKey; ++i) {
+    for (const std::string key : {"TIMEOUT", "SCREENS"}) {
+      const int value = (key == "TIMEOUT" ? 100 : 200) + i;
+      const std::string output = outputs / (key + std::to_string(value));
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(start[1]);
+        char go;
+        if (read(start[0], &go, 1) < 0) _exit(126);  // all start together, when the pipe closes
+        if (chdir(folder_.Path().c_str()) != 0) _exit(126);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        const std::string number = std::to_string(value);
+        execl("./Demo.exe", "./Demo.exe", key.c_str(), number.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      runs.push_back({pid, key, value, output});
+    }
+  }
+  close(start[0]);
+  close(start[1]);
+  for (const Run& run : runs) {
+    int status = 0;
+    waitpid(run.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.key << " " << run.value;
+  }
+
+  const std::string now = ReadAll(copy_);
+  for (const std::string key : {"TIMEOUT", "SCREENS"}) {
+    SCOPED_TRACE(key);
+    std::map<int, int> nextOf;  // old value -> the value that replaced it
+    for (const Run& run : runs) {
+      if (run.key != key) continue;
+      const std::string text = ReadAll(run.output);
+      const std::string head = kTitle + std::string("Current ") + key + " setting is ";
+      ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+      std::istringstream rest(text.substr(head.size()));
+      int old = -1;
+      std::string dots1, dots2, dots3, changed, to;
+      int value = -1;
+      rest >> old >> dots1 >> dots2 >> dots3 >> changed >> to >> value;
+      ASSERT_EQ(changed + " " + to, "changed to") << text;
+      EXPECT_EQ(value, run.value);
+      EXPECT_TRUE(nextOf.emplace(old, value).second) << "two changes both replaced " << old << ": one was lost";
+    }
+    int value = key == "TIMEOUT" ? 30 : 9;
+    for (int step = 0; step < kRunsPerKey; ++step) {
+      ASSERT_TRUE(nextOf.count(value)) << "no change replaced " << value;
+      value = nextOf[value];
+    }
+    EXPECT_EQ(now.substr(DigitsOffset(key), 3), std::to_string(value)) << "the file does not end with the last change";
+  }
+  for (std::size_t at : Differences(built_, now)) {
+    const bool inDigits = (at >= DigitsOffset("TIMEOUT") && at < DigitsOffset("TIMEOUT") + 3) ||
+                          (at >= DigitsOffset("SCREENS") && at < DigitsOffset("SCREENS") + 3);
+    EXPECT_TRUE(inDigits) << at;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+}
+
+// A copy over the file size limit (ulimit -f) fails its write instead of
+// killing the run: the read-only message, the old file, nothing left.
+TEST_F(SettingsEndToEnd, AChangeOverTheFileSizeLimitFailsAndLeavesNothing) {
+  const rlim_t limit = built_.size() / 2;
+  const Outcome o = RunIn(folder_.Path(), "./Demo.exe", {"TIMEOUT", "45"}, {}, limit);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, kTitle + std::string("Current TIMEOUT setting is 30 \n") + kReadOnly);
+  EXPECT_EQ(ReadAll(copy_), built_);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+}
+
+// Extended attributes and file capabilities stay with the new file.
+TEST_F(SettingsEndToEnd, AChangeKeepsExtendedAttributesAndFileCapabilities) {
+  std::map<std::string, std::string> attributes;
+  auto set = [&](const std::string& name, const std::string& value) {
+    if (::setxattr(copy_.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) attributes[name] = value;
+  };
+  set("user.slidaroo.show", "open day");
+  // cap_net_bind_service, permitted and effective.
+  vfs_cap_data capability{};
+  capability.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+  capability.data[0].permitted = 1u << CAP_NET_BIND_SERVICE;
+  const std::string capabilities = "security.capability";
+  set(capabilities, std::string(reinterpret_cast<const char*>(&capability), XATTR_CAPS_SZ_2));
+  if (attributes.empty()) GTEST_SKIP() << "this file system keeps no extended attributes";
+  if (!attributes.count(capabilities)) {
+    std::fprintf(stderr, "note: file capabilities cannot be set here (not root); only user attributes are checked\n");
+  }
+  auto read = [&](const std::string& name) {
+    std::string value(256, '\0');
+    const ssize_t n = ::getxattr(copy_.c_str(), name.c_str(), value.data(), value.size());
+    return n < 0 ? std::string("(none)") : value.substr(0, static_cast<std::size_t>(n));
+  };
+  std::map<std::string, std::string> before;
+  for (const auto& [name, value] : attributes) before[name] = read(name);
+
+  struct stat old {};
+  ASSERT_EQ(::stat(copy_.c_str(), &old), 0);
+  const Outcome o = RunCopy({"TIMEOUT", "45"});
+  EXPECT_EQ(o.out, kTitle + std::string("Current TIMEOUT setting is 30 . . . changed to 45 \n"));
+  struct stat now {};
+  ASSERT_EQ(::stat(copy_.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino) << "the file was not replaced";
+  EXPECT_EQ(now.st_mode & 07777, 0750u);
+  for (const auto& [name, value] : before) EXPECT_EQ(read(name), value) << name;
+}
+
+// A sparse Demo.exe stays sparse: the copy holds the same data and no more
+// blocks than the original.
+TEST_F(SettingsEndToEnd, AChangeKeepsTheHolesOfASparseFile) {
+  constexpr off_t kHole = 1LL << 30;
+  const std::string tail(4096, 'z');
+  {
+    const int fd = open(copy_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(built_.size()) + kHole),
+              static_cast<ssize_t>(tail.size()));
+    close(fd);
+  }
+  struct stat old {};
+  ASSERT_EQ(::stat(copy_.c_str(), &old), 0);
+  const Outcome o = RunCopy({"SCREENS", "12"});
+  EXPECT_EQ(o.out, kTitle + std::string("Current SCREENS setting is 9 . . . changed to 12 \n"));
+  struct stat now {};
+  ASSERT_EQ(::stat(copy_.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);
+  EXPECT_EQ(now.st_size, old.st_size);
+  EXPECT_LE(now.st_blocks, old.st_blocks + 16) << "the holes were filled: " << now.st_blocks * 512 << " bytes";
+  std::string head(built_.size(), '\0'), end(tail.size(), '\0');
+  const int fd = open(copy_.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(pread(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+  EXPECT_EQ(pread(fd, end.data(), end.size(), static_cast<off_t>(built_.size()) + kHole),
+            static_cast<ssize_t>(end.size()));
+  char middle[8];
+  EXPECT_EQ(pread(fd, middle, sizeof middle, static_cast<off_t>(built_.size()) + kHole / 2), 8);
+  close(fd);
+  EXPECT_EQ(Differences(built_, head).size(), 2u) << "009 to 012: two bytes";
+  EXPECT_EQ(head.substr(DigitsOffset("SCREENS"), 3), "012");
+  EXPECT_EQ(end, tail);
+  EXPECT_EQ(std::string(middle, 8), std::string(8, '\0'));
+}
+
+// Ctrl-C or SIGTERM while a show or a change searches a 50 GB sparse
+// Demo.exe (a search that takes tens of seconds), or while a change waits
+// for another change's lock: the run ends at once with 128 + the signal, the
+// title line already on the screen, the terminal handed back, and the file
+// untouched with nothing beside it.
+TEST_F(SettingsEndToEnd, ASignalEndsLongWorkAtOnceAndTouchesNothing) {
+  constexpr off_t kLength = 50LL << 30;
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    bool lockHeld;  // another change holds the lock
+    int signal;
+  };
+  const Case cases[] = {
+      {"show, Ctrl-C", {"TIMEOUT"}, false, SIGINT},
+      {"show, SIGTERM", {"TIMEOUT"}, false, SIGTERM},
+      {"change, Ctrl-C", {"TIMEOUT", "45"}, false, SIGINT},
+      {"change, SIGTERM", {"SCREENS", "12"}, false, SIGTERM},
+      {"change waiting for the lock, SIGTERM", {"TIMEOUT", "45"}, true, SIGTERM},
+  };
+  const std::string demo = folder_ / "Demo.exe";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(demo);
+    {
+      const int fd = open(demo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0750);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, "TIMEOUT030SCREENS009", 20, kLength - 20), 20);
+      close(fd);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(demo.c_str(), &before), 0);
+    const int holder = c.lockHeld ? open(demo.c_str(), O_RDONLY) : -1;
+    if (c.lockHeld) {
+      ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    }
+
+    std::vector<std::string> argv{SLIDAROO_DEMO_EXE};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    PtyOptions options;
+    options.workingDirectory = folder_.Path();
+    PtySession run(argv, options);
+    ASSERT_TRUE(run.WaitForText("working . . .", 20)) << "the title line is not on the screen while the search runs";
+    run.Drain(0.3);
+    ASSERT_FALSE(run.WaitForExit(0.01)) << "the work ended before the signal";
+    const auto sent = std::chrono::steady_clock::now();
+    run.Signal(c.signal);
+    const auto status = run.WaitForExit(20);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (holder >= 0) close(holder);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 128 + c.signal);
+    // The whole search takes tens of seconds; this leaves room for a loaded machine.
+    EXPECT_LT(seconds, 3.0) << "the run went on after the signal";
+    std::fprintf(stderr, "note: %s ended %.3f s after the signal\n", c.name, seconds);
+    EXPECT_TRUE(run.InLineModeWithEcho());
+    EXPECT_FALSE(run.Screen().Contains("changed to"));
+
+    struct stat after {};
+    ASSERT_EQ(::stat(demo.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, kLength);
+    EXPECT_EQ(after.st_blocks, before.st_blocks);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(SettingsEndToEnd, HelpShowsTheInformationPageInATerminalBigEnough) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -290,6 +291,134 @@ TEST_F(SettingsRewrite, ASignalWhileTheNewFileExistsWaitsUntilTheReplaceIsOver) 
   EXPECT_TRUE(heldAtFlush);
   EXPECT_TRUE(deliveredAfter);
   EXPECT_EQ(ReadAll(path), "xxTIMEOUT045yy");
+}
+
+// A signal that ends the program, come while the copy is made, stops the
+// copy at once: the original stays, nothing is left, and the signal is
+// delivered when the replace returns.
+TEST_F(SettingsRewrite, ASignalThatEndsTheProgramStopsTheCopy) {
+  const std::string path = folder_ / "Demo.exe";
+  const std::string original = Pattern(20'000'000);
+  WriteAll(path, original);
+  struct sigaction action {}, previous {};
+  action.sa_handler = [](int) { terminateDelivered = 1; };
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &action, &previous), 0);
+  for (const bool kernelCopy : {true, false}) {
+    SCOPED_TRACE(kernelCopy ? "copied in the kernel" : "read and written");
+    terminateDelivered = 0;
+    int blocks = 0;
+    bool heldDuringCopy = false;
+    auto first = [&] {
+      if (blocks++ == 0) {
+        raise(SIGTERM);
+        heldDuringCopy = terminateDelivered == 0;
+      }
+    };
+    FileCalls().copyFileRange = [&, kernelCopy](int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t n) {
+      if (!kernelCopy) {
+        errno = ENOSYS;
+        return ssize_t{-1};
+      }
+      first();
+      return saved_.copyFileRange(from, fromOffset, to, toOffset, n);
+    };
+    FileCalls().pwrite = [&](int fd, const void* b, std::size_t n, off_t o) {
+      first();
+      return saved_.pwrite(fd, b, n, o);
+    };
+    ErrorFlag = 0;
+    EXPECT_FALSE(Replace(path, 9, "045"));
+    const bool deliveredAfter = terminateDelivered == 1;
+    FileCalls() = saved_;
+    EXPECT_TRUE(heldDuringCopy);
+    EXPECT_TRUE(deliveredAfter);
+    EXPECT_EQ(blocks, 1) << "the copy went on after the signal";
+    EXPECT_EQ(ErrorFlag, -1);
+    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+  }
+  sigaction(SIGTERM, &previous, nullptr);
+}
+
+// Every system call of the file layer, with a hook run before it.
+FileSystemCalls WithHookBeforeEach(const FileSystemCalls& real, const std::function<void()>& hook) {
+  FileSystemCalls c = real;
+  auto wrap = [&hook](auto& call) {
+    call = [inner = call, hook](auto&&... arguments) {
+      hook();
+      return inner(std::forward<decltype(arguments)>(arguments)...);
+    };
+  };
+  wrap(c.open), wrap(c.read), wrap(c.pread), wrap(c.pwrite), wrap(c.write), wrap(c.fsync), wrap(c.fstat);
+  wrap(c.fchown), wrap(c.fchmod), wrap(c.close), wrap(c.rename), wrap(c.unlink), wrap(c.realpath), wrap(c.stat);
+  wrap(c.flock), wrap(c.linkat), wrap(c.lseek), wrap(c.ftruncate), wrap(c.copyFileRange), wrap(c.clone);
+  wrap(c.flistxattr), wrap(c.fgetxattr), wrap(c.fsetxattr);
+  return c;
+}
+
+// A change killed (SIGKILL) before any one of its system calls: Demo.exe is
+// the old file or the new one. An unnamed copy leaves nothing, unless the
+// kill falls between its naming and the rename, which leaves a whole copy; a
+// named copy (a file system without unnamed files) leaves a partial one. The
+// next change removes what a killed one left.
+TEST_F(SettingsRewrite, AChangeKilledAnywhereLeavesNothingThatOutlastsTheNextChange) {
+  const std::string path = folder_ / "Demo.exe";
+  const std::string original = Pattern(300'000);
+  std::string changed = original;
+  changed.replace(150'001, 3, "045");
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed copy" : "named copy");
+    FileSystemCalls calls = saved_;
+    if (!unnamed)
+      calls.open = [this](const char* p, int f, mode_t m) {
+        if ((f & O_TMPFILE) == O_TMPFILE) {
+          errno = EOPNOTSUPP;
+          return -1;
+        }
+        return saved_.open(p, f, m);
+      };
+    int total = 0;
+    WriteAll(path, original);
+    FileCalls() = WithHookBeforeEach(calls, [&] { ++total; });
+    ASSERT_TRUE(Replace(path, 150'001, "045"));
+    FileCalls() = saved_;
+
+    int leftAnything = 0;
+    for (int killAt = 0; killAt < total; ++killAt) {
+      SCOPED_TRACE(killAt);
+      WriteAll(path, original);
+      const pid_t child = fork();
+      if (child == 0) {
+        int count = 0;
+        FileCalls() = WithHookBeforeEach(calls, [&] {
+          if (count++ == killAt) kill(getpid(), SIGKILL);
+        });
+        Replace(path, 150'001, "045");
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      const std::string now = ReadAll(path);
+      EXPECT_TRUE(now == original || now == changed);
+      const auto entries = Entries(folder_.Path());
+      if (entries.size() > 1) {
+        ++leftAnything;
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries.begin()->rfind(".Demo.exe.new-" + std::to_string(child) + "-", 0), 0u) << *entries.begin();
+        if (unnamed) {
+          EXPECT_EQ(ReadAll(folder_ / *entries.begin()), changed) << "a partial copy was named";
+        }
+      }
+      RemoveLeftoverCopies(path);
+      EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+    }
+    if (unnamed) {
+      EXPECT_LE(leftAnything, 2) << "only between the naming and the rename";
+    }
+    EXPECT_GT(leftAnything, 0) << "the kills never fell where a file can be left: the test missed the copy";
+  }
 }
 
 TEST_F(SettingsRewrite, NeverWritesOutsideTheFile) {
