@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config make   # the build
+  binutils                                # objcopy: the debug information apart from Demo.exe
   python3                                 # the layering check of the includes
   libncurses-dev                          # terminfo (libtinfo): colours and key strings of the terminal
   libgtest-dev                            # GoogleTest
