@@ -74,10 +74,6 @@ struct Command {
   int (*run)(const Args&, ToolIo&);
 };
 
-// A line of a command's report on standard output, safe for a terminal
-// whatever input it quotes.
-void Say(ToolIo& io, const std::string& line) { io.out += SafeMessageText(line) + "\n"; }
-
 // ---- info -------------------------------------------------------------------
 
 struct ShowPlace {
@@ -126,7 +122,7 @@ int RunInfo(const Args& args, ToolIo& io) {
               " with a colour and a monochrome half; " + place.says;
     }
     if (!format || !place.plays) status = 1;
-    Say(io, line);
+    SayLine(io, line);
   }
   return status;
 }

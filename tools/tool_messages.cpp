@@ -114,6 +114,11 @@ std::string SafeMessageText(std::string_view text) {
   return out;
 }
 
+void SayLine(ToolIo& io, std::string_view line) {
+  io.out += SafeMessageText(line);
+  io.out += '\n';
+}
+
 bool IsSafeMessageText(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const Character c = CharacterAt(text, at);

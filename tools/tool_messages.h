@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tool_io.h"
+
 namespace slidekit {
 
 // At most this many bytes of a message show one input (before "...").
@@ -30,6 +32,11 @@ std::string Shown(std::string_view input);
 // well-formed UTF-8 becomes "?", and a line longer than kMessageLineLimit
 // bytes is cut and ends in "...". Text that Shown() made passes unchanged.
 std::string SafeMessageText(std::string_view text);
+
+// Adds a line of a command's report to standard output (io.out), made safe
+// by SafeMessageText(). (Standard error needs no such call: the tool makes
+// whatever a command adds there safe.)
+void SayLine(ToolIo& io, std::string_view line);
 
 // Whether text is safe for a terminal: well-formed UTF-8 with no control
 // character (C0, DEL, C1, nor those Shown() writes as "?") except the line feed.

@@ -8,13 +8,15 @@
 // whatever the length of the input it quotes; and no file is left in the
 // folder but the inputs and the output named by -o.
 //
-// Input: one byte of choices (bits 0-2 the command, bit 3 standard output is a
-// terminal, bits 4-5 the first named file is a FIFO or a folder instead of a
-// file, bit 6 a second file, s0.scp, with the same contents), then pieces
+// Input: one byte of choices (bits 0-2 and 7 the command, bit 3 standard output
+// is a terminal, bits 4-5 the first named file is a FIFO or a folder instead of
+// a file, bit 6 a second file, s0.scp, with the same contents), then pieces
 // separated by byte 0 (which no argument can hold): the contents of the files,
 // then the arguments after the command word. The first argument also names a
 // file that holds the contents. A slash in an argument becomes "_", so that
-// every file the tool might write stays in the run's own folder.
+// every file the tool might write stays in the run's own folder. (The show
+// exports, cast and gif, play a whole show and are left out: one run can take
+// minutes; their messages go through the same escaping.)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +39,10 @@ namespace {
 
 constexpr std::size_t kLongestMessageLine = 400;
 
-const std::array<std::string, 8> kCommands = {"info", "show", "from-ansi", "window",
-                                              "png",  "compose", "--help", ""};
+// "" takes the first argument as the command word.
+const std::array<std::string, 16> kCommands = {"info", "show", "from-ansi", "window", "png",  "compose",
+                                               "--help", "", "from-bin", "show", "from-ansi", "info",
+                                               "compose", "--version", "from-bin", ""};
 
 std::set<std::string> Entries() {
   std::set<std::string> names;
@@ -92,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   EmptyFolder();
-  std::vector<std::string> args = {kCommands[choice & 7]};
+  std::vector<std::string> args = {kCommands[(choice & 7) | ((choice & 0x80) >> 4)]};
   if (args[0].empty()) args.clear();  // the first argument is then the command word
   args.insert(args.end(), pieces.begin() + 1, pieces.end());
   if (pieces.size() > 1 && UsableName(pieces[1])) {
@@ -122,9 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fileToOutput = fileToOutput || args[i + 1] == "-";
       outputs.insert(args[i + 1]);
     }
-  const bool colouredScreen =
-      io.outIsTerminal && std::find(args.begin(), args.end(), "--plain") == args.end() && !args.empty() &&
-      args[0] == "show";
+  const bool colouredScreen = !args.empty() && args[0] == "show" &&
+                              (io.outIsTerminal || std::find(args.begin(), args.end(), "always") != args.end());
   if (!fileToOutput && !colouredScreen) CheckMessages(io.out, "standard output");
 
   for (const std::string& name : Entries())
