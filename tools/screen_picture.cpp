@@ -15,8 +15,6 @@ using slidaroo::Rgb;
 constexpr Rgb kMonoNormal{0xAA, 0xAA, 0xAA};
 constexpr Rgb kMonoBright{0xFF, 0xFF, 0xFF};
 constexpr Rgb kMonoBlack{0x00, 0x00, 0x00};
-// The scan line a monochrome adapter underlines with, near the cell's foot.
-constexpr int kUnderlineRow = kGlyphHeight - 2;
 
 void DrawGlyph(const CodePageFont& font, std::uint8_t glyph, Rgb fg, Rgb bg, bool underline, Picture& picture, int x,
                int y) {
@@ -42,21 +40,26 @@ std::optional<long> ShowPosition(const std::string& path) {
 
 }  // namespace
 
-void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,
-                    bool blinkVisible, Picture& picture, int x, int y) {
+CellPaint PaintOf(std::uint8_t character, std::uint8_t attribute, bool mono, bool blinkVisible) {
   const slidaroo::ColourDepth depth = mono ? slidaroo::ColourDepth::Monochrome : slidaroo::ColourDepth::TrueColour;
   const slidaroo::CellLook look = slidaroo::LookOf(character, attribute, depth, blinkVisible);
-  Rgb fg = slidaroo::kPcPalette[look.pen.foreground & 15];
-  Rgb bg = slidaroo::kPcPalette[look.pen.background & 7];
+  CellPaint paint{look.glyph, slidaroo::kPcPalette[look.pen.foreground & 15],
+                  slidaroo::kPcPalette[look.pen.background & 7], look.pen.underline};
   if (mono) {
-    fg = look.pen.bold ? kMonoBright : kMonoNormal;
-    bg = kMonoBlack;
+    paint.foreground = look.pen.bold ? kMonoBright : kMonoNormal;
+    paint.background = kMonoBlack;
     if (look.pen.reverse) {
-      fg = kMonoBlack;
-      bg = kMonoNormal;
+      paint.foreground = kMonoBlack;
+      paint.background = kMonoNormal;
     }
   }
-  DrawGlyph(font, look.glyph, fg, bg, look.pen.underline, picture, x, y);
+  return paint;
+}
+
+void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,
+                    bool blinkVisible, Picture& picture, int x, int y) {
+  const CellPaint paint = PaintOf(character, attribute, mono, blinkVisible);
+  DrawGlyph(font, paint.glyph, paint.foreground, paint.background, paint.underline, picture, x, y);
 }
 
 void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y,

@@ -22,6 +22,18 @@ inline constexpr int kScreenPixelHeight = slidaroo::kImageRows * kGlyphHeight;  
 void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y,
                 bool blinkVisible = true);
 
+// How DrawScreen paints a cell: the glyph (a blank where nothing of the text
+// shows), its colours, and the underline of a monochrome display, drawn on
+// scan line kUnderlineRow.
+struct CellPaint {
+  std::uint8_t glyph;
+  slidaroo::Rgb foreground, background;
+  bool underline;
+};
+// The scan line a monochrome adapter underlines with, near the cell's foot.
+inline constexpr int kUnderlineRow = kGlyphHeight - 2;
+CellPaint PaintOf(std::uint8_t character, std::uint8_t attribute, bool mono, bool blinkVisible);
+
 // One cell of a screen, drawn as DrawScreen draws it, at (x, y).
 void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,
                     bool blinkVisible, Picture& picture, int x, int y);

@@ -15,6 +15,8 @@
 #include "console/headless_backend.h"
 #include "playback/demo.h"
 #include "playback/finish_run.h"
+#include "playback/key_help.h"
+#include "playback/screen_files.h"
 #include "playback/name_lookup.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_access.h"
@@ -174,6 +176,54 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
     if (failure) throw *failure;
   }
   return timeline;
+}
+
+namespace {
+
+// Runs one routine of the player on a fresh headless console and gives what
+// the display holds afterwards.
+template <typename Routine>
+slidaroo::VideoMemory OnHeadlessConsole(bool mono, Routine routine) {
+  ResetRunState();
+  slidaroo::HeadlessBackend::Options options;
+  options.monochrome = mono;
+  slidaroo::HeadlessBackend backend(options);
+  backend.PushKey("x");  // the key that closes the overlay
+  slidaroo::StartConsole(backend);
+  try {
+    routine();
+  } catch (const slidaroo::ProgramEnd&) {
+    // The report ends the program.
+  }
+  slidaroo::VideoMemory video = slidaroo::ConsoleVideo();
+  ResetRunState();
+  return video;
+}
+
+}  // namespace
+
+slidaroo::VideoMemory KeyHelpOverlay(bool mono) {
+  return OnHeadlessConsole(mono, [] { slidaroo::ShowKeyHelp(); });
+}
+
+slidaroo::VideoMemory SuccessReport(bool mono) {
+  return OnHeadlessConsole(mono, [] {
+    // The colours the terminal reports for the cell read at start.
+    slidaroo::SavedForeground = 7;
+    slidaroo::SavedBackground = 0;
+    slidaroo::ErrorFlag = 0;
+    slidaroo::FinishRun();
+  });
+}
+
+std::optional<std::vector<std::uint8_t>> ReadShowFile(const std::string& folder, const std::string& baseName) {
+  const InFolder here(folder);
+  const std::string name = slidaroo::LookUpIgnoringCase(slidaroo::ScreenFileName(baseName));
+  try {
+    return ReadInput(name);
+  } catch (const ToolError&) {
+    return std::nullopt;
+  }
 }
 
 bool ShowsBlinkingCells(const slidaroo::VideoMemory& video, bool mono) {

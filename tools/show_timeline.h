@@ -46,6 +46,17 @@ struct ShowTimeline {
 // second. Throws ToolError when the folder cannot be entered.
 ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings);
 
+// The player's own key help overlay (drawn over the whole screen, whatever
+// was under it) and its success report (on a cleared screen, in the colours a
+// terminal reports at start), computed on the headless console.
+slidaroo::VideoMemory KeyHelpOverlay(bool mono);
+slidaroo::VideoMemory SuccessReport(bool mono);
+
+// The bytes of the screen file that the player opens for this base name
+// ("Banner", "s3") in `folder`, found as the player finds it; nothing when it
+// does not open.
+std::optional<std::vector<std::uint8_t>> ReadShowFile(const std::string& folder, const std::string& baseName);
+
 // Blinking cells show for kBlinkTicks ticks from the start, then hide as long.
 constexpr bool BlinkVisibleAt(std::int64_t tick) { return tick / slidaroo::kBlinkTicks % 2 == 0; }
 constexpr double SecondsAt(std::int64_t tick) { return static_cast<double>(tick) / slidaroo::kTicksPerSecond; }

@@ -14,6 +14,7 @@
 #include "console_font.h"
 #include "export_cast.h"
 #include "export_gif.h"
+#include "export_html.h"
 #include "export_options.h"
 #include "png_file.h"
 #include "screen_picture.h"
@@ -296,11 +297,18 @@ int RunGif(const Args& args, ToolIo& io) {
   return 0;
 }
 
+int RunHtml(const Args& args, ToolIo& io) {
+  const ExportRequest request = Request(args);
+  const CodePageFont font = LoadPictureFont(args.font);
+  WriteOutput(request.output, Bytes(MakeHtml(request, PlayRequestedShow(request), font)), request.force, io);
+  return 0;
+}
+
 // ---- the command table ------------------------------------------------------
 
 constexpr std::size_t kMany = static_cast<std::size_t>(-1);
 
-const std::array<Command, 9> kCommands{{
+const std::array<Command, 10> kCommands{{
     {"info", "FILE...", "the format of each screen file, its window, and whether a show plays it",
      "Tells for each file the format its length gives (a raw capture or one of the\n"
      "five window formats), the rectangle of the screen it fills, and whether a show\n"
@@ -391,6 +399,18 @@ const std::array<Command, 9> kCommands{{
      "most, and the \"end\" line is exactly that word. A window-format file gets a\n"
      "monochrome half from the keys. A fault is reported with its line number.\n",
      kOutput | kForce, 1, 1, RunCompose},
+    {"html", "[DIR] -o OUT.html [--timeout S] [--screens N] [--mono] [--font FONT] [--force]",
+     "a web page that plays the show in DIR",
+     "Makes one self-contained web page (nothing fetched from anywhere) that plays\n"
+     "the show in DIR (default: the current folder) in a browser as Demo.exe plays\n"
+     "it: the same timing and the same keys (PgUp, Home, Space, F1, Esc, any other\n"
+     "key or a click for the next screen), drawn with the VGA font in the PC\n"
+     "colours at the largest whole scale that fits the window. A fragment shows one\n"
+     "frame still: show.html#banner, #s3, #help, #end; add &blink=off for the phase\n"
+     "in which blinking cells are hidden. The seconds per screen and the highest\n"
+     "screen number are those of the Demo.exe in DIR (else 30 and 9); --timeout and\n"
+     "--screens set others. --mono plays it as on a monochrome display.\n",
+     kExport | kFont, 0, 1, RunHtml},
     {"cast", "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--timeout S] [--screens N] [--mono] [--force]",
      "a terminal recording (asciicast) of the show in DIR",
      "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Plays a show's web page in a real browser (headless Chromium, driven by
+chromedriver through Selenium): one browser for all the steps given.
+
+Usage: browse_show.py PAGE OUT_DIR STEP...
+Steps:
+  open[:FRAGMENT]    load the page afresh (with #FRAGMENT)
+  shot:NAME          the canvas as the page shows it, to OUT_DIR/NAME.png (RGB)
+  key:KEY            a key typed: one character, or PAGE_UP, HOME, F1, ESCAPE, SPACE
+  click              a click on the page
+  state              prints "state FRAME MODE", as the page says
+  until:FRAME        waits until the page shows FRAME (a minute at most) and prints
+                     "after SECONDS FRAME", the seconds since the last open
+"""
+import io
+import os
+import sys
+import tempfile
+import time
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+KEYS = {"PAGE_UP": Keys.PAGE_UP, "HOME": Keys.HOME, "F1": Keys.F1, "ESCAPE": Keys.ESCAPE, "SPACE": Keys.SPACE}
+
+
+def wait_until(condition, seconds=30):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.02)
+    raise RuntimeError("the page did not get there in %d seconds" % seconds)
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+                 "--window-size=1000,700", "--force-device-scale-factor=1", "--force-color-profile=srgb",
+                 "--hide-scrollbars"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def main():
+    page, out_dir, steps = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    with tempfile.TemporaryDirectory() as profile:
+        driver = browser(profile)
+        try:
+            opened = time.monotonic()
+            for step in steps:
+                kind, _, arg = step.partition(":")
+                if kind == "open":
+                    driver.get("about:blank")
+                    driver.get("file://" + page + ("#" + arg if arg else ""))
+                    opened = time.monotonic()
+                    wait_until(lambda: driver.execute_script("return document.body && document.body.getAttribute('data-ready')") == "1")
+                elif kind == "shot":
+                    png = driver.find_element(By.ID, "screen").screenshot_as_png
+                    Image.open(io.BytesIO(png)).convert("RGB").save(os.path.join(out_dir, arg + ".png"))
+                elif kind == "key":
+                    ActionChains(driver).send_keys(KEYS.get(arg, arg)).perform()
+                elif kind == "click":
+                    ActionChains(driver).move_to_element(driver.find_element(By.ID, "screen")).click().perform()
+                elif kind == "state":
+                    frame = driver.execute_script("return document.body.getAttribute('data-frame')")
+                    mode = driver.execute_script("return document.body.getAttribute('data-mode')")
+                    print("state", frame, mode, flush=True)
+                elif kind == "until":
+                    wait_until(lambda: driver.execute_script("return document.body.getAttribute('data-frame')") == arg, 60)
+                    print("after %.3f %s" % (time.monotonic() - opened, arg), flush=True)
+                else:
+                    raise RuntimeError("unknown step " + step)
+        finally:
+            driver.quit()
+
+
+if __name__ == "__main__":
+    main()
