@@ -6,6 +6,7 @@
 #include "terminal/terminal_backend.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,9 @@ constexpr int kOutputFailedStatus = 255;
 // later than the run waited for it is read and dropped before the terminal is
 // handed back, so that it never reaches the shell.
 constexpr double kLateAnswerSeconds = 0.5;
+// How often a full-screen run in the background looks whether it has been
+// brought to the foreground.
+constexpr int kForegroundLookMs = 200;
 
 Pen DefaultPen() {
   Pen pen;
@@ -72,7 +76,8 @@ class TerminalBackend final : public ConsoleBackend {
   bool StartsAsStream() const override { return true; }
 
   int StreamStartColumn() override {
-    if (!caps_.interactive || fullScreen_) return 1;
+    // A run in the background asks nothing: the question needs raw mode.
+    if (!caps_.interactive || fullScreen_ || !InForeground()) return 1;
     const auto reported = AskCursorPosition();
     streamColumn_ = reported ? std::clamp(reported->column, 1, kScreenColumns + 1) : 1;
     return streamColumn_;
@@ -113,6 +118,9 @@ class TerminalBackend final : public ConsoleBackend {
   void EnterScreenMode() override {
     if (!caps_.drawing || renderer_) return;
     EnterRawMode();
+    pending_ += caps_.cursor.pcCursor;
+    cursorShapeSet_ = !caps_.cursor.pcCursor.empty();
+    ArmFaultRestore();
     const auto size = QueryTerminalSize(kOutput);
     renderer_.emplace(caps_.depth, size ? size->rows : kScreenRows, size ? size->columns : kScreenColumns,
                       RendererFeatures{caps_.repeatGlyph, caps_.eraseInColour});
@@ -165,8 +173,13 @@ class TerminalBackend final : public ConsoleBackend {
     // blinking cells, the decoder's deadline, a key byte or a signal.
     for (;;) {
       const double deadline = WakeTime(now);
-      pollfd fds[2] = {{kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
-      const int ready = poll(fds, signalsInstalled_ ? 2 : 1, MillisecondsUntil(deadline, now));
+      // In the background the keyboard is the shell's: not even looked at.
+      pollfd fds[2] = {{background_ ? -1 : kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
+      // A job brought to the foreground while it runs gets no signal: the
+      // background looks again at least this often.
+      const int wait = MillisecondsUntil(deadline, now);
+      const int ready = poll(fds, signalsInstalled_ ? 2 : 1, background_ ? std::min(wait, kForegroundLookMs) : wait);
+      if (background_ && InForeground()) TakeTerminalBack();
 
       // A poll that timed out found neither a key byte nor a signal.
       if (ready != 0) HandleSignals();
@@ -268,6 +281,9 @@ class TerminalBackend final : public ConsoleBackend {
   // One write per update; a write cut short by a signal goes on. Once the
   // terminal refuses output, nothing more is sent and the run ends.
   void Write(const std::string& bytes) {
+    // A full-screen run in the background draws nothing: the terminal is the
+    // shell's until the run is brought back (and repaints in full).
+    if (background_) return;
     std::size_t done = 0;
     while (done < bytes.size() && !outputGone_) {
       const ssize_t n = write(kOutput, bytes.data() + done, bytes.size() - done);
@@ -286,12 +302,34 @@ class TerminalBackend final : public ConsoleBackend {
   // ---- input ---------------------------------------------------------------
 
   void EnterRawMode() {
-    if (caps_.interactive && !rawEntered_) rawEntered_ = tty_.EnterRaw(kInput);
+    if (!caps_.interactive || rawEntered_ || background_) return;
+    if (!InForeground()) {
+      background_ = true;
+      return;
+    }
+    rawEntered_ = tty_.EnterRaw(kInput);
+    ArmFaultRestore();
+  }
+
+  // True unless another process group has the terminal: a run started with
+  // "&" or continued with "bg".
+  static bool InForeground() {
+    const pid_t foreground = tcgetpgrp(kInput);
+    return foreground < 0 || foreground == getpgrp();
+  }
+
+  // What a fault puts back while the terminal is raw.
+  void ArmFaultRestore() {
+    if (!tty_.Raw()) return;
+    std::string bytes = "\x1b[0m\x1b[?25h";
+    if (cursorShapeSet_) bytes += caps_.cursor.userCursor;
+    TerminalSignals::ArmFaultRestore(kOutput, tty_.Saved(), bytes + "\r\n");
   }
 
   // Every byte that is there now, into the decoder; end of input or a read
   // error ends the run.
   void ReadInput(double now) {
+    if (background_) return;
     for (;;) {
       pollfd fd{kInput, POLLIN, 0};
       if (poll(&fd, 1, 0) <= 0) return;
@@ -344,6 +382,7 @@ class TerminalBackend final : public ConsoleBackend {
   void AskColours() {
     if (!caps_.askColours || !caps_.interactive) return;
     EnterRawMode();
+    if (!tty_.Raw()) return;
     Write(std::string(kColourQuestion));
     const double start = MonotonicSeconds();
     decoder_.Expect(AnswerKind::kDeviceAttributes, start + kLateAnswerSeconds);
@@ -357,7 +396,7 @@ class TerminalBackend final : public ConsoleBackend {
   // Answers still awaited are read (and dropped) before the terminal is
   // handed back: after the hand-back they would be the shell's input.
   void DrainLateAnswers() {
-    if (!rawEntered_ || !tty_.Raw() || outputGone_) return;
+    if (!rawEntered_ || !tty_.Raw() || outputGone_ || !InForeground()) return;
     const auto awaited = [&] {
       const double now = MonotonicSeconds();
       return decoder_.Awaited(AnswerKind::kCursorPosition, now) + decoder_.Awaited(AnswerKind::kDeviceAttributes, now);
@@ -399,30 +438,58 @@ class TerminalBackend final : public ConsoleBackend {
       if (const auto size = QueryTerminalSize(kOutput)) renderer_->Resize(size->rows, size->columns);
     }
     if (got.resumed || got.stop) {
-      tty_.ReenterRaw();
-      streamPen_.reset();
-      if (renderer_) renderer_->Invalidate();
+      // Continued in the background ("bg"), the run goes on without the
+      // terminal: no mode is set, nothing is drawn, no key is read, so that
+      // it never stops for them and a signal still ends it. Brought to the
+      // foreground ("fg" continues it again), it takes the terminal back.
+      background_ = caps_.interactive && !InForeground();
+      if (!background_) TakeTerminalBack();
     }
     if ((got.resized || got.resumed || got.stop) && renderer_ && video_) Write(Update(BlinkVisible()));
   }
 
+  // In the foreground again: raw mode, the PC's cursor and a repaint in full.
+  void TakeTerminalBack() {
+    background_ = false;
+    if (rawEntered_) tty_.ReenterRaw();
+    else EnterRawMode();
+    ArmFaultRestore();
+    if (cursorShapeSet_) Write(caps_.cursor.pcCursor);
+    streamPen_.reset();
+    if (renderer_) {
+      renderer_->Invalidate();
+      if (video_) Write(Update(BlinkVisible()));
+    }
+  }
+
   // Ctrl-Z: the terminal as the user had it while the program is stopped.
   void Stop() {
+    if (background_) {  // the user has it already
+      TerminalSignals::StopProcess();
+      return;
+    }
     std::string out = PenChange(streamPen_, DefaultPen(), caps_.depth);
     if (renderer_) out = renderer_->EndBelowDrawing() + "\x1b[?25h";
-    Write(out);
-    tty_.Restore();
+    if (cursorShapeSet_) out += caps_.cursor.userCursor;
+    {
+      const HeldSignal ttou(SIGTTOU);
+      Write(out);
+      tty_.Restore();
+    }
     TerminalSignals::StopProcess();
   }
 
   // The terminal back as it was: what was drawn stays, the cursor where the
-  // run leaves it, colours reset, line mode with echo. Runs once.
+  // run leaves it, colours reset, its own cursor shape, line mode with echo.
+  // Runs once. SIGTTOU is held meanwhile: a run in the background is not
+  // stopped by handing the terminal back.
   void HandBack() {
     if (handedBack_) return;
     handedBack_ = true;
+    const HeldSignal ttou(SIGTTOU);
     std::string out = std::move(pending_);
     pending_.clear();
-    if (caps_.drawing) {
+    if (caps_.drawing && !background_) {
       if (renderer_ && video_) {
         if (renderer_->HasBlinkingCells()) out += Update(true);  // blinking cells left visible
         out += interrupted_ ? renderer_->EndBelowDrawing() : renderer_->EndAtCursor(cursor_);
@@ -431,6 +498,7 @@ class TerminalBackend final : public ConsoleBackend {
         out += PenChange(streamPen_, DefaultPen(), caps_.depth);
         if (streamColumn_ > (interrupted_ ? 1 : kScreenColumns)) out += "\r\n";
       }
+      if (cursorShapeSet_) out += caps_.cursor.userCursor;
     }
     Write(out);
     DrainLateAnswers();
@@ -447,6 +515,8 @@ class TerminalBackend final : public ConsoleBackend {
   bool signalsInstalled_ = false;
   bool rawEntered_ = false;
   bool fullScreen_ = false;
+  bool cursorShapeSet_ = false;
+  bool background_ = false;  // a full-screen run while another job has the terminal
 
   std::string pending_;          // stream output and bells not yet written
   std::optional<Pen> streamPen_;  // the rendition of the stream, when known

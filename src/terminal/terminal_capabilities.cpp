@@ -29,6 +29,11 @@ bool HasString(const char* name) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1);
 }
 
+std::optional<std::string> StringOf(const char* name) {
+  if (!HasString(name)) return std::nullopt;
+  return std::string(tigetstr(name));
+}
+
 }  // namespace
 
 TerminalCapabilities ClassifyTerminal(const TerminalEnvironment& environment, const TerminalFacts& facts) {
@@ -72,10 +77,17 @@ TerminalCapabilities ProbeTerminal(const TerminalEnvironment& environment, int i
     if (terminfoLoaded) facts.terminfoColours = tigetnum("colors");
   }
   TerminalCapabilities caps = ClassifyTerminal(environment, facts);
+  std::optional<std::string> underline, reset;
   if (caps.drawing && terminfoLoaded) {
     caps.repeatGlyph = HasString("rep");
     caps.eraseInColour = HasString("ech") && tigetflag("bce") > 0;
+    if (HasString("Ss")) {
+      // Ss takes the DECSCUSR number: 3 is a blinking underline.
+      if (const char* set = tiparm(tigetstr("Ss"), 3)) underline = std::string(set);
+    }
+    reset = StringOf("Se");
   }
+  if (caps.drawing) caps.cursor = ChooseCursorShapes(environment.term, underline, reset);
   return caps;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/cell_look.h"
+#include "terminal/cursor_shape.h"
 
 namespace slidaroo {
 
@@ -41,6 +42,9 @@ struct TerminalCapabilities {
   // full-screen run asks the terminal whether it shows more. Never on the
   // Linux console, which shows 16 colours and takes neither question.
   bool askColours = false;
+  // The PC's cursor shape and the terminal's own back (both empty when the
+  // terminal cannot show the shape).
+  CursorShapes cursor;
 };
 
 // The rules: TERM=dumb is no terminal; NO_COLOR (non-empty) or fewer than 8

@@ -7,12 +7,31 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <vector>
 
 namespace slidaroo {
 
 namespace {
 
-constexpr std::array<int, 7> kSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+// Signals that stop, continue or resize, handled by the back end.
+constexpr std::array<int, 3> kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Signals whose default ends the program and that a handler may return from:
+// the run ends at the next look at the flags, with the terminal handed back.
+// SIGXFSZ is left to the file operations: ignored there, a write past the size
+// limit fails with EFBIG and the failure is reported as any other.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGPIPE,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                              SIGPWR,  SIGSTKFLT};
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
+}
+
+// Faults, whose handler cannot return: the terminal is put back from inside
+// the handler and the signal raised again with its default action.
+constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Lock-free atomics, safe in a handler, so that Take loses no signal that
 // comes while it reads.
@@ -22,7 +41,23 @@ std::atomic<bool> resumed{false};
 std::atomic<bool> resized{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 int wakeRead = -1, wakeWrite = -1;
-std::array<struct sigaction, kSignals.size()> previous{};
+
+struct Saved {
+  int signal;
+  struct sigaction action;
+};
+std::vector<Saved> previous;
+
+// What a fault hands back: the terminal's mode and the bytes that reset it,
+// fixed before the fault can come (a handler may not allocate).
+struct EmergencyRestore {
+  std::atomic<bool> armed{false};
+  int fd = -1;
+  termios mode{};
+  char bytes[128] = {};
+  std::size_t length = 0;
+};
+EmergencyRestore emergency;
 
 // Async-signal-safe: flags and one write into a non-blocking pipe.
 extern "C" void OnSignal(int signal) {
@@ -42,12 +77,30 @@ extern "C" void OnSignal(int signal) {
   errno = savedErrno;
 }
 
-void Handle(int signal, struct sigaction* old) {
+// Async-signal-safe: write and tcsetattr only, then the default action.
+extern "C" void OnFault(int signal) {
+  if (emergency.armed.exchange(false)) {
+    if (emergency.length > 0) (void)!write(emergency.fd, emergency.bytes, emergency.length);
+    (void)tcsetattr(emergency.fd, TCSAFLUSH, &emergency.mode);
+  }
+  struct sigaction standard{};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, nullptr);
+  raise(signal);
+}
+
+// A signal that was ignored when the program started (as under nohup, or in
+// a background job of a shell without job control) stays ignored.
+void Handle(int signal, void (*handler)(int), bool keepIgnored) {
+  struct sigaction old{};
+  if (sigaction(signal, nullptr, &old) != 0) return;
+  if (keepIgnored && old.sa_handler == SIG_IGN) return;
   struct sigaction action{};
-  action.sa_handler = OnSignal;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, old);
+  action.sa_flags = handler == OnFault ? SA_RESETHAND | SA_NODEFER : SA_RESTART;
+  if (sigaction(signal, &action, nullptr) == 0) previous.push_back({signal, old});
 }
 
 }  // namespace
@@ -60,14 +113,19 @@ bool TerminalSignals::Install() {
   wakeWrite = fds[1];
   terminateSignal = 0;
   stopRequested = resumed = resized = false;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) Handle(kSignals[i], &previous[i]);
+  previous.clear();
+  for (const int s : kJobSignals) Handle(s, OnSignal, false);
+  for (const int s : EndingSignals()) Handle(s, OnSignal, true);
+  for (const int s : kFaultSignals) Handle(s, OnFault, true);
   installed_ = true;
   return true;
 }
 
 void TerminalSignals::Uninstall() {
   if (!installed_) return;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  emergency.armed = false;
+  for (auto it = previous.rbegin(); it != previous.rend(); ++it) sigaction(it->signal, &it->action, nullptr);
+  previous.clear();
   close(wakeRead);
   close(wakeWrite);
   wakeRead = wakeWrite = -1;
@@ -98,5 +156,25 @@ void TerminalSignals::StopProcess() {
   raise(SIGTSTP);  // stops here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
 }
+
+void TerminalSignals::ArmFaultRestore(int fd, const termios& mode, std::string_view bytes) {
+  emergency.armed = false;
+  emergency.fd = fd;
+  emergency.mode = mode;
+  emergency.length = std::min(bytes.size(), sizeof emergency.bytes);
+  std::memcpy(emergency.bytes, bytes.data(), emergency.length);
+  emergency.armed = true;
+}
+
+void TerminalSignals::DisarmFaultRestore() { emergency.armed = false; }
+
+HeldSignal::HeldSignal(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+HeldSignal::~HeldSignal() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 }  // namespace slidaroo

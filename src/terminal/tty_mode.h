@@ -22,6 +22,8 @@ class TtyMode {
   // the terminal does not reach the shell. Safe to call more than once.
   void Restore();
   bool Raw() const { return raw_; }
+  // The mode the terminal had before raw mode.
+  const termios& Saved() const { return saved_; }
 
  private:
   int fd_ = -1;

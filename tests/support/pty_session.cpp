@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,28 @@ PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
     dup2(slave_, 2);
     if (!options_.workingDirectory.empty() && chdir(options_.workingDirectory.c_str()) != 0) _exit(126);
     signal(SIGPIPE, SIG_DFL);
+    // A test that ends the program by a fault leaves no core file.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (options_.background) {
+      const pid_t job = fork();
+      if (job == 0) {
+        setpgid(0, 0);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+      }
+      if (job < 0) _exit(127);
+      setpgid(job, job);
+      // Passes on how the job ended, as the session's own status.
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    }
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }

@@ -27,6 +27,10 @@ struct PtyOptions {
   std::vector<std::string> extraEnvironment;  // "COLORTERM=truecolor", "NO_COLOR=1", ...
   std::string workingDirectory;               // empty: the test's own
   bool answerQueries = true;                  // the emulator answers cursor-position reports
+  // The program runs in a process group of its own that is not the
+  // terminal's foreground group, as after "&" in a shell with job control;
+  // the session's process (which waits for it) keeps the foreground.
+  bool background = false;
 };
 
 class PtySession {

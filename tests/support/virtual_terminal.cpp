@@ -56,8 +56,15 @@ int VirtualTerminal::OnBell(void* self) {
 }
 
 int VirtualTerminal::OnTermProp(int prop, const void* value, void* self) {
-  if (prop == VTERM_PROP_CURSORVISIBLE)
-    static_cast<VirtualTerminal*>(self)->cursorVisible_ = static_cast<const VTermValue*>(value)->boolean != 0;
+  auto* t = static_cast<VirtualTerminal*>(self);
+  const auto* v = static_cast<const VTermValue*>(value);
+  if (prop == VTERM_PROP_CURSORVISIBLE) t->cursorVisible_ = v->boolean != 0;
+  if (prop == VTERM_PROP_CURSORBLINK) t->cursorBlink_ = v->boolean != 0;
+  if (prop == VTERM_PROP_CURSORSHAPE) {
+    t->cursorShape_ = v->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::Underline
+                      : v->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
+                                                                     : CursorShape::Block;
+  }
   return 1;
 }
 

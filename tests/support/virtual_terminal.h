@@ -51,6 +51,11 @@ class VirtualTerminal {
   int CursorRow() const;     // 0-based
   int CursorColumn() const;  // 0-based
   bool CursorVisible() const { return cursorVisible_; }
+  // The cursor's shape as the program last set it (DECSCUSR): a block, an
+  // underline or a bar, blinking or steady.
+  enum class CursorShape { Block, Underline, Bar };
+  CursorShape Shape() const { return cursorShape_; }
+  bool CursorBlinks() const { return cursorBlink_; }
   int Bells() const { return bells_; }
 
   // What the terminal answered (cursor-position reports and the like), taken
@@ -65,6 +70,8 @@ class VirtualTerminal {
   int rows_, columns_;
   int bells_ = 0;
   bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::Block;
+  bool cursorBlink_ = true;
   std::string replies_;
 };
 
