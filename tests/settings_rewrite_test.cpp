@@ -122,6 +122,19 @@ TEST_F(SettingsRewrite, FollowsASymbolicLinkAndReplacesItsTarget) {
   EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe", "real"}));
 }
 
+// The temporary name of a file whose own name is near the 255-byte limit
+// stays within it.
+TEST_F(SettingsRewrite, AFileOfTheLongestNameIsReplacedToo) {
+  const std::string target = folder_ / std::string(250, 'n');
+  WriteAll(target, "....TIMEOUT030....");
+  const std::string link = folder_ / "Demo.exe";
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(Replace(link, 11, "045"));
+  EXPECT_EQ(ReadAll(target), "....TIMEOUT045....");
+  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe", std::string(250, 'n')}));
+  EXPECT_EQ(ErrorFlag, 0);
+}
+
 TEST_F(SettingsRewrite, NoWritePermissionBitIsReadOnlyWhoeverRuns) {
   const std::string path = folder_ / "Demo.exe";
   WriteAll(path, "TIMEOUT030");
@@ -181,22 +194,29 @@ TEST_F(SettingsRewrite, AnyFailureLeavesTheOriginalAndNoNewFile) {
          c.pwrite = [](int, const void*, std::size_t, off_t) { return ssize_t{0}; };
        }},
       {"source read", [this, fail](FileSystemCalls& c) {
+         c.clone = [fail](int, int) { return fail(EOPNOTSUPP); };
          c.pread = [this, fail](int fd, void* b, std::size_t n, off_t o) {
            return o + static_cast<off_t>(n) > 65536 ? ssize_t{fail(EIO)} : saved_.pread(fd, b, n, o);
          };
          c.copyFileRange = [fail](int, off_t*, int, off_t*, std::size_t) { return ssize_t{fail(EIO)}; };
        }},
       {"source read where the kernel cannot copy", [this, fail](FileSystemCalls& c) {
+         c.clone = [fail](int, int) { return fail(EOPNOTSUPP); };
          c.copyFileRange = [fail](int, off_t*, int, off_t*, std::size_t) { return ssize_t{fail(EXDEV)}; };
          c.pread = [this, fail](int fd, void* b, std::size_t n, off_t o) {
            return o + static_cast<off_t>(n) > 65536 ? ssize_t{fail(EIO)} : saved_.pread(fd, b, n, o);
          };
        }},
-      {"source that ends early", [](FileSystemCalls& c) {
+      {"source that ends early", [fail](FileSystemCalls& c) {
+         c.clone = [fail](int, int) { return fail(EOPNOTSUPP); };
          c.copyFileRange = [](int, off_t*, int, off_t*, std::size_t) { return ssize_t{0}; };
        }},
-      {"lengthen the copy", [fail](FileSystemCalls& c) { c.ftruncate = [fail](int, off_t) { return fail(EFBIG); }; }},
+      {"lengthen the copy", [fail](FileSystemCalls& c) {
+         c.clone = [fail](int, int) { return fail(EOPNOTSUPP); };
+         c.ftruncate = [fail](int, off_t) { return fail(EFBIG); };
+       }},
       {"find the data", [fail](FileSystemCalls& c) {
+         c.clone = [fail](int, int) { return fail(EOPNOTSUPP); };
          c.lseek = [fail](int, off_t, int) { return off_t{fail(EIO)}; };
        }},
       {"extended attributes", [fail](FileSystemCalls& c) {
@@ -314,6 +334,11 @@ TEST_F(SettingsRewrite, ASignalThatEndsTheProgramStopsTheCopy) {
         raise(SIGTERM);
         heldDuringCopy = terminateDelivered == 0;
       }
+    };
+    // Blocks not shared, where the file system could: the copy itself runs.
+    FileCalls().clone = [](int, int) {
+      errno = EOPNOTSUPP;
+      return -1;
     };
     FileCalls().copyFileRange = [&, kernelCopy](int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t n) {
       if (!kernelCopy) {

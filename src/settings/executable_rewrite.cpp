@@ -145,8 +145,13 @@ SplitPath Split(const std::string& absolute) {
   return {absolute.substr(0, slash), absolute.substr(slash + 1)};
 }
 
-// ".Demo.exe.new-" in the target's directory: the start of every temporary name.
-std::string TemporaryPrefix(const SplitPath& target) { return "." + target.base + ".new-"; }
+// ".Demo.exe.new-" in the target's directory: the start of every temporary
+// name. A long name is cut, so that the whole temporary name stays within the
+// 255 bytes a name may have.
+constexpr std::size_t kLongestBaseInTemporaryName = 200;
+std::string TemporaryPrefix(const SplitPath& target) {
+  return "." + target.base.substr(0, kLongestBaseInTemporaryName) + ".new-";
+}
 
 std::string TemporaryName(const SplitPath& target, int attempt) {
   return target.directory + (target.directory == "/" ? "" : "/") + TemporaryPrefix(target) +
