@@ -366,6 +366,38 @@ TEST_F(SettingsRewrite, ASignalThatEndsTheProgramStopsTheCopy) {
   sigaction(SIGTERM, &previous, nullptr);
 }
 
+// The copy goes to disk block by block as it is made, each block waited for
+// one block later, so that the flush at the end (and a signal) never waits
+// for the whole file to reach the disk.
+TEST_F(SettingsRewrite, TheCopyIsWrittenOutAsItGoes) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, Pattern(20'000'000));
+  FileCalls().clone = [](int, int) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  std::vector<std::pair<off_t, unsigned>> calls;
+  off_t copied = 0;
+  FileCalls().copyFileRange = [&](int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t n) {
+    const ssize_t moved = saved_.copyFileRange(from, fromOffset, to, toOffset, n);
+    if (moved > 0) copied += moved;
+    return moved;
+  };
+  FileCalls().syncRange = [&](int fd, off_t offset, off_t size, unsigned flags) {
+    EXPECT_LE(offset + size, copied) << "a stretch not yet copied";
+    calls.emplace_back(offset, flags);
+    return saved_.syncRange(fd, offset, size, flags);
+  };
+  ASSERT_TRUE(Replace(path, 9, "045"));
+  const unsigned wait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  std::vector<off_t> started, waited;
+  for (const auto& [offset, flags] : calls) (flags == wait ? waited : started).push_back(offset);
+  ASSERT_GE(started.size(), 3u) << "20 MB in blocks of at most 8 MB";
+  EXPECT_EQ(started.front(), 0);
+  // Each block but the last is waited for, in order, once the next has started.
+  EXPECT_EQ(waited, std::vector<off_t>(started.begin(), started.end() - 1));
+}
+
 // Every system call of the file layer, with a hook run before it.
 FileSystemCalls WithHookBeforeEach(const FileSystemCalls& real, const std::function<void()>& hook) {
   FileSystemCalls c = real;
@@ -377,7 +409,8 @@ FileSystemCalls WithHookBeforeEach(const FileSystemCalls& real, const std::funct
   };
   wrap(c.open), wrap(c.read), wrap(c.pread), wrap(c.pwrite), wrap(c.write), wrap(c.fsync), wrap(c.fstat);
   wrap(c.fchown), wrap(c.fchmod), wrap(c.close), wrap(c.rename), wrap(c.unlink), wrap(c.realpath), wrap(c.stat);
-  wrap(c.flock), wrap(c.linkat), wrap(c.lseek), wrap(c.ftruncate), wrap(c.copyFileRange), wrap(c.clone);
+  wrap(c.flock), wrap(c.linkat), wrap(c.lseek), wrap(c.ftruncate), wrap(c.copyFileRange), wrap(c.syncRange);
+  wrap(c.clone);
   wrap(c.flistxattr), wrap(c.fgetxattr), wrap(c.fsetxattr);
   return c;
 }

@@ -47,6 +47,9 @@ FileSystemCalls RealFileCalls() {
   c.copyFileRange = [](int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t size) {
     return ::copy_file_range(from, fromOffset, to, toOffset, size, 0);
   };
+  c.syncRange = [](int fd, off_t offset, off_t size, unsigned int flags) {
+    return ::sync_file_range(fd, offset, size, flags);
+  };
   c.clone = [](int to, int from) { return ::ioctl(to, FICLONE, from); };
   c.flistxattr = [](int fd, char* names, std::size_t size) { return ::flistxattr(fd, names, size); };
   c.fgetxattr = [](int fd, const char* name, void* value, std::size_t size) {

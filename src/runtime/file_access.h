@@ -39,6 +39,9 @@ struct FileSystemCalls {
   std::function<off_t(int fd, off_t offset, int whence)> lseek;
   std::function<int(int fd, off_t length)> ftruncate;
   std::function<ssize_t(int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t size)> copyFileRange;
+  // Starts or waits for the write-out of a stretch of the file to disk
+  // (sync_file_range with these flags).
+  std::function<int(int fd, off_t offset, off_t size, unsigned int flags)> syncRange;
   // Makes `to` share all of `from`'s blocks (the FICLONE request).
   std::function<int(int to, int from)> clone;
   std::function<ssize_t(int fd, char* names, std::size_t size)> flistxattr;

@@ -50,6 +50,7 @@ class RangeCopier {
       const ssize_t moved = kernelCopy_ ? KernelCopy(start, size) : BufferCopy(start, size);
       if (moved < 0) return false;
       if (moved == 0) continue;  // the kernel copy has just turned out unavailable
+      WriteOut(start, moved);
       start += moved;
     }
     return true;
@@ -90,8 +91,22 @@ class RangeCopier {
     return n;
   }
 
+  // Sends each block to disk as the copy goes, one block behind: the flush
+  // at the end then has little left to write, and a signal between blocks
+  // never waits for gigabytes to reach the disk. Best effort: the flush at
+  // the end reports what failed.
+  void WriteOut(off_t start, off_t size) {
+    FileCalls().syncRange(to_, start, size, SYNC_FILE_RANGE_WRITE);
+    if (writtenOutSize_ > 0)
+      FileCalls().syncRange(to_, writtenOutStart_, writtenOutSize_,
+                            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    writtenOutStart_ = start;
+    writtenOutSize_ = size;
+  }
+
   int from_, to_;
   const std::function<bool()>& interrupted_;
+  off_t writtenOutStart_ = 0, writtenOutSize_ = 0;
   bool kernelCopy_ = true;
   std::vector<std::uint8_t> buffer_;
 };
