@@ -8,12 +8,12 @@ packages=(
   python3                                 # the layering check of the includes
   libncurses-dev                          # terminfo (libtinfo): colours and key strings of the terminal
   libgtest-dev                            # GoogleTest
-  libvterm-dev                            # a real terminal emulator that the tests render into
+  libvterm-dev                            # a real terminal emulator: slidekit record and grab read screens with it, the tests render into it
   libpng-dev                              # PNG pictures of screens in the companion tool
   zlib1g-dev                              # the gzip-compressed console font of those pictures
   console-data                            # the 8x16 VGA console font for those pictures
   clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing
-  tmux                                    # capturing screens of terminal programs (the capture workflow)
+  tmux                                    # slidekit grab reads its panes; the tests run their own server
   valgrind                                # instruction counts in the benchmarks
   libgif-dev                              # the animated GIF of a show (slidekit gif)
   chromium chromium-driver python3-selenium  # a real browser that the tests play a show's web page in

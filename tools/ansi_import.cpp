@@ -75,6 +75,9 @@ struct Rendition {
     if (reverse) std::swap(fg, bg);
     return static_cast<std::uint8_t>(((bg & 7) << 4) | (fg & 15) | (blink ? 0x80 : 0));
   }
+  // What erasing leaves: blanks in the colours alone, without bold, reverse or
+  // blink, as a terminal erases.
+  std::uint8_t ErasedAttribute() const { return static_cast<std::uint8_t>(((background & 7) << 4) | (foreground & 15)); }
 };
 
 // Pre: the parameters of one "ESC [ ... m".
@@ -306,14 +309,14 @@ class Importer {
     if (withRendition) rendition_ = saved_.rendition;
   }
 
-  // Blanks in the current rendition over the cells of row `row` from column
+  // Blanks in the current colours over the cells of row `row` from column
   // `from` up to but not including `to`, as far as they lie on the screen.
   void EraseCells(int row, int from, int to) {
     if (row < 0 || row >= kImageRows) return;
     for (int column = std::max(from, 0); column < std::min(to, kImageColumns); ++column) {
       const auto at = static_cast<std::size_t>(ImageOffset(row, column));
       result_.image[at] = ' ';
-      result_.image[at + 1] = rendition_.Attribute();
+      result_.image[at + 1] = rendition_.ErasedAttribute();
     }
   }
 

@@ -10,6 +10,8 @@
 #include "ansi_export.h"
 #include "ansi_import.h"
 #include "bin_import.h"
+#include "screen_recorder.h"
+#include "tmux_grab.h"
 #include "console/code_page_437.h"
 #include "console_font.h"
 #include "export_cast.h"
@@ -40,6 +42,7 @@ struct Args {
   std::string output;  // -o
   std::string font;    // --font
   std::string row;     // --row
+  std::string every, key, target, socketName, socketPath;  // --every, --key, -t, -L, -S
   bool force = false, mono = false, plain = false, cp437 = false, crop = false, noNotice = false;
   // Options with a value, as given; the command reads them.
   std::string colour, timeout, screens, scale, term;
@@ -49,6 +52,8 @@ enum Option : unsigned {
   kOutput = 1, kForce = 2, kMono = 4, kPlain = 8, kCp437 = 16, kFont = 32, kCrop = 64, kNoNotice = 128, kRow = 256,
   kColour = 512, kTimeout = 1024, kScreens = 2048, kScale = 4096, kTerm = 8192,
   kExport = kOutput | kForce | kMono | kTimeout | kScreens,
+  kFolder = 16384,  // -o names a folder, and may be left out
+  kEvery = 32768, kKey = 65536, kTarget = 131072, kSocket = 262144,
 };
 
 // The options that take a value, and where each goes.
@@ -57,8 +62,13 @@ struct ValueOption {
   Option option;
   std::string Args::*value;
 };
-constexpr std::array<ValueOption, 5> kValueOptions{{
+constexpr std::array<ValueOption, 10> kValueOptions{{
     {"--colour", kColour, &Args::colour},
+    {"--every", kEvery, &Args::every},
+    {"--key", kKey, &Args::key},
+    {"-t", kTarget, &Args::target},
+    {"-L", kSocket, &Args::socketName},
+    {"-S", kSocket, &Args::socketPath},
     {"--timeout", kTimeout, &Args::timeout},
     {"--screens", kScreens, &Args::screens},
     {"--scale", kScale, &Args::scale},
@@ -304,11 +314,71 @@ int RunHtml(const Args& args, ToolIo& io) {
   return 0;
 }
 
+// ---- record -----------------------------------------------------------------
+
+int RunRecord(const Args& args, ToolIo& io) {
+  if (args.files.empty()) throw UsageError{"no command to record (give it after --)"};
+  RecordRequest request;
+  request.command = args.files;
+  if (!args.output.empty()) request.folder = args.output;
+  if (!args.key.empty()) request.keyName = args.key;
+  if (KeySequences(request.keyName).empty()) throw UsageError{"--key takes F1 to F12, not \"" + Shown(args.key) + "\""};
+  if (!args.every.empty()) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(args.every.data(), args.every.data() + args.every.size(), seconds);
+    if (ec != std::errc{} || end != args.every.data() + args.every.size() || !(seconds >= 0.1 && seconds <= 86400))
+      throw UsageError{"--every wants seconds from 0.1 to 86400: \"" + Shown(args.every) + "\" is none"};
+    request.everySeconds = seconds;
+  }
+  request.depth = io.noColour     ? slidaroo::ColourDepth::Monochrome
+                  : io.truecolour ? slidaroo::ColourDepth::TrueColour
+                  : io.palette256 ? slidaroo::ColourDepth::Palette256
+                                  : slidaroo::ColourDepth::Ansi16;
+  const RecordResult result = RecordScreens(request, io);
+  const std::string tool = std::string(kToolName) + " record: ";
+  if (result.saved.empty()) {
+    io.out += tool + "no screen saved\n";
+  } else {
+    std::string line = tool + "saved " + std::to_string(result.saved.size()) +
+                       (result.saved.size() == 1 ? " screen:" : " screens:");
+    for (const std::string& path : result.saved) line += " " + Shown(path);
+    io.out += line + "\n";
+  }
+  for (const std::string& failure : result.failures) io.err += tool + "a screen was not saved: " + failure + "\n";
+  if (result.signal) {
+    io.err += tool + "the recording was ended by signal " + std::to_string(*result.signal) + "\n";
+    return 1;
+  }
+  if (result.commandStatus != 0)
+    io.out += tool + Shown(request.command[0]) + " ended with status " + std::to_string(result.commandStatus) + "\n";
+  return result.failures.empty() ? 0 : 1;
+}
+
+// ---- grab -------------------------------------------------------------------
+
+int RunGrab(const Args& args, ToolIo& io) {
+  if (!args.socketName.empty() && !args.socketPath.empty()) throw UsageError{"-L or -S, not both"};
+  GrabRequest request;
+  request.target = args.target;
+  request.socketName = args.socketName;
+  request.socketPath = args.socketPath;
+  request.crop = args.crop;
+  const GrabResult result = GrabTmuxPane(request);
+  WriteOutput(args.output, result.image, args.force, io);
+  const std::string warning = std::string(kToolName) + " grab: warning: ";
+  if (result.replaced > 0)
+    io.err += warning + std::to_string(result.replaced) +
+              (result.replaced == 1 ? " character has" : " characters have") +
+              " no code page 437 glyph and became \"?\"\n";
+  if (!result.settled) io.err += warning + "the pane kept changing while it was read; this is its last screen\n";
+  return 0;
+}
+
 // ---- the command table ------------------------------------------------------
 
 constexpr std::size_t kMany = static_cast<std::size_t>(-1);
 
-const std::array<Command, 10> kCommands{{
+const std::array<Command, 12> kCommands{{
     {"info", "FILE...", "the format of each screen file, its window, and whether a show plays it",
      "Tells for each file the format its length gives (a raw capture or one of the\n"
      "five window formats), the rectangle of the screen it fills, and whether a show\n"
@@ -349,6 +419,27 @@ const std::array<Command, 10> kCommands{{
      "is padded with blanks, wider art refused unless --crop keeps its left 80\n"
      "columns. Art whose record says iCE colours gets a warning, as with from-ansi.\n",
      kOutput | kForce | kCrop | kRow, 1, 1, RunFromBin},
+    {"record", "[-o DIR] [--every SECONDS] [--key KEY] -- COMMAND [ARGUMENT...]",
+     "run a program and save its screens at a key",
+     "Runs COMMAND in an 80 x 25 terminal of its own and shows it in this one (which\n"
+     "must be at least 80 x 25), in the PC colours and glyphs it will be saved in.\n"
+     "Each press of KEY (F1 to F12; default F12), which the program never sees,\n"
+     "saves the screen as the next s0.scp, s1.scp ... in DIR (default: the current\n"
+     "folder, made when missing), going on from the highest number there and never\n"
+     "replacing a file. --every saves one every SECONDS too. Every cell is kept as\n"
+     "the program drew it: a background it erased, a bar it drew to the edge. When\n"
+     "COMMAND ends, the terminal is handed back as it was and the saved files are\n"
+     "listed. tmux is not used.\n",
+     kFolder | kEvery | kKey, 0, kMany, RunRecord},
+    {"grab", "[-t TARGET] [-L NAME | -S PATH] -o FILE [--crop] [--force]", "save the screen of a tmux pane",
+     "Saves the screen of a running tmux pane (tmux's current one, or TARGET, as\n"
+     "tmux's -t takes it; -L and -S choose the server as they do for tmux) as a\n"
+     "raw screen file, exact to the cell: the pane is read as tmux draws it for a\n"
+     "read-only client that changes nothing, not through capture-pane, which loses\n"
+     "every background a program erased rather than wrote. The pane must be\n"
+     "80 x 25 and on view in its session; --crop takes the top-left 80 x 25 of a\n"
+     "pane of another size.\n",
+     kOutput | kForce | kCrop | kTarget | kSocket, 0, 0, RunGrab},
     {"window", "FORMAT IN -o OUT [--force]", "cut a window-format file out of a raw screen",
      "Makes a window-format screen file from the matching rectangle of the raw\n"
      "screen IN. FORMAT is the length of the file to make:\n"
@@ -469,7 +560,7 @@ Args ParseArgs(const Command& c, const std::vector<std::string>& words) {
     } else if (w == "--") {
       onlyFiles = true;
     } else if (w == "-o" || w == "--output") {
-      allowed(kOutput);
+      allowed(kOutput | kFolder);
       if (i + 1 == words.size()) throw UsageError{Shown(w) + " needs a file name"};
       if (!args.output.empty()) throw UsageError{"only one output file, please"};
       args.output = words[++i];

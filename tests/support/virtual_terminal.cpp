@@ -38,6 +38,9 @@ VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(
   vterm_output_set_callback(
       vt_, [](const char* s, size_t len, void* user) { static_cast<VirtualTerminal*>(user)->replies_.append(s, len); },
       this);
+  // The alternate screen, as terminals have it: a program that draws there
+  // leaves the main screen as it was.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   for (int i = 0; i < 16; ++i) {
     VTermColor colour = RgbColour(kPcPalette[static_cast<std::size_t>(kPcColourOfAnsi[i])]);

@@ -1,0 +1,42 @@
+// A tmux server of a test's own, on a socket name of its own (tmux -L), with
+// no configuration file, killed with everything in it at the end.
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace slidaroo::testing {
+
+class TmuxServer {
+ public:
+  TmuxServer() {
+    static std::atomic<int> count{0};
+    socket_ = "slidaroo-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+  }
+  ~TmuxServer() { Run({"kill-server"}); }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  const std::string& Socket() const { return socket_; }
+  // Runs one tmux command on this server: its standard output; `status` its exit status.
+  std::string Run(const std::vector<std::string>& words, int* status = nullptr) const {
+    std::vector<std::string> command = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
+    command.insert(command.end(), words.begin(), words.end());
+    int s = 0;
+    std::string out = slidekit::RunForOutput(command, {{}, {"TMUX", "TMUX_PANE"}}, s);
+    if (status != nullptr) *status = s;
+    return out;
+  }
+  // The socket's path, as TMUX holds it for a program inside this server.
+  std::string SocketPath() const { return Run({"display-message", "-p", "#{socket_path}"}); }
+
+ private:
+  std::string socket_;
+};
+
+}  // namespace slidaroo::testing
