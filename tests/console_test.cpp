@@ -170,6 +170,44 @@ TEST(Console, StreamKeepsTheColumnRules) {
   EXPECT_EQ(backend.StreamText(), std::string(74, 'a') + "\nHELLOWORLD\n" + k80 + "\nend\n");
 }
 
+// In a stream the bytes that move the cursor act within the current line and
+// never make the run address the whole screen; plain lines show them.
+TEST(Console, StreamMovesTheCursorOnlyWithinTheLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;  // the stream as its lines show it
+    int column;         // where the cursor stands after
+  };
+  const std::string a80(80, 'a');
+  const Case cases[] = {
+      {"11 goes to the start of the line", "AB\x0b" "C", "CB", 2},
+      {"12 ends the line", "FOO\x0c" "BAR", "FOO\nBAR", 4},
+      {"28 moves right over a cell", "A\x1c" "B", "A B", 4},
+      {"28 after column 80 goes to the next line", a80 + "\x1c" "B", a80 + "\nB", 2},
+      {"29 moves left", "ABC\x1d" "X", "ABX", 4},
+      {"29 stops at column 1", "\x1d" "A", "A", 2},
+      {"29 after column 80 goes to column 79", a80 + "\x1d" "X", a80.substr(0, 78) + "Xa", 80},
+      {"30 and 31 keep the column", "A\x1e" "B\x1f" "C", "ABC", 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    HeadlessBackend backend(HeadlessBackend::Options{.stream = true});
+    StartConsole(backend);
+    WriteText(k.text, false);
+    EXPECT_EQ(backend.StreamText(), k.shown);
+    EXPECT_EQ(ConsoleCursor().column, k.column);
+    EXPECT_FALSE(ConsoleInScreenMode()) << "the run stays a stream";
+  }
+  for (const std::string text : {"FOO\x0c" "BAR", "A\x0b\x1c\x1d\x1e\x1f" "B"}) {
+    HeadlessBackend backend(HeadlessBackend::Options{.stream = true, .plainStream = true});
+    StartConsole(backend);
+    WriteText(text, true);
+    EXPECT_EQ(backend.StreamText(), text + "\n") << "plain lines keep every byte";
+    EXPECT_FALSE(ConsoleInScreenMode());
+  }
+}
+
 struct ColourCase {
   std::optional<int> foreground;
   std::optional<int> background;

@@ -3,6 +3,7 @@
 // end only shows the result.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -90,9 +91,50 @@ void ClearVideo() {
   adapter.pendingOutput = true;
 }
 
+void MoveStreamColumn(int column) {
+  adapter.cursor.column = column;
+  adapter.pendingOutput = true;
+  Backend().StreamColumn(column);
+}
+
+// The bytes that move the cursor or clear the screen, in a stream of lines:
+// only the column is known there, so they act within the current line and
+// never reach a row the program did not write. Cursor home is the start of
+// the line, a clear ends the line (the cursor then stands at column 1 of an
+// empty one), right past column 80 goes to the next line as on the screen,
+// left stops at column 1, up and down keep the column. Plain lines, which
+// cannot move a cursor, show these bytes as their glyphs.
+bool ActInStream(std::uint8_t byte) {
+  if (!Backend().StreamMovesCursor()) return false;
+  const int column = adapter.cursor.column;
+  switch (byte) {
+    case 11:
+      MoveStreamColumn(1);
+      return true;
+    case 12:
+      NextLine();
+      return true;
+    case 28:
+      if (column >= kScreenColumns) NextLine();
+      else MoveStreamColumn(column + 1);
+      return true;
+    case 29: {  // a cursor waiting after column 80 stands on column 80 first
+      const int from = std::min(column, kScreenColumns);
+      if (from > 1) MoveStreamColumn(from - 1);
+      return true;
+    }
+    case 30:
+    case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The bytes that act instead of showing a glyph.
 bool ActOnControl(std::uint8_t byte) {
   Cursor& k = adapter.cursor;
+  if (!adapter.screenMode && (byte == 11 || byte == 12 || (byte >= 28 && byte <= 31))) return ActInStream(byte);
   switch (byte) {
     case 7:  // bell
       Backend().Bell();

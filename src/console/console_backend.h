@@ -41,6 +41,13 @@ class ConsoleBackend {
   // move to column 1 of the next line. Buffered until Flush.
   virtual void StreamGlyph(std::uint8_t character, std::uint8_t attribute) = 0;
   virtual void StreamLineEnd() = 0;
+  // Whether the stream can move its cursor within the current line (a
+  // terminal); plain lines cannot, and the bytes that would move it show as
+  // their glyphs there.
+  virtual bool StreamMovesCursor() const { return true; }
+  // Moves the stream's cursor to this column (1-81) of the current line,
+  // writing nothing. Buffered until Flush.
+  virtual void StreamColumn(int column) { (void)column; }
 
   // The bell of byte 7.
   virtual void Bell() = 0;

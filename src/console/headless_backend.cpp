@@ -25,11 +25,24 @@ void HeadlessBackend::PrepareVideo(VideoMemory& video) {
   if (initialVideo_) video.bytes = initialVideo_->bytes;
 }
 
+// The stream as a terminal line shows it: a glyph after a move within the
+// line writes over what stands there.
 void HeadlessBackend::StreamGlyph(std::uint8_t character, std::uint8_t) {
-  stream_ += static_cast<char>(character);
+  if (streamAt_ < stream_.size()) stream_[streamAt_] = static_cast<char>(character);
+  else stream_ += static_cast<char>(character);
+  ++streamAt_;
 }
 
-void HeadlessBackend::StreamLineEnd() { stream_ += '\n'; }
+void HeadlessBackend::StreamLineEnd() {
+  stream_ += '\n';
+  streamAt_ = stream_.size();
+}
+
+void HeadlessBackend::StreamColumn(int column) {
+  const std::size_t lineStart = stream_.rfind('\n') == std::string::npos ? 0 : stream_.rfind('\n') + 1;
+  streamAt_ = lineStart + static_cast<std::size_t>(column - 1);
+  while (stream_.size() < streamAt_) stream_ += ' ';
+}
 
 void HeadlessBackend::EndRunIfAsked() {
   const long check = endChecks_++;

@@ -34,6 +34,9 @@ class HeadlessBackend : public ConsoleBackend {
     // call numbered endAtCheck (0-based) on; never when endAtCheck < 0.
     long endAtCheck = -1;
     int endStatus = 130;
+    // A stream of plain lines, as when output is not a terminal: no cursor
+    // moves within a line.
+    bool plainStream = false;
   };
 
   HeadlessBackend() : HeadlessBackend(Options{}) {}
@@ -66,6 +69,8 @@ class HeadlessBackend : public ConsoleBackend {
   void PrepareVideo(VideoMemory& video) override;
   void StreamGlyph(std::uint8_t character, std::uint8_t attribute) override;
   void StreamLineEnd() override;
+  bool StreamMovesCursor() const override { return !options_.plainStream; }
+  void StreamColumn(int column) override;
   void Bell() override { ++bells_; }
   void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override;
   void SetClockNeed(double seconds) override { clockNeed_ = seconds; }
@@ -85,6 +90,7 @@ class HeadlessBackend : public ConsoleBackend {
   std::optional<VideoMemory> initialVideo_;
   std::vector<ConsoleEvent> events_;
   std::string stream_;
+  std::size_t streamAt_ = 0;  // where the next glyph goes in stream_
   int bells_ = 0;
   long polls_ = 0;
   long endChecks_ = 0;

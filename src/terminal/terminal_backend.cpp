@@ -111,6 +111,15 @@ class TerminalBackend final : public ConsoleBackend {
     pending_ += "\r\n";
   }
 
+  bool StreamMovesCursor() const override { return caps_.drawing; }
+
+  // CHA (ECMA-48 8.3.9): the column of the current line, which also ends a
+  // wait after the last column.
+  void StreamColumn(int column) override {
+    streamColumn_ = column;
+    pending_ += "\x1b[" + std::to_string(std::min(column, kScreenColumns)) + "G";
+  }
+
   void Bell() override {
     if (caps_.drawing) pending_ += '\a';
   }
