@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@ constexpr double kIdleSeconds = 10;
 
 struct Paths {
   std::string demo, peer, sample, work;
+  std::string slidekit;  // the tool, for the exports of the show (optional)
 };
 
 // ---- statistics ------------------------------------------------------------
@@ -403,6 +405,38 @@ void InstructionCounts(const Paths& paths, Table& table) {
   }
 }
 
+// The sample show made into a page, a recording and a GIF: the time the tool
+// takes (median of 5 runs) and the file's size.
+void Exports(const Paths& paths, Table& table) {
+  if (paths.slidekit.empty()) return;
+  table.Section("exports of the sample show by slidekit: exec to exit, median of 5");
+  struct Export {
+    std::string name, command, file;
+    std::uintmax_t sizeGoal;  // bytes, 0 for none
+  };
+  const std::vector<Export> exports = {{"html", "html", "show.html", 150 * 1024},
+                                       {"cast", "cast", "show.cast", 0},
+                                       {"gif --scale 1", "gif", "show.gif", 1024 * 1024}};
+  for (const Export& e : exports) {
+    const std::string out = paths.work + "/" + e.file;
+    std::string command = "'" + paths.slidekit + "' " + e.command + " '" + paths.sample + "' -o '" + out + "' --force";
+    if (e.command == "gif") command += " --scale 1";
+    std::vector<double> seconds;
+    bool ok = true;
+    for (int round = 0; round < 5; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      ok = ok && std::system(command.c_str()) == 0;
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const std::uintmax_t size = ok ? fs::file_size(out) : 0;
+    const double median = Median(seconds);
+    const bool sizeMet = e.sizeGoal == 0 || size < e.sizeGoal;
+    table.Add({"slidekit " + e.name, Format("%.3f s", median), std::to_string(size / 1024) + " KiB", "",
+               e.sizeGoal ? "< 1 s, < " + std::to_string(e.sizeGoal / 1024) + " KiB" : "< 1 s",
+               YesNo(ok && median < 1.0 && sizeMet)});
+  }
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -412,9 +446,10 @@ int Main(int argc, char** argv) {
     if (flag == "--demo") paths.demo = fs::absolute(argv[i + 1]);
     else if (flag == "--peer") paths.peer = fs::absolute(argv[i + 1]);
     else if (flag == "--sample") paths.sample = fs::absolute(argv[i + 1]);
+    else if (flag == "--slidekit") paths.slidekit = fs::absolute(argv[i + 1]);
   }
   if (paths.demo.empty() || paths.peer.empty() || paths.sample.empty()) {
-    std::fprintf(stderr, "usage: slidaroo_bench --demo Demo.exe --peer bench_peer --sample FOLDER\n");
+    std::fprintf(stderr, "usage: slidaroo_bench --demo Demo.exe --peer bench_peer --sample FOLDER [--slidekit slidekit]\n");
     return 2;
   }
   std::string pattern = (fs::temp_directory_path() / "slidaroo-bench-XXXXXX").string();
@@ -433,6 +468,7 @@ int Main(int argc, char** argv) {
   table.Add({"peak resident size", std::to_string(demoPeak) + " KiB", "ncurses peer " + std::to_string(ncursesPeak) + " KiB",
              Format("%.2f", static_cast<double>(demoPeak) / static_cast<double>(ncursesPeak)), "", ""});
   InstructionCounts(paths, table);
+  Exports(paths, table);
   table.Print();
   std::error_code ignored;
   fs::remove_all(paths.work, ignored);

@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 scripts/build.sh "$dir" >/dev/null
-exec "$dir/bench/slidaroo_bench" --demo "$dir/Demo.exe" --peer "$dir/bench/bench_peer" --sample "$dir/sample"
+exec "$dir/bench/slidaroo_bench" --demo "$dir/Demo.exe" --peer "$dir/bench/bench_peer" --sample "$dir/sample" --slidekit "$dir/slidekit"

@@ -110,7 +110,26 @@ TEST(ToolHtml, EachFragmentAndEachKeyShowsWhatThePlayerShowsPixelForPixel) {
                                          "key:x",       "state",     "key:SPACE", "state", "key:x",     "state",
                                          "click",       "state",     "key:ESCAPE", "state", "shot:key-report"};
   steps.insert(steps.end(), keys.begin(), keys.end());
+  // The page of a monochrome display: the monochrome halves, drawn as such a display draws them.
+  RunToolOk({"html", kSampleShow, "-o", folder / "mono.html", "--mono"});
+  slidekit::ShowSettings monoSettings;
+  monoSettings.mono = true;
+  const slidekit::ShowTimeline mono = slidekit::PlayShow(kSampleShow, monoSettings);
+  const std::vector<std::pair<std::string, VideoMemory>> monoFrames = {
+      {"s1", mono.updates[*slidekit::FirstUpdateShowing(mono, "s1.scp")].video},
+      {"s3", mono.updates[*slidekit::FirstUpdateShowing(mono, "s3.scp")].video},
+      {"s7", mono.updates[*slidekit::FirstUpdateShowing(mono, "s7.scp")].video},
+      {"help", keyed[1]}};
+  steps.push_back("page:" + folder / "mono.html");
+  for (const auto& [fragment, video] : monoFrames) {
+    steps.push_back("open:" + fragment);
+    steps.push_back("shot:mono-" + fragment);
+  }
   const std::vector<std::string> lines = Browse(folder, folder / "show.html", steps);
+  for (const auto& [fragment, video] : monoFrames) {
+    SCOPED_TRACE("monochrome " + fragment);
+    EXPECT_EQ(PixelMismatch(Shot(folder, "mono-" + fragment), PictureOf(video, true, true)), "");
+  }
 
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.fragment);

@@ -5,6 +5,7 @@ chromedriver through Selenium): one browser for all the steps given.
 Usage: browse_show.py PAGE OUT_DIR STEP...
 Steps:
   open[:FRAGMENT]    load the page afresh (with #FRAGMENT)
+  page:PATH          the page that later steps open
   shot:NAME          the canvas as the page shows it, to OUT_DIR/NAME.png (RGB)
   key:KEY            a key typed: one character, or PAGE_UP, HOME, F1, ESCAPE, SPACE
   click              a click on the page
@@ -58,7 +59,9 @@ def main():
             opened = time.monotonic()
             for step in steps:
                 kind, _, arg = step.partition(":")
-                if kind == "open":
+                if kind == "page":
+                    page = os.path.abspath(arg)
+                elif kind == "open":
                     driver.get("about:blank")
                     driver.get("file://" + page + ("#" + arg if arg else ""))
                     opened = time.monotonic()
