@@ -188,6 +188,44 @@ TEST(ToolCast, BlinkingCellsBlinkInTheRecording) {
   }
 }
 
+// The recording holds the very bytes the program writes to a real terminal:
+// the player itself in a pseudo-terminal, on a show without blinking cells
+// (so that no blink edge depends on when the real clock started).
+TEST(ToolCast, HoldsTheBytesThePlayerWritesToARealTerminal) {
+  TemporaryFolder show;
+  const slidekit::ShowTimeline sample = slidekit::PlayShow(kSampleShow, {});
+  std::vector<std::string> still;
+  for (const std::string& name : SampleScreenFiles()) {
+    const auto update = slidekit::FirstUpdateShowing(sample, name);
+    if (update && !slidekit::ShowsBlinkingCells(sample.updates[*update].video, false)) still.push_back(name);
+  }
+  ASSERT_GE(still.size(), 4u);
+  const std::vector<std::string> names = {"Banner.scp", "s0.scp", "s1.scp", "s2.scp"};
+  for (std::size_t k = 0; k < names.size(); ++k)
+    std::filesystem::copy_file(kSampleShow + "/" + still[k], show / names[k]);
+  std::filesystem::copy_file(SLIDAROO_DEMO_EXE, show / "Demo.exe");
+  const std::string set = "cd '" + show.Path() + "' && ./Demo.exe TIMEOUT 1 >/dev/null && ./Demo.exe SCREENS 2 >/dev/null";
+  ASSERT_EQ(std::system(set.c_str()), 0);
+
+  TemporaryFolder folder;
+  for (const auto& [term, colorTerm] : {std::pair<std::string, std::string>{"xterm-256color", ""},
+                                        std::pair<std::string, std::string>{"truecolor", "COLORTERM=truecolor"}}) {
+    SCOPED_TRACE(term);
+    RunToolOk({"cast", show.Path(), "-o", folder / "show.cast", "--force", "--term", term});
+    std::string header;
+    std::string recorded;
+    for (const CastEvent& e : ReadEvents(ReadText(folder / "show.cast"), header)) recorded += e.bytes;
+
+    testing::PtyOptions options;
+    options.workingDirectory = show.Path();
+    if (!colorTerm.empty()) options.extraEnvironment = {colorTerm};
+    PtySession player({show / "Demo.exe"}, options);
+    ASSERT_EQ(player.WaitForExit(60), 0);
+    EXPECT_GT(recorded.size(), 4000u);
+    EXPECT_EQ(player.Output(), recorded);
+  }
+}
+
 TEST(ToolCast, RefusesAWrongTerminalOrValueAndAMissingFolder) {
   TemporaryFolder folder;
   struct Case {

@@ -64,6 +64,8 @@ std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal) {
                                     slidaroo::RendererFeatures{caps.repeatGlyph, caps.eraseInColour});
   bool shownPhase = true;
   const DisplayUpdate* last = nullptr;
+  // The PC's cursor shape goes out with the first update.
+  std::string pending = caps.cursor.pcCursor;
   for (const DisplayUpdate& update : timeline.updates) {
     if (last) {
       for (std::int64_t edge = (last->tick / slidaroo::kBlinkTicks + 1) * slidaroo::kBlinkTicks; edge <= update.tick;
@@ -77,17 +79,18 @@ std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal) {
     }
     slidaroo::VideoMemory video = update.video;
     shownPhase = BlinkVisibleAt(update.tick);
-    AddEvent(cast, update.tick, renderer.Update(video, update.cursor, shownPhase));
+    AddEvent(cast, update.tick, pending + renderer.Update(video, update.cursor, shownPhase));
+    pending.clear();
     last = &update;
   }
   // The terminal handed back: blinking cells left visible, the cursor where
-  // the adapter's stands, shown.
+  // the adapter's stands, shown, in the terminal's own shape.
   if (last) {
     std::string end;
     slidaroo::VideoMemory still = last->video;
     still.touched.reset();
     if (renderer.HasBlinkingCells()) end += renderer.Update(still, last->cursor, true);
-    end += renderer.EndAtCursor(last->cursor) + "\x1b[?25h";
+    end += renderer.EndAtCursor(last->cursor) + "\x1b[?25h" + caps.cursor.userCursor;
     AddEvent(cast, timeline.endTick, end);
   }
   return cast;

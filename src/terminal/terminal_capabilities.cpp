@@ -60,6 +60,26 @@ TerminalCapabilities ClassifyTerminal(const TerminalEnvironment& environment, co
   return caps;
 }
 
+namespace {
+
+// What the loaded entry (when there is one) offers: the renderer's repeat and
+// erase, and the cursor shapes.
+void ReadEntryCapabilities(const TerminalEnvironment& environment, bool loaded, TerminalCapabilities& caps) {
+  std::optional<std::string> underline, reset;
+  if (loaded) {
+    caps.repeatGlyph = HasString("rep");
+    caps.eraseInColour = HasString("ech") && tigetflag("bce") > 0;
+    if (HasString("Ss")) {
+      // Ss takes the DECSCUSR number: 3 is a blinking underline.
+      if (const char* set = tiparm(tigetstr("Ss"), 3)) underline = std::string(set);
+    }
+    reset = StringOf("Se");
+  }
+  caps.cursor = ChooseCursorShapes(environment.term, underline, reset);
+}
+
+}  // namespace
+
 TerminalEnvironment ReadTerminalEnvironment() {
   return {Variable("TERM"), Variable("COLORTERM"), Variable("NO_COLOR")};
 }
@@ -77,17 +97,7 @@ TerminalCapabilities ProbeTerminal(const TerminalEnvironment& environment, int i
     if (terminfoLoaded) facts.terminfoColours = tigetnum("colors");
   }
   TerminalCapabilities caps = ClassifyTerminal(environment, facts);
-  std::optional<std::string> underline, reset;
-  if (caps.drawing && terminfoLoaded) {
-    caps.repeatGlyph = HasString("rep");
-    caps.eraseInColour = HasString("ech") && tigetflag("bce") > 0;
-    if (HasString("Ss")) {
-      // Ss takes the DECSCUSR number: 3 is a blinking underline.
-      if (const char* set = tiparm(tigetstr("Ss"), 3)) underline = std::string(set);
-    }
-    reset = StringOf("Se");
-  }
-  if (caps.drawing) caps.cursor = ChooseCursorShapes(environment.term, underline, reset);
+  if (caps.drawing) ReadEntryCapabilities(environment, terminfoLoaded, caps);
   return caps;
 }
 
@@ -102,9 +112,8 @@ TerminalCapabilities DescribeTerminal(const TerminalEnvironment& environment) {
     if (loaded) facts.terminfoColours = tigetnum("colors");
   }
   TerminalCapabilities caps = ClassifyTerminal(environment, facts);
+  ReadEntryCapabilities(environment, loaded, caps);
   if (loaded) {
-    caps.repeatGlyph = HasString("rep");
-    caps.eraseInColour = HasString("ech") && tigetflag("bce") > 0;
     TERMINAL* const asked = set_curterm(running);
     if (asked != running) del_curterm(asked);
   }
