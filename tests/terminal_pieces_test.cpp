@@ -8,7 +8,7 @@
 #include "terminal/colour_query.h"
 #include "terminal/cursor_position_report.h"
 #include "terminal/terminal_capabilities.h"
-#include "terminal/terminal_clock.h"
+#include "console/tick_clock.h"
 
 namespace slidaroo {
 namespace {
@@ -117,8 +117,8 @@ TEST(ColourAnswers, TheAnswersShowTheDepth) {
   EXPECT_EQ(palette.Depth(D::Monochrome), D::Monochrome);
 }
 
-TEST(TerminalClock, CountsTicksFromTheLocalTimeAtStartWithoutWrapping) {
-  const TerminalClock clock(86399.0, 1000.0);  // one second before midnight
+TEST(TickClock, CountsTicksFromTheLocalTimeAtStartWithoutWrapping) {
+  const TickClock clock(86399.0, 1000.0);  // one second before midnight
   EXPECT_NEAR(clock.Seconds(1000.0), 86399.0, 1 / 18.2);
   // Past midnight the count goes on, so a wait across it ends on time.
   EXPECT_NEAR(clock.Seconds(1002.0), 86401.0, 1 / 18.2);
@@ -132,8 +132,8 @@ TEST(TerminalClock, CountsTicksFromTheLocalTimeAtStartWithoutWrapping) {
   EXPECT_EQ(clock.Ticks(999.0), clock.Ticks(1000.0));
 }
 
-TEST(TerminalClock, NamesTheMomentOfTheNextTickAndTheBlinkPhases) {
-  const TerminalClock clock(36000.02, 50.0);
+TEST(TickClock, NamesTheMomentOfTheNextTickAndTheBlinkPhases) {
+  const TickClock clock(36000.02, 50.0);
   for (double now : {50.0, 50.01, 50.3, 123.456}) {
     const double next = clock.NextTickAt(now);
     EXPECT_GT(next, now);
@@ -151,8 +151,8 @@ TEST(TerminalClock, NamesTheMomentOfTheNextTickAndTheBlinkPhases) {
 // A wait that needs the clock only once it passes a second sleeps to the
 // first tick at which Seconds() does, never earlier and never a tick later;
 // a need already met waits for the next tick; blink edges fall every 5 ticks.
-TEST(TerminalClock, FindsTheFirstTickPastAClockNeedAndTheNextBlinkEdge) {
-  const TerminalClock clock(36000.3, 10.0);
+TEST(TickClock, FindsTheFirstTickPastAClockNeedAndTheNextBlinkEdge) {
+  const TickClock clock(36000.3, 10.0);
   for (double now : {10.0, 10.4, 11.77, 40.0}) {
     for (double need : {36001.0, 36005.0, 36029.0, 36040.5, 36000.0 + 1 / 18.2}) {
       SCOPED_TRACE(::testing::Message() << now << " " << need);

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_pixels.h"
+
 namespace slidekit {
 
-inline constexpr int kGlyphWidth = 8;
-inline constexpr int kGlyphHeight = 16;
+using slidaroo::kGlyphHeight;
+using slidaroo::kGlyphWidth;
 
 struct CodePageFont {
   // The pixel rows of each byte's glyph, top first; bit 7 is the left pixel.
-  std::array<std::array<std::uint8_t, kGlyphHeight>, 256> glyphs{};
+  slidaroo::FontGlyphs glyphs{};
   // Bytes whose character the font lacks (they draw blank).
   std::vector<std::uint8_t> missing;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/cell_look.h"
+#include "console/screen_pixels.h"
 
 namespace slidekit {
 
@@ -12,8 +13,6 @@ namespace {
 
 using slidaroo::Rgb;
 
-constexpr Rgb kMonoNormal{0xAA, 0xAA, 0xAA};
-constexpr Rgb kMonoBright{0xFF, 0xFF, 0xFF};
 constexpr Rgb kMonoBlack{0x00, 0x00, 0x00};
 
 void DrawGlyph(const CodePageFont& font, std::uint8_t glyph, Rgb fg, Rgb bg, bool underline, Picture& picture, int x,
@@ -43,17 +42,9 @@ std::optional<long> ShowPosition(const std::string& path) {
 CellPaint PaintOf(std::uint8_t character, std::uint8_t attribute, bool mono, bool blinkVisible) {
   const slidaroo::ColourDepth depth = mono ? slidaroo::ColourDepth::Monochrome : slidaroo::ColourDepth::TrueColour;
   const slidaroo::CellLook look = slidaroo::LookOf(character, attribute, depth, blinkVisible);
-  CellPaint paint{look.glyph, slidaroo::kPcPalette[look.pen.foreground & 15],
-                  slidaroo::kPcPalette[look.pen.background & 7], look.pen.underline};
-  if (mono) {
-    paint.foreground = look.pen.bold ? kMonoBright : kMonoNormal;
-    paint.background = kMonoBlack;
-    if (look.pen.reverse) {
-      paint.foreground = kMonoBlack;
-      paint.background = kMonoNormal;
-    }
-  }
-  return paint;
+  // The colours as the window draws them too.
+  const slidaroo::CellColours colours = slidaroo::ColoursOfLook(look, mono);
+  return CellPaint{look.glyph, colours.foreground, colours.background, look.pen.underline};
 }
 
 void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,

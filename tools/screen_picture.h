@@ -11,8 +11,8 @@
 
 namespace slidekit {
 
-inline constexpr int kScreenPixelWidth = slidaroo::kImageColumns * kGlyphWidth;   // 640
-inline constexpr int kScreenPixelHeight = slidaroo::kImageRows * kGlyphHeight;    // 400
+using slidaroo::kScreenPixelHeight;  // 400
+using slidaroo::kScreenPixelWidth;   // 640
 
 // Draws the screen with its top-left corner at (x, y): each cell's glyph in
 // its foreground over its background, blinking cells in their visible phase

@@ -25,7 +25,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_capabilities.h"
-#include "terminal/terminal_clock.h"
+#include "console/tick_clock.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/tty_mode.h"
 
@@ -65,7 +65,7 @@ class TerminalBackend final : public ConsoleBackend {
  public:
   TerminalBackend()
       : caps_(ProbeTerminal(ReadTerminalEnvironment(), kInput, kOutput)),
-        clock_(TerminalClock::StartNow()),
+        clock_(TickClock::StartNow()),
         decoder_(TerminfoLoaded() ? TerminfoKeySequences() : std::vector<KeySequence>{}) {
     if (caps_.drawing) signalsInstalled_ = signals_.Install();
   }
@@ -517,7 +517,7 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   TerminalCapabilities caps_;
-  TerminalClock clock_;
+  TickClock clock_;
   KeyDecoder decoder_;
   TtyMode tty_;
   TerminalSignals signals_;

@@ -1,6 +1,6 @@
-// The clock of the terminal back end: the local time of day at start plus the
-// monotonic time elapsed since, counted in ticks of 1/18.2 s as the PC's timer
-// counts them. It never wraps at midnight and never jumps with clock
+// The clock of the real back ends (terminal and window): the local time of day
+// at start plus the monotonic time elapsed since, counted in ticks of 1/18.2 s
+// as the PC's timer counts them. It never wraps at midnight and never jumps with clock
 // adjustments, so no wait can freeze or be cut short.
 #pragma once
 
@@ -13,13 +13,13 @@ inline constexpr double kTicksPerSecond = 18.2;
 // Blinking cells change phase every this many ticks.
 inline constexpr std::int64_t kBlinkTicks = 5;
 
-class TerminalClock {
+class TickClock {
  public:
   // startOfDay: seconds since local midnight at the moment the monotonic
   // clock read monotonicStart.
-  TerminalClock(double startOfDay, double monotonicStart);
+  TickClock(double startOfDay, double monotonicStart);
   // From the system's clocks, now.
-  static TerminalClock StartNow();
+  static TickClock StartNow();
 
   // Ticks since the midnight before start.
   std::int64_t Ticks(double monotonicNow) const;

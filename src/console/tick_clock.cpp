@@ -1,4 +1,4 @@
-#include "terminal/terminal_clock.h"
+#include "console/tick_clock.h"
 
 #include <time.h>
 
@@ -7,33 +7,33 @@
 
 namespace slidaroo {
 
-TerminalClock::TerminalClock(double startOfDay, double monotonicStart)
+TickClock::TickClock(double startOfDay, double monotonicStart)
     : startOfDay_(startOfDay), monotonicStart_(monotonicStart), startTicks_(Ticks(monotonicStart)) {}
 
-TerminalClock TerminalClock::StartNow() {
+TickClock TickClock::StartNow() {
   const double monotonic = MonotonicSeconds();
-  return TerminalClock(LocalSecondsOfDay(), monotonic);
+  return TickClock(LocalSecondsOfDay(), monotonic);
 }
 
-std::int64_t TerminalClock::Ticks(double monotonicNow) const {
+std::int64_t TickClock::Ticks(double monotonicNow) const {
   const double elapsed = std::max(0.0, monotonicNow - monotonicStart_);
   return static_cast<std::int64_t>(std::floor((startOfDay_ + elapsed) * kTicksPerSecond));
 }
 
-double TerminalClock::Seconds(double monotonicNow) const {
+double TickClock::Seconds(double monotonicNow) const {
   return static_cast<double>(Ticks(monotonicNow)) / kTicksPerSecond;
 }
 
-double TerminalClock::NextTickAt(double monotonicNow) const { return TickAt(Ticks(monotonicNow) + 1); }
+double TickClock::NextTickAt(double monotonicNow) const { return TickAt(Ticks(monotonicNow) + 1); }
 
-double TerminalClock::TickAt(std::int64_t tick) const {
+double TickClock::TickAt(std::int64_t tick) const {
   double at = monotonicStart_ + static_cast<double>(tick) / kTicksPerSecond - startOfDay_;
   // Rounding may put the boundary a hair before the tick really changes.
   while (Ticks(at) < tick) at = std::nextafter(at, at + 1.0);
   return at;
 }
 
-std::optional<std::int64_t> TerminalClock::FirstTickPast(double seconds, double monotonicNow) const {
+std::optional<std::int64_t> TickClock::FirstTickPast(double seconds, double monotonicNow) const {
   const std::int64_t next = Ticks(monotonicNow) + 1;
   // Beyond any day the run can last: no tick to wake at.
   if (std::isnan(seconds) || seconds > 1e12) return std::nullopt;
@@ -45,12 +45,12 @@ std::optional<std::int64_t> TerminalClock::FirstTickPast(double seconds, double 
   return std::max(tick, next);
 }
 
-std::int64_t TerminalClock::NextBlinkEdge(double monotonicNow) const {
+std::int64_t TickClock::NextBlinkEdge(double monotonicNow) const {
   const std::int64_t sinceStart = Ticks(monotonicNow) - startTicks_;
   return startTicks_ + (sinceStart / kBlinkTicks + 1) * kBlinkTicks;
 }
 
-bool TerminalClock::BlinkVisible(double monotonicNow) const {
+bool TickClock::BlinkVisible(double monotonicNow) const {
   return (Ticks(monotonicNow) - startTicks_) / kBlinkTicks % 2 == 0;
 }
 
