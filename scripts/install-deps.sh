@@ -19,6 +19,10 @@ packages=(
   chromium chromium-driver python3-selenium  # a real browser that the tests play a show's web page in
   asciinema                               # a real player of terminal recordings, for the tests of slidekit cast
   python3-pil                             # decoding the animated GIF frame by frame in its test
+  libsdl2-dev                             # the window back end (a window of its own where no terminal is)
+  libx11-dev                              # the window tests read the window's pixels back and close it
+  xvfb                                    # a display server of its own for the window tests
+  xdotool                                 # keys typed into the window in its tests
 )
 
 missing=()

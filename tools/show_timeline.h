@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/video_memory.h"
-#include "terminal/terminal_clock.h"
+#include "console/tick_clock.h"
 
 namespace slidekit {
 

@@ -73,6 +73,7 @@ int ReportUnhandledError(const UnhandledError& error) {
   try {
     WriteText("", true);
     WriteText(error.name + error.detail, true);
+    KeepFinalLine(error.name + error.detail, true);
   } catch (const ProgramEnd& end) {
     return end.status;  // the terminal is gone
   } catch (const UnhandledError&) {
@@ -96,6 +97,14 @@ int FinishDisplay(ConsoleBackend& backend, int status) {
 }
 
 }  // namespace
+
+bool RunDrawsFullScreen(const std::vector<std::string>& arguments) {
+  ResetCommandLine();
+  ParseCommandLine(TakeCommandLine(arguments));
+  const bool fullScreen = ScreenNeedOfRun().rows > 0;
+  ResetCommandLine();  // a run splits the words again from the start
+  return fullScreen;
+}
 
 int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend) {
   ResetProgramState();

@@ -14,4 +14,9 @@ namespace slidaroo {
 // afresh, so tests may call it many times.
 int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend);
 
+// True when these arguments start a run that draws the whole screen (the
+// demo, the information page); false for the settings commands and error
+// lines, which only write lines.
+bool RunDrawsFullScreen(const std::vector<std::string>& arguments);
+
 }  // namespace slidaroo

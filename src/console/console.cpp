@@ -302,6 +302,10 @@ void ClearScreen() {
   ClearVideo();
 }
 
+void KeepFinalLine(std::string_view text, bool failure) {
+  if (adapter.backend) Backend().KeepFinalLine(text, failure);
+}
+
 void FlushConsole() {
   if (!adapter.backend) return;
   Backend().Flush(adapter.video, adapter.cursor, adapter.screenMode);

@@ -55,6 +55,10 @@ const VideoMemory& ConsoleVideo();
 Cursor ConsoleCursor();
 std::uint8_t ConsoleAttribute();
 bool ConsoleInScreenMode();
+// Hands the run's last line (the end-of-run report, or an unhandled error's
+// line when `failure`) to the display, for one that does not stay after the
+// run; the text is written to the screen as usual besides.
+void KeepFinalLine(std::string_view text, bool failure);
 // Brings the display up to date (at exit, and before a poll).
 void FlushConsole();
 // Ends the run at once (ProgramEnd) when a signal or a lost display has asked

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "console/console_event.h"
 #include "console/video_memory.h"
@@ -100,6 +101,15 @@ class ConsoleBackend {
   // its end that no poll has acted on yet: a signal that ends the program, a
   // terminal that is gone. Long work calls it between its steps.
   virtual void EndRunIfAsked() {}
+
+  // The run's last words, in code page 437: the end-of-run report, or the
+  // line of an unhandled error (`failure`). They are also on the display; a
+  // display that does not stay after the run (a window) hands them on as a
+  // plain line when it is closed.
+  virtual void KeepFinalLine(std::string_view text, bool failure) {
+    (void)text;
+    (void)failure;
+  }
 
   // Hands the display back at the end of the run, after the last Flush.
   virtual void Finish() {}

@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console_backend.h"
@@ -61,6 +63,8 @@ class HeadlessBackend : public ConsoleBackend {
   std::size_t KeysLeft() const { return keys_.size(); }
   // The stream output so far as code page 437 bytes, "\n" for each line end.
   const std::string& StreamText() const { return stream_; }
+  // The last line the run handed on to keep, and whether it was a failure.
+  const std::optional<std::pair<std::string, bool>>& FinalLine() const { return finalLine_; }
 
   bool Monochrome() const override { return options_.monochrome; }
   bool StartsAsStream() const override { return options_.stream; }
@@ -78,6 +82,7 @@ class HeadlessBackend : public ConsoleBackend {
   double ClockSeconds() override { return clock_; }
   void Record(const ConsoleEvent& event) override { events_.push_back(event); }
   void EndRunIfAsked() override;
+  void KeepFinalLine(std::string_view text, bool failure) override { finalLine_.emplace(std::string(text), failure); }
 
  private:
   struct TimedKey {
@@ -91,6 +96,7 @@ class HeadlessBackend : public ConsoleBackend {
   std::vector<ConsoleEvent> events_;
   std::string stream_;
   std::size_t streamAt_ = 0;  // where the next glyph goes in stream_
+  std::optional<std::pair<std::string, bool>> finalLine_;
   int bells_ = 0;
   long polls_ = 0;
   long endChecks_ = 0;

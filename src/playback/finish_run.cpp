@@ -25,7 +25,13 @@ const std::string kMakerText = " " + std::string(kMakerName) + " ";
 // The texts of a report, one write each, a line end after the last.
 void WriteReport(std::string_view outcome) {
   const std::array<std::string_view, 5> texts = {kMakerText, kProgramName, " ", kVersionText, outcome};
-  for (std::size_t i = 0; i < texts.size(); ++i) WriteText(texts[i], i + 1 == texts.size());
+  std::string line;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    WriteText(texts[i], i + 1 == texts.size());
+    line += texts[i];
+  }
+  // The run's result, for a display that closes when the run ends.
+  KeepFinalLine(line, false);
 }
 
 }  // namespace

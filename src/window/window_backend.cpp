@@ -1,0 +1,417 @@
+// The window back end: SDL2's renderer with one streaming texture of 640 x 400
+// pixels, scaled by a whole number with nearest-pixel sampling and centred on
+// black. Video memory is the truth of what the window shows; every exposure
+// or resize draws it again. A wait blocks in SDL's event wait until the next
+// clock tick or blink edge, a key, a window event or a signal, and the window
+// is drawn only when video memory, the cursor or the blink phase changed.
+#include "window/window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/code_page_437.h"
+#include "console/console.h"
+#include "console/tick_clock.h"
+#include "window/vga_font.h"
+#include "window/window_frame.h"
+#include "window/window_keys.h"
+#include "window/window_layout.h"
+#include "window/window_signals.h"
+
+namespace slidaroo {
+
+namespace {
+
+static_assert(sizeof(Rgb) == 3, "the frame is converted from packed 24-bit RGB");
+
+// Closing the window ends the run as a terminal's hang-up does.
+constexpr int kWindowClosedStatus = 129;
+constexpr int kSignalStatusBase = 128;
+constexpr int kInterruptSignal = 2;  // SIGINT, as Ctrl-C in a terminal
+constexpr int kQuitSignal = 3;       // SIGQUIT, as Ctrl-\ in a terminal
+// Keys typed ahead and not yet taken; more are dropped, as a full keyboard
+// buffer drops them.
+constexpr std::size_t kMaxWaitingKeys = 256;
+constexpr char kWindowTitle[] = "Slidaroo";
+// No wait sleeps longer than this, whatever the caller's clock need.
+constexpr double kLongestSleepSeconds = 60.0;
+
+int MillisecondsUntil(double deadline, double now) {
+  const double ms = std::ceil((deadline - now) * 1000.0);
+  return static_cast<int>(std::clamp(ms, 0.0, 60'000.0));
+}
+
+class WindowBackend final : public ConsoleBackend {
+ public:
+  explicit WindowBackend(WindowSettings settings) : settings_(settings), clock_(TickClock::StartNow()) {}
+  ~WindowBackend() override { Close(); }
+
+  bool Monochrome() const override { return settings_.monochrome; }
+  // The adapter addresses the whole window from the start, so no stream
+  // output ever comes here.
+  bool StartsAsStream() const override { return false; }
+  void StreamGlyph(std::uint8_t, std::uint8_t) override {}
+  void StreamLineEnd() override {}
+
+  // The window's own way to ask for attention.
+  void Bell() override {
+    if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+  }
+
+  std::string CheckFullScreen(int, int) override { return window_ ? std::string() : Open(); }
+
+  void Flush(VideoMemory& video, Cursor cursor, bool) override {
+    if (video_ != &video) fullRedraw_ = true;
+    changed_ |= video.touched;
+    video.touched.reset();
+    if (cursor != cursor_) {
+      MarkCursor(cursor_);
+      MarkCursor(cursor);
+    }
+    video_ = &video;
+    cursor_ = cursor;
+    Present();
+  }
+
+  std::string PollKey() override {
+    DeliverEnd();
+    if (keys_.empty() && window_) {
+      Wait();
+      Present();
+    }
+    if (keys_.empty()) return {};
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+
+  double ClockSeconds() override { return clock_.Seconds(MonotonicSeconds()); }
+
+  void SetClockNeed(double seconds) override { clockNeed_ = seconds; }
+
+  void EndRunIfAsked() override {
+    DeliverEnd();
+    if (const int n = WindowSignals::Terminating(); n != 0) EndRun(kSignalStatusBase + n);
+  }
+
+  void KeepFinalLine(std::string_view text, bool failure) override {
+    finalLine_ = std::string();
+    for (const char c : text) finalLine_->append(GlyphUtf8(static_cast<std::uint8_t>(c)));
+    finalLineIsFailure_ = failure;
+  }
+
+  void Finish() override {
+    if (const int n = WindowSignals::Terminating(); n != 0 && !endStatus_) endStatus_ = kSignalStatusBase + n;
+    Close();
+    // The window is gone: the run's result as a plain line, the report on
+    // standard output and an unhandled error's line on standard error.
+    if (finalLine_) {
+      std::FILE* out = finalLineIsFailure_ ? stderr : stdout;
+      std::fprintf(out, "%s\n", finalLine_->c_str());
+      std::fflush(out);
+      finalLine_.reset();
+    }
+    // A signal that no poll has reported yet ends the run with its own status.
+    if (endStatus_ && !endDelivered_) {
+      endDelivered_ = true;
+      throw ProgramEnd{*endStatus_};
+    }
+  }
+
+ private:
+  // ---- the window ----------------------------------------------------------
+
+  // Opens the window; the line of refusal when the display cannot be used.
+  std::string Open() {
+    // Signals are this back end's own business, and the picture is scaled
+    // with the nearest pixel.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window's own pixels, not a GL texture behind them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Refusal();
+    videoStarted_ = true;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ != static_cast<std::uint32_t>(-1)) signals_.Install(wakeEvent_);
+
+    SDL_Rect usable{0, 0, 2 * kScreenPixelWidth, 2 * kScreenPixelHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = WindowScale({usable.w, usable.h});
+    if (settings_.fullscreen) {
+      // The whole display from the start, so that it is filled even where no
+      // window manager acts on the request for the full screen (a kiosk).
+      SDL_Rect display{0, 0, kScreenPixelWidth, kScreenPixelHeight};
+      SDL_GetDisplayBounds(0, &display);
+      window_ = SDL_CreateWindow(kWindowTitle, display.x, display.y, display.w, display.h,
+                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    } else {
+      window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kScreenPixelWidth * scale, kScreenPixelHeight * scale, SDL_WINDOW_RESIZABLE);
+    }
+    if (!window_) return Refusal();
+    // SDL's own renderer first: a text screen needs no graphics processor,
+    // it keeps the window's pixels between presents, and it starts no
+    // threads (a GL that draws on the processor starts one for each core).
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return Refusal();
+    SDL_RendererInfo info{};
+    keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The texture in the window's own format, so that drawing it is a copy.
+    textureFormat_ = SDL_GetWindowPixelFormat(window_);
+    if (SDL_BITSPERPIXEL(textureFormat_) != 24 || SDL_BYTESPERPIXEL(textureFormat_) != 4)
+      textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, kScreenPixelWidth,
+                                 kScreenPixelHeight);
+    if (!texture_) return Refusal();
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // a kiosk shows no mouse pointer
+    SDL_StartTextInput();
+    fullRedraw_ = true;
+    Present();
+    return {};
+  }
+
+  std::string Refusal() {
+    const std::string line = std::string("Slidaroo could not open a window: ") + SDL_GetError();
+    Close();
+    return line.substr(0, 80);
+  }
+
+  void Close() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    signals_.Uninstall();
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+  }
+
+  bool BlinkVisible() const { return clock_.BlinkVisible(MonotonicSeconds()); }
+
+  // Draws what changed of video memory into the texture, and the texture into
+  // the window at the largest whole-number scale that fits, centred on black.
+  // SDL's own renderer keeps the window's pixels between presents, so there
+  // only the changed cells are drawn again (a blink edge costs its blinking
+  // cells and the cursor); any other renderer draws the whole picture.
+  void Present() {
+    if (!renderer_) return;
+    const bool blinkVisible = BlinkVisible();
+    if (video_ && blinkVisible != shownBlinkPhase_) MarkBlinking();
+    if (!keepsPixels_) fullRedraw_ = true;
+    if (!fullRedraw_ && changed_.none()) return;
+    if (video_) {
+      const FrameState state{settings_.monochrome, blinkVisible, cursor_};
+      if (fullRedraw_ || pixels_.empty()) {
+        DrawFrame(*video_, state, kVgaFont, pixels_);
+      } else {
+        DrawFrameCells(*video_, state, kVgaFont, changed_, pixels_);
+      }
+      UploadRows(fullRedraw_);
+    }
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const ImagePlacement place = PlaceImage({width, height});
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    if (fullRedraw_) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      if (video_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    } else {
+      for (const SDL_Rect& cells : ChangedSpans()) {
+        const SDL_Rect clip{place.x + cells.x * place.scale, place.y + cells.y * place.scale, cells.w * place.scale,
+                            cells.h * place.scale};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+      }
+      SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    SDL_RenderPresent(renderer_);
+    shownBlinkPhase_ = blinkVisible;
+    fullRedraw_ = false;
+    changed_.reset();
+  }
+
+  // The blinking cells and the cursor change with the blink phase.
+  void MarkBlinking() {
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenColumns; ++c)
+        if (video_->Attribute(r, c) & 0x80) changed_.set(static_cast<std::size_t>(r * kScreenColumns + c));
+    MarkCursor(cursor_);
+  }
+
+  void MarkCursor(Cursor cursor) {
+    const int r = std::clamp(cursor.row, 1, kScreenRows) - 1, c = std::clamp(cursor.column, 1, kScreenColumns) - 1;
+    changed_.set(static_cast<std::size_t>(r * kScreenColumns + c));
+  }
+
+  // The changed cells of each row, from the first to the last, in pixels of
+  // the picture at 1x.
+  std::vector<SDL_Rect> ChangedSpans() const {
+    std::vector<SDL_Rect> spans;
+    for (int r = 0; r < kScreenRows; ++r) {
+      int first = -1, last = -1;
+      for (int c = 0; c < kScreenColumns; ++c)
+        if (changed_.test(static_cast<std::size_t>(r * kScreenColumns + c))) {
+          if (first < 0) first = c;
+          last = c;
+        }
+      if (first >= 0)
+        spans.push_back({first * kGlyphWidth, r * kGlyphHeight, (last - first + 1) * kGlyphWidth, kGlyphHeight});
+    }
+    return spans;
+  }
+
+  // The frame's changed rows (or all of it) into the texture, in its format.
+  void UploadRows(bool all) {
+    const std::vector<SDL_Rect> spans =
+        all ? std::vector<SDL_Rect>{{0, 0, kScreenPixelWidth, kScreenPixelHeight}} : ChangedSpans();
+    constexpr int kFramePitch = kScreenPixelWidth * static_cast<int>(sizeof(Rgb));
+    for (const SDL_Rect& span : spans) {
+      void* locked = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture_, &span, &locked, &pitch) != 0) continue;
+      const Rgb* from = pixels_.data() + static_cast<std::size_t>(span.y) * kScreenPixelWidth + static_cast<std::size_t>(span.x);
+      SDL_ConvertPixels(span.w, span.h, SDL_PIXELFORMAT_RGB24, from, kFramePitch, textureFormat_, locked, pitch);
+      SDL_UnlockTexture(texture_);
+    }
+  }
+
+  // ---- events --------------------------------------------------------------
+
+  // Blocks until the first tick at which the caller's clock need is met (the
+  // next tick for a plain poll) or the next blink edge (the cursor blinks on
+  // every screen), or an event (at once when one is waiting); then takes
+  // every event that came with it.
+  void Wait() {
+    const double now = MonotonicSeconds();
+    double until = std::min(now + kLongestSleepSeconds, clock_.TickAt(clock_.NextBlinkEdge(now)));
+    if (const auto tick = clock_.FirstTickPast(clockNeed_, now)) until = std::min(until, clock_.TickAt(*tick));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, std::max(1, MillisecondsUntil(until, now))) != 1) return;
+    Handle(event);
+    // The wait has read the display's queue; what it found is taken without
+    // asking the display again.
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
+  }
+
+  void Handle(const SDL_Event& event) {
+    if (event.type == wakeEvent_) {
+      if (const int n = WindowSignals::Terminating(); n != 0) EndRun(kSignalStatusBase + n);
+      return;
+    }
+    switch (event.type) {
+      case SDL_QUIT:
+        EndRun(kWindowClosedStatus);
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            EndRun(kWindowClosedStatus);
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fullRedraw_ = true;
+            break;
+          default:
+            break;
+        }
+        return;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        fullRedraw_ = true;
+        return;
+      case SDL_KEYDOWN: {
+        const PressResult press = PcKeyOfPress(event.key.keysym.sym, event.key.keysym.mod);
+        // A press that is a key by itself may also come as text (Alt with a
+        // letter): that text is not a second key.
+        textIsPress_ = press.meaning != PressMeaning::kNone;
+        if (press.meaning == PressMeaning::kInterrupt) EndRun(kSignalStatusBase + kInterruptSignal);
+        if (press.meaning == PressMeaning::kQuit) EndRun(kSignalStatusBase + kQuitSignal);
+        if (press.meaning == PressMeaning::kKey) AddKey(press.key);
+        return;
+      }
+      case SDL_TEXTINPUT:
+        if (textIsPress_) {
+          textIsPress_ = false;
+          return;
+        }
+        for (std::string& key : PcKeysOfText(event.text.text)) AddKey(std::move(key));
+        return;
+      default:
+        return;
+    }
+  }
+
+  void AddKey(std::string key) {
+    if (keys_.size() < kMaxWaitingKeys) keys_.push_back(std::move(key));
+  }
+
+  // ---- the end -------------------------------------------------------------
+
+  [[noreturn]] void EndRun(int status) {
+    endStatus_ = status;
+    endDelivered_ = true;
+    throw ProgramEnd{status};
+  }
+
+  void DeliverEnd() {
+    if (endStatus_ && !endDelivered_) EndRun(*endStatus_);
+  }
+
+  WindowSettings settings_;
+  TickClock clock_;
+  double clockNeed_ = kEveryTick;
+  WindowSignals signals_;
+  bool videoStarted_ = false;
+  std::uint32_t wakeEvent_ = static_cast<std::uint32_t>(-1);
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+
+  FramePixels pixels_;
+  VideoMemory* video_ = nullptr;  // the adapter's, from the last update
+  Cursor cursor_;
+  std::uint32_t textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  bool keepsPixels_ = false;  // the renderer keeps the window's pixels between presents
+  std::bitset<kScreenCells> changed_;  // cells to draw again
+  bool fullRedraw_ = true;
+  bool shownBlinkPhase_ = true;
+
+  std::deque<std::string> keys_;
+  bool textIsPress_ = false;
+
+  std::optional<std::string> finalLine_;  // UTF-8
+  bool finalLineIsFailure_ = false;
+  std::optional<int> endStatus_;
+  bool endDelivered_ = false;
+};
+
+}  // namespace
+
+WindowSettings ReadWindowSettings(const char* noColor, const char* windowMode) {
+  WindowSettings settings;
+  settings.monochrome = noColor != nullptr && noColor[0] != '\0';
+  settings.fullscreen = windowMode != nullptr && std::strcmp(windowMode, "fullscreen") == 0;
+  return settings;
+}
+
+std::unique_ptr<ConsoleBackend> CreateWindowBackend(WindowSettings settings) {
+  return std::make_unique<WindowBackend>(settings);
+}
+
+}  // namespace slidaroo

@@ -1,0 +1,93 @@
+// A display server of the test's own (Xvfb on a free display number that it
+// picks itself), a program started on it with no terminal, and the means to
+// look at and act on its window: the window's pixels read back, keys typed
+// with xdotool, the window closed as a window manager closes it.
+//
+// Waiting here is real time, since real processes run; every wait has a limit
+// and returns whether the condition came true.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/pc_palette.h"
+
+namespace slidaroo::testing {
+
+// A picture read back from the display, row by row, top first.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  const Rgb& At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+};
+
+class VirtualDisplay {
+ public:
+  // Starts Xvfb with one screen of this size in 24-bit colour.
+  VirtualDisplay(int width, int height);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":N", for DISPLAY.
+  const std::string& Name() const { return name_; }
+
+  // The top-level window with this title, once it is mapped; 0 when none
+  // comes within `seconds`.
+  unsigned long WaitForWindow(const std::string& title, double seconds = 20);
+  // The window's position on the screen and its size.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<Geometry> WindowGeometry(unsigned long window);
+  // The whole screen.
+  Screenshot CaptureScreen();
+  // Part of the screen.
+  Screenshot Capture(int x, int y, int width, int height);
+  // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
+  void CloseWindow(unsigned long window);
+  // Types keys into the window with xdotool (names as xdotool knows them:
+  // "F1", "Escape", "space", "shift+F1"). True when xdotool succeeded.
+  bool TypeKeys(unsigned long window, const std::vector<std::string>& keys);
+
+ private:
+  void* Connection();
+  pid_t server_ = -1;
+  std::string name_;
+  void* display_ = nullptr;  // Display*
+};
+
+// A program started on the display with no terminal: standard input from
+// /dev/null, standard output and standard error kept in files, in a session
+// of its own (no controlling terminal).
+class WindowProgram {
+ public:
+  WindowProgram(std::vector<std::string> argv, std::vector<std::string> environment, const std::string& folder);
+  ~WindowProgram();
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+
+  // The exit status, or 128 + the signal that ended it; nothing while it
+  // still runs after `seconds`.
+  std::optional<int> WaitForExit(double seconds = 20);
+  void Signal(int signal);
+  pid_t Pid() const { return pid_; }
+  std::string Output() const;  // what it wrote to standard output
+  std::string Errors() const;  // ... and to standard error
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string outputPath_, errorPath_;
+};
+
+// Polls a condition every few milliseconds until it holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, double seconds);
+
+}  // namespace slidaroo::testing
