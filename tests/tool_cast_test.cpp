@@ -208,10 +208,18 @@ TEST(ToolCast, HoldsTheBytesThePlayerWritesToARealTerminal) {
   ASSERT_EQ(std::system(set.c_str()), 0);
 
   TemporaryFolder folder;
-  for (const auto& [term, colorTerm] : {std::pair<std::string, std::string>{"xterm-256color", ""},
-                                        std::pair<std::string, std::string>{"truecolor", "COLORTERM=truecolor"}}) {
-    SCOPED_TRACE(term);
-    RunToolOk({"cast", show.Path(), "-o", folder / "show.cast", "--force", "--term", term});
+  struct Case {
+    std::vector<std::string> options;
+    std::string environment;
+  };
+  const std::vector<Case> cases = {{{"--term", "xterm-256color"}, ""},
+                                   {{"--term", "truecolor"}, "COLORTERM=truecolor"},
+                                   {{"--mono"}, "NO_COLOR=1"}};
+  for (const auto& [castOptions, colorTerm] : cases) {
+    SCOPED_TRACE(castOptions.back());
+    std::vector<std::string> arguments = {"cast", show.Path(), "-o", folder / "show.cast", "--force"};
+    arguments.insert(arguments.end(), castOptions.begin(), castOptions.end());
+    RunToolOk(arguments);
     std::string header;
     std::string recorded;
     for (const CastEvent& e : ReadEvents(ReadText(folder / "show.cast"), header)) recorded += e.bytes;

@@ -44,7 +44,7 @@ def browser(profile):
     for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
                  "--window-size=1000,700", "--force-device-scale-factor=1", "--force-color-profile=srgb",
-                 "--hide-scrollbars"):
+                 "--hide-scrollbars", "--disable-dev-shm-usage"):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
