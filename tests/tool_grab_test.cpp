@@ -106,6 +106,14 @@ TEST_F(ToolGrab, RefusesAPaneOfAnotherSizeOrCropsIt) {
   EXPECT_EQ(tmux_.Run({"display-message", "-p", "-t", "shot", "#{window_width}x#{window_height}"}), "100x30\n");
   EXPECT_EQ(tmux_.Run({"list-clients"}), "");
 
+  // A pane whose window is not the one on view in its session is not drawn.
+  tmux_.Run({"new-window", "-d", "-t", "shot", "sleep 600"});
+  tmux_.Run({"select-window", "-t", "shot:1"});
+  slidekit::ToolIo hidden;
+  EXPECT_EQ(slidekit::RunTool({"grab", "-L", tmux_.Socket(), "-t", "shot:0.0", "--crop", "-o", folder_ / "h.scp"}, hidden),
+            1);
+  EXPECT_NE(hidden.err.find("is not on view in its session"), std::string::npos) << hidden.err;
+
   slidekit::ToolIo missing;
   EXPECT_EQ(slidekit::RunTool({"grab", "-L", tmux_.Socket(), "-t", "nosuch", "-o", folder_ / "x.scp"}, missing), 1);
   EXPECT_NE(missing.err.find("cannot find the tmux pane \"nosuch\""), std::string::npos) << missing.err;

@@ -5,6 +5,7 @@
 // server the test started is left untouched.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -143,6 +144,25 @@ TEST(ToolRecord, SavesEverySecondsAfterTheFilesAlreadyThere) {
   EXPECT_EQ(s6[0], 'W');
   EXPECT_EQ(s6[1], 0x17);
   EXPECT_EQ(s6[3999], 0x17);
+}
+
+TEST(ToolRecord, EndedBySignalHandsTheTerminalBackAndEndsTheProgram) {
+  testing::TemporaryFolder folder;
+  PtySession session({kSlidekit, "record", "-o", folder.Path(), "--", "/bin/sh", "-c",
+                      "echo $$ > " + folder / "pid" + "; printf 'Running'; exec sleep 600"});
+  ASSERT_TRUE(session.WaitForText("Running", 30));
+  ASSERT_TRUE(WaitForFile(session, folder / "pid"));
+  session.Signal(SIGTERM);
+  const std::optional<int> exit = session.WaitForExit(30);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(*exit, 1);
+  EXPECT_TRUE(session.InLineModeWithEcho());
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: the recording was ended by signal 15"));
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: no screen saved"));
+  // The program went with it.
+  const Bytes pidText = ReadFile(folder / "pid");
+  const pid_t program = std::stoi(std::string(pidText.begin(), pidText.end()));
+  EXPECT_NE(::kill(program, 0), 0);
 }
 
 TEST(ToolRecord, SaysWhatItNeedsOfTheTerminalAndTheCommandLine) {
