@@ -106,9 +106,9 @@ TEST(TerminalEndToEnd, ChecksTheSizeBeforeDrawing) {
     std::string need;
   };
   const Case cases[] = {
-      {23, 80, {"A", "B", "C"}, "80 columns and 24 rows; this one has 80 columns and 23 rows"},
-      {24, 79, {"HELP"}, "80 columns and 24 rows; this one has 79 columns and 24 rows"},
-      {24, 80, {}, "80 columns and 25 rows; this one has 80 columns and 24 rows"},  // the demo
+      {23, 80, {"A", "B", "C"}, "Needs 80 columns and 24 rows, has 80 and 23: enlarge the window or press Esc."},
+      {24, 79, {"HELP"}, "Needs 80 columns and 24 rows, has 79 and 24: enlarge the window or press Esc."},
+      {24, 80, {}, "Needs 80 columns and 25 rows, has 80 and 24: enlarge the window or press Esc."},  // the demo
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.need);
@@ -118,9 +118,12 @@ TEST(TerminalEndToEnd, ChecksTheSizeBeforeDrawing) {
     std::vector<std::string> argv = {SLIDAROO_DEMO_EXE};
     argv.insert(argv.end(), k.words.begin(), k.words.end());
     PtySession s(argv, options);
+    // The run waits for the terminal to grow; Esc ends it.
+    ASSERT_TRUE(s.WaitForText(k.need)) << s.Output();
+    s.Send("\x1b");
     EXPECT_EQ(s.WaitForExit(), 255);
-    EXPECT_NE(s.Output().find(k.need), std::string::npos) << s.Output();
-    EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << "nothing but the one line";
+    EXPECT_EQ(s.Output().find("\x1b[H"), std::string::npos) << "nothing but the one line";
+    EXPECT_EQ(s.Output().find("\x1b[2J"), std::string::npos) << "nothing but the one line";
     EXPECT_TRUE(s.InLineModeWithEcho());
   }
 }
@@ -335,7 +338,7 @@ TEST(TerminalEndToEnd, WritesPlainLinesWhenOutputIsNotATerminal) {
     PtySession s(argv, dumb);
     EXPECT_EQ(s.WaitForExit(), status);
     EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << s.Output();
-    EXPECT_TRUE(s.Screen().Contains(status == 0 ? "Tovik Slidaroo v1.00" : "needs a terminal"));
+    EXPECT_TRUE(s.Screen().Contains(status == 0 ? "Tovik Slidaroo v1.00" : "TERM=dumb says this terminal cannot"));
   }
 }
 

@@ -24,6 +24,7 @@
 #include "terminal/cursor_position_report.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
+#include "terminal/size_wait.h"
 #include "terminal/terminal_capabilities.h"
 #include "console/tick_clock.h"
 #include "terminal/terminal_signals.h"
@@ -43,6 +44,8 @@ constexpr int kOutputFailedStatus = 255;
 // later than the run waited for it is read and dropped before the terminal is
 // handed back, so that it never reaches the shell.
 constexpr double kLateAnswerSeconds = 0.5;
+// Esc while the terminal is too small: the status of a refusal.
+constexpr int kTooSmallStatus = 255;
 // How often a full-screen run in the background looks whether it has been
 // brought to the foreground.
 constexpr int kForegroundLookMs = 200;
@@ -130,7 +133,7 @@ class TerminalBackend final : public ConsoleBackend {
     pending_ += caps_.cursor.pcCursor;
     cursorShapeSet_ = !caps_.cursor.pcCursor.empty();
     ArmFaultRestore();
-    const auto size = QueryTerminalSize(kOutput);
+    const auto size = TerminalSizeNow();
     renderer_.emplace(caps_.depth, size ? size->rows : kScreenRows, size ? size->columns : kScreenColumns,
                       RendererFeatures{caps_.repeatGlyph, caps_.eraseInColour});
   }
@@ -208,15 +211,15 @@ class TerminalBackend final : public ConsoleBackend {
 
   std::string CheckFullScreen(int rows, int columns) override {
     fullScreen_ = true;
-    if (!caps_.interactive) return "Slidaroo needs a terminal on standard input and output.";
-    const auto size = QueryTerminalSize(kOutput);
-    if (!size || (size->rows >= rows && size->columns >= columns)) {
-      AskColours();
-      return {};
-    }
-    return "Slidaroo needs a terminal of at least " + std::to_string(columns) + " columns and " +
-           std::to_string(rows) + " rows; this one has " + std::to_string(size->columns) + " columns and " +
-           std::to_string(size->rows) + " rows.";
+    if (caps_.dumb) return DumbTerminalLine();
+    if (!caps_.interactive) return NoTerminalLine();
+    // A terminal whose kernel size is 0 x 0 (a serial line) is asked; one that
+    // does not say either is taken to be large enough.
+    if (!QueryTerminalSize(kOutput)) askedSize_ = AskTerminalSize();
+    if (const auto size = TerminalSizeNow(); size && (size->rows < rows || size->columns < columns))
+      WaitForSize(rows, columns);
+    AskColours();
+    return {};
   }
 
   // A signal that ends the program, noted by its handler while the program
@@ -386,6 +389,66 @@ class TerminalBackend final : public ConsoleBackend {
     return reported;
   }
 
+  // The kernel's size of the terminal, else what the terminal said at start.
+  std::optional<TerminalSize> TerminalSizeNow() const {
+    if (const auto size = QueryTerminalSize(kOutput)) return size;
+    return askedSize_;
+  }
+
+  // The terminal's own size, where the kernel does not know it: the cursor
+  // sent to the far corner (where it stops at the last row and column), its
+  // position asked, and put back (at most kCursorReportSeconds).
+  std::optional<TerminalSize> AskTerminalSize() {
+    EnterRawMode();
+    if (!tty_.Raw()) return std::nullopt;
+    Write("\x1b" "7\x1b[999;999H");
+    const auto corner = AskCursorPosition();
+    Write("\x1b" "8");
+    if (!corner || corner->row < 1 || corner->column < 1) return std::nullopt;
+    return TerminalSize{corner->row, corner->column};
+  }
+
+  // The terminal is smaller than the run needs: one line says so, rewritten
+  // on each resize, until the terminal is large enough (the run then starts
+  // where the line stood) or Esc ends the run with status 255. A signal ends
+  // it as always; Ctrl-Z stops it.
+  void WaitForSize(int rows, int columns) {
+    EnterRawMode();
+    std::string shown;
+    try {
+      WaitForSizeWithLine(rows, columns, shown);
+    } catch (const ProgramEnd&) {
+      if (!shown.empty()) Write("\r\n");  // the line stays, the shell's prompt below it
+      throw;
+    }
+    if (!shown.empty()) Write("\r\x1b[K");
+  }
+
+  void WaitForSizeWithLine(int rows, int columns, std::string& shown) {
+    for (;;) {
+      const auto size = TerminalSizeNow();
+      if (!size || (size->rows >= rows && size->columns >= columns)) break;
+      const std::string line = TooSmallLine(rows, columns, size->rows, size->columns, size->columns - 1);
+      if (line != shown) {
+        Write("\r\x1b[K" + line);
+        shown = line;
+      }
+      double now = MonotonicSeconds();
+      const auto decide = decoder_.DecisionTime();
+      pollfd fds[2] = {{background_ ? -1 : kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
+      const int ready = poll(fds, signalsInstalled_ ? 2 : 1, decide ? MillisecondsUntil(*decide, now) : 1000);
+      if (ready > 0 && signalsInstalled_ && (fds[1].revents & POLLIN)) {
+        HandleSignals();
+        shown.clear();  // a stop or a resize may have moved or cut the line
+      }
+      now = MonotonicSeconds();
+      if (ready > 0) ReadInput(now);
+      while (const auto key = decoder_.Next(now)) {
+        if (*key == "\x1b") EndRun(kTooSmallStatus, false);  // other keys wait with the line
+      }
+    }
+  }
+
   // At the start of a full-screen run: the colours the terminal can show,
   // where its description may say less (at most kColourQuerySeconds).
   void AskColours() {
@@ -444,7 +507,7 @@ class TerminalBackend final : public ConsoleBackend {
       got.resized = got.resized || later.resized;
     }
     if (got.resized && renderer_) {
-      if (const auto size = QueryTerminalSize(kOutput)) renderer_->Resize(size->rows, size->columns);
+      if (const auto size = TerminalSizeNow()) renderer_->Resize(size->rows, size->columns);
     }
     if (got.resumed || got.stop) {
       // Continued in the background ("bg"), the run goes on without the
@@ -526,6 +589,7 @@ class TerminalBackend final : public ConsoleBackend {
   bool fullScreen_ = false;
   bool cursorShapeSet_ = false;
   bool background_ = false;  // a full-screen run while another job has the terminal
+  std::optional<TerminalSize> askedSize_;  // the terminal's answer, where the kernel knows no size
 
   std::string pending_;          // stream output and bells not yet written
   std::optional<Pen> streamPen_;  // the rendition of the stream, when known

@@ -40,6 +40,7 @@ TerminalCapabilities ClassifyTerminal(const TerminalEnvironment& environment, co
   TerminalCapabilities caps;
   const bool dumb = environment.term && *environment.term == "dumb";
   caps.drawing = facts.outputIsTerminal && !dumb;
+  caps.dumb = facts.outputIsTerminal && dumb;
   caps.interactive = caps.drawing && facts.inputIsTerminal;
 
   const bool noColour = environment.noColor && !environment.noColor->empty();
@@ -126,10 +127,6 @@ std::optional<TerminalSize> QueryTerminalSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     return TerminalSize{size.ws_row, size.ws_col};
-  if (terminfoLoaded) {
-    const int down = tigetnum("lines"), across = tigetnum("cols");
-    if (down > 0 && across > 0) return TerminalSize{down, across};
-  }
   return std::nullopt;
 }
 

@@ -31,6 +31,8 @@ struct TerminalCapabilities {
   // Standard output is a terminal that takes escape sequences; otherwise the
   // output is plain lines.
   bool drawing = false;
+  // Standard output is a terminal, but TERM says "dumb".
+  bool dumb = false;
   // Standard input and output are both that terminal: raw keys, full screen.
   bool interactive = false;
   ColourDepth depth = ColourDepth::Ansi16;
@@ -76,8 +78,9 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
-// The size of the terminal on this descriptor, from the kernel, else from the
-// terminfo entry; nothing when neither knows.
+// The size of the terminal on this descriptor, from the kernel; nothing when
+// the kernel does not know it (0 x 0, as on a serial line). The terminfo
+// entry's size is a default, not this terminal's, and is not taken.
 std::optional<TerminalSize> QueryTerminalSize(int fd);
 
 }  // namespace slidaroo

@@ -28,8 +28,8 @@ double Now() {
 PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
     : options_(std::move(options)), screen_(options_.rows, options_.columns) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(options_.rows);
-  size.ws_col = static_cast<unsigned short>(options_.columns);
+  size.ws_row = static_cast<unsigned short>(options_.sizeUnknown ? 0 : options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.sizeUnknown ? 0 : options_.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);

@@ -31,6 +31,9 @@ struct PtyOptions {
   // terminal's foreground group, as after "&" in a shell with job control;
   // the session's process (which waits for it) keeps the foreground.
   bool background = false;
+  // The kernel reports a size of 0 x 0, as for a serial line, though the
+  // emulator has rows x columns.
+  bool sizeUnknown = false;
 };
 
 class PtySession {
