@@ -493,6 +493,9 @@ TEST_F(SettingsEndToEnd, HelpShowsTheInformationPageInATerminalBigEnough) {
   small.rows = 20;
   small.workingDirectory = folder_.Path();
   PtySession refused({"./Demo.exe", "HELP"}, small);
+  // The page waits for the terminal to grow; Esc gives up.
+  ASSERT_TRUE(refused.WaitForText("Needs 80 columns and 24 rows, has 80 and 20"));
+  refused.Send("\x1b");
   EXPECT_EQ(refused.WaitForExit(), 255);
   EXPECT_FALSE(refused.Screen().Contains("Tovik")) << "nothing but the one line about the size";
 }
