@@ -177,3 +177,34 @@ TEST(ToolHtml, LeftAloneItMovesOnAtThePlayersTimes) {
 
 }  // namespace
 }  // namespace slidaroo
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::TemporaryFolder;
+
+// A show without its banner and screen 4: the page starts with screen 0,
+// passes over 4 whichever way it goes, and still shows each frame as the
+// player does.
+TEST(ToolHtml, PassesOverMissingScreensAsThePlayerDoes) {
+  TemporaryFolder show, folder;
+  for (const std::string& name : SampleScreenFiles())
+    if (name != "Banner.scp" && name != "s4.scp") std::filesystem::copy_file(kSampleShow + "/" + name, show / name);
+  RunToolOk({"html", show.Path(), "-o", folder / "show.html"});
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(show.Path(), {});
+  const std::vector<std::string> lines = Browse(
+      folder, folder / "show.html",
+      {"open:s5", "shot:s5", "open:s4", "state", "open", "state", "key:x", "key:x", "key:x", "key:x", "state",
+       "key:PAGE_UP", "state", "key:PAGE_UP", "state", "key:x", "state"});
+  const std::vector<std::string> states = {
+      "state s0.scp screen",  // #s4 names no screen of this show: it plays from the start
+      "state s0.scp screen", "state s5.scp screen",
+      "state s5.scp screen",  // PgUp: screen 4 is passed over, and 5 comes again
+      "state s5.scp screen", "state s6.scp screen"};
+  EXPECT_EQ(lines, states);
+  EXPECT_EQ(PixelMismatch(Shot(folder, "s5"), PictureOf(timeline.updates[*slidekit::FirstUpdateShowing(timeline, "s5.scp")].video, true)), "");
+}
+
+}  // namespace
+}  // namespace slidaroo
