@@ -120,7 +120,7 @@ Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced
       std::uint8_t character = ' ';
       const std::uint32_t c = cell.chars[0];
       if (c != 0 && c != kWideRightHalf) {
-        if (const std::optional<std::uint8_t> byte = slidaroo::UnicodeToCodePage437(c); byte && *byte >= 0x20) {
+        if (const std::optional<std::uint8_t> byte = slidaroo::UnicodeToCodePage437(c); byte) {
           character = *byte;
         } else {
           character = '?';
