@@ -3,6 +3,8 @@
 //   slidaroo_bench --demo Demo.exe --peer bench_peer --sample <folder of the sample show>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "lower_bound.h"
 #include "pty_process.h"
 #include "support/virtual_terminal.h"
+#include "support/x_display.h"
 
 namespace fs = std::filesystem;
 using slidaroo::testing::VirtualTerminal;
@@ -178,6 +181,39 @@ std::string YesNo(bool ok) { return ok ? "yes" : "NO"; }
 
 // ---- the measures ------------------------------------------------------------
 
+double ProcessorSecondsOf(pid_t pid) {
+  clockid_t clock;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return NAN;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The same banner in a window of its own on a display server of the bench's
+// own (Xvfb), the program started with no terminal: its processor time while
+// the banner waits. NAN when the window does not come up.
+double WindowIdleShare(const Paths& paths) {
+  try {
+    testing::VirtualDisplay display(1600, 1000);
+    const fs::path folder = fs::path(paths.work) / "window";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(paths.sample))
+      fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
+    testing::WindowProgram demo({paths.demo}, {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name()}, folder.string());
+    if (display.WaitForWindow("Slidaroo") == 0) return NAN;
+    // The banner's wipe is over well within this.
+    const double settle = Now() + 1.0;
+    while (Now() < settle) usleep(10'000);
+    const double wall0 = Now(), cpu0 = ProcessorSecondsOf(demo.Pid());
+    while (Now() - wall0 < kIdleSeconds) usleep(50'000);
+    const double share = (ProcessorSecondsOf(demo.Pid()) - cpu0) / (Now() - wall0);
+    demo.Signal(SIGTERM);
+    demo.WaitForExit(5);
+    return share;
+  } catch (const std::exception&) {
+    return NAN;
+  }
+}
+
 void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) {
   PtyProcess demo({paths.demo}, InFolder(paths.sample));
   PtyProcess busy({paths.peer, "busy-poll"}, InFolder(paths.work));
@@ -194,6 +230,10 @@ void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) 
   table.Add({"processor time, share of one core", Format("%.4f %%", 100 * demoShare),
              "busy poll " + Format("%.1f %%", 100 * busyShare), Format("%.5f", demoShare / busyShare), "< 0.1 %",
              YesNo(shown && demoShare < 0.001)});
+  const double windowShare = WindowIdleShare(paths);
+  table.Add({"the same in a window (Xvfb), share of one core", Format("%.4f %%", 100 * windowShare),
+             "terminal " + Format("%.4f %%", 100 * demoShare), Format("%.2f", windowShare / demoShare),
+             "<= terminal", YesNo(windowShare <= demoShare)});
 }
 
 void KeyLatency(const Paths& paths, Table& table) {

@@ -120,7 +120,8 @@ std::set<std::pair<int, int>> BlinkingCells(const fs::path& screen) {
 // The environment of a program started from a desktop: a display, no
 // terminal.
 std::vector<std::string> DesktopEnvironment(const VirtualDisplay& display, std::vector<std::string> extra = {}) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), "HOME=/tmp"};
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), "HOME=/tmp",
+                                  "LSAN_OPTIONS=print_suppressions=0:suppressions=" SLIDAROO_SOURCE_DIR "/tests/support/lsan_suppressions.txt"};
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
@@ -250,6 +251,40 @@ TEST_F(WindowEndToEnd, FullscreenFillsTheDisplayWithThePictureCentredOnBlack) {
       },
       20);
   EXPECT_TRUE(shown);
+}
+
+TEST_F(WindowEndToEnd, AResizedWindowShowsThePictureCentredAtTheLargestScaleThatFits) {
+  Start(1600, 1000);
+  const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_);
+  ASSERT_TRUE(WaitForScreen(banner, 2));
+  struct Case {
+    int width, height, scale, x, y;
+  };
+  for (const Case c : {Case{1400, 880, 2, 60, 40}, Case{1000, 500, 1, 180, 50}}) {
+    display_->ResizeWindow(window_, c.width, c.height);
+    const bool shown = WaitUntil(
+        [&] {
+          const auto g = display_->WindowGeometry(window_);
+          if (!g || g->width != c.width || g->height != c.height) return false;
+          const Screenshot all = display_->Capture(g->x, g->y, g->width, g->height);
+          Screenshot middle;
+          middle.width = kScreenPixelWidth * c.scale;
+          middle.height = kScreenPixelHeight * c.scale;
+          for (int y = 0; y < middle.height; ++y)
+            for (int x = 0; x < middle.width; ++x) middle.pixels.push_back(all.At(c.x + x, c.y + y));
+          const auto picture = DownScale(middle, c.scale);
+          if (!picture || !ShowsWithCursor(*picture, banner)) return false;
+          // Black around it.
+          for (int y = 0; y < all.height; ++y)
+            for (int x = 0; x < all.width; ++x)
+              if ((x < c.x || x >= c.x + middle.width || y < c.y || y >= c.y + middle.height) &&
+                  all.At(x, y) != Rgb{0, 0, 0})
+                return false;
+          return true;
+        },
+        20);
+    EXPECT_TRUE(shown) << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(WindowEndToEnd, ClosingTheWindowEndsTheRunAsAHangUp) {

@@ -195,7 +195,7 @@ class WindowBackend final : public ConsoleBackend {
     renderer_ = nullptr;
     window_ = nullptr;
     signals_.Uninstall();
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) SDL_Quit();
     videoStarted_ = false;
   }
 

@@ -174,6 +174,12 @@ Screenshot VirtualDisplay::Capture(int x, int y, int width, int height) {
   return shot;
 }
 
+void VirtualDisplay::ResizeWindow(unsigned long window, int width, int height) {
+  Display* d = AsDisplay(display_);
+  XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(d);
+}
+
 void VirtualDisplay::CloseWindow(unsigned long window) {
   Display* d = AsDisplay(display_);
   XEvent event{};

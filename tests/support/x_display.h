@@ -50,6 +50,8 @@ class VirtualDisplay {
   Screenshot CaptureScreen();
   // Part of the screen.
   Screenshot Capture(int x, int y, int width, int height);
+  // Gives the window a new size, as a user who drags its border does.
+  void ResizeWindow(unsigned long window, int width, int height);
   // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
   void CloseWindow(unsigned long window);
   // Types keys into the window with xdotool (names as xdotool knows them:
