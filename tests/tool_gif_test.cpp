@@ -98,6 +98,15 @@ void ExpectFramesOfTheShow(const slidekit::ShowSettings& settings, const std::ve
 
 TEST(ToolGif, EachFrameDecodedIsThePictureOfWhatThePlayerShowsThen) { ExpectFramesOfTheShow({}, {}); }
 
+TEST(ToolGif, TheFirstFrameIsWhatPngDrawsOfTheBanner) {
+  TemporaryFolder folder;
+  RunToolOk({"gif", kSampleShow, "-o", folder / "show.gif", "--scale", "1", "--screens", "0"});
+  RunToolOk({"png", kSampleShow + "/Banner.scp", "-o", folder / "banner.png"});
+  Decode(folder, folder / "show.gif", "0");
+  const std::string png = ReadText(folder / "banner.png");
+  EXPECT_EQ(ReadText(folder / "frame-0.rgb"), RgbBytes(slidekit::DecodePng(std::vector<std::uint8_t>(png.begin(), png.end()))));
+}
+
 TEST(ToolGif, MonochromeAndOtherSettingsToo) {
   slidekit::ShowSettings settings;
   settings.mono = true;

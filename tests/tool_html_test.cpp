@@ -135,6 +135,17 @@ TEST(ToolHtml, EachFragmentAndEachKeyShowsWhatThePlayerShowsPixelForPixel) {
     SCOPED_TRACE(e.fragment);
     EXPECT_EQ(PixelMismatch(Shot(folder, e.name), PictureOf(e.video, e.blinkVisible)), "");
   }
+  // A screen that covers the whole screen (a raw one, or the window of rows
+  // 0-24) shows in the page as `slidekit png` of its file alone draws it.
+  for (const std::string& file : SampleScreenFiles()) {
+    const std::uintmax_t length = std::filesystem::file_size(kSampleShow + "/" + file);
+    if (length != 4000 && length != 8008) continue;
+    SCOPED_TRACE("png of " + file);
+    const std::string png = folder / (file + ".png");
+    RunToolOk({"png", kSampleShow + "/" + file, "-o", png});
+    const std::string base = file.substr(0, file.size() - 4);
+    EXPECT_EQ(PixelMismatch(Shot(folder, base == "Banner" ? "banner" : base), Shot(folder, file)), "");
+  }
   // The frames differ where they should: the hidden phase is not the visible one.
   EXPECT_NE(PixelMismatch(Shot(folder, "s1-hidden"), PictureOf(expected[2].video, true)), "");
 
