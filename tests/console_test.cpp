@@ -208,6 +208,35 @@ TEST(Console, StreamMovesTheCursorOnlyWithinTheLine) {
   }
 }
 
+// The cells that the adapter's own rules write or clear in the colours found
+// at start stand for the user's colours; a video store is the program's own.
+TEST(Console, MarksWhatIsClearedOrWrittenInTheUsersColours) {
+  HeadlessBackend backend;
+  StartConsole(backend);
+  const auto marked = [](int row, int column) {
+    return ConsoleVideo().userColours[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+  };
+  EXPECT_TRUE(ConsoleVideo().userColours.all()) << "the screen at start is the user's";
+  SetColor(14, 1);
+  ClearScreen();
+  EXPECT_TRUE(ConsoleVideo().userColours.none());
+  SetColor(7, 0);  // the saved colours
+  ClearScreen();
+  EXPECT_TRUE(ConsoleVideo().userColours.all());
+  SetColor(10, 0);
+  WriteText("report", true);
+  EXPECT_FALSE(marked(1, 1));
+  EXPECT_TRUE(marked(1, 7));
+  WriteVideoByte(kColourSegment, VideoMemory::Offset(4, 9) + 1, 0x07);
+  EXPECT_FALSE(marked(5, 10)) << "a store of the same attribute is not the user's";
+  SetColor(7, 0);
+  MoveCursor(24, 1);
+  WriteText("U", true);  // a line end on row 24 scrolls rows 1-24
+  EXPECT_TRUE(marked(23, 1)) << "the mark moves with its cell";
+  EXPECT_FALSE(marked(4, 10)) << "and so does its absence";
+  EXPECT_TRUE(marked(24, 1)) << "the new row is blank in the user's colours";
+}
+
 struct ColourCase {
   std::optional<int> foreground;
   std::optional<int> background;

@@ -247,6 +247,34 @@ TEST(TerminalRenderer, ClearsWhatLiesOutsideWhenTheScreenIsClearedOrFirstFullyWr
   }
 }
 
+// Cells in the user's own colours are drawn in the terminal's default colours
+// in every depth; the same attribute stored into video memory is the PC's.
+TEST(TerminalRenderer, DrawsCellsInTheUsersColoursInTheTerminalsDefaultColours) {
+  for (const ColourDepth depth :
+       {ColourDepth::TrueColour, ColourDepth::Palette256, ColourDepth::Ansi16, ColourDepth::Monochrome}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    VideoMemory video;
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenColumns; ++c) {
+        video.Put(r, c, r == 0 && c < 3 ? 'A' : ' ', 0x07);
+        if (r >= 1) video.userColours.set(static_cast<std::size_t>(r * kScreenColumns + c));
+      }
+    video.Put(1, 5, 'U', 0x07);
+    video.userColours.set(kScreenColumns + 5);  // text written in the user's colours
+    VirtualTerminal term(25, 80);
+    ScreenRenderer renderer(depth);
+    term.Feed(renderer.Update(video, {1, 1}, true));
+    const auto user = term.Cell(1, 5), cleared = term.Cell(20, 40), stored = term.Cell(0, 0);
+    EXPECT_EQ(user.text, "U");
+    EXPECT_TRUE(user.defaultForeground && user.defaultBackground);
+    EXPECT_TRUE(cleared.defaultBackground);
+    EXPECT_EQ(stored.text, "A");
+    if (depth != ColourDepth::Monochrome) {
+      EXPECT_FALSE(stored.defaultBackground || stored.defaultForeground) << "a stored 0x07 is the PC's grey on black";
+    }
+  }
+}
+
 TEST(TerminalRenderer, RepaintsFromVideoMemoryAfterEveryResize) {
   VideoMemory video;
   for (int r = 0; r < 25; ++r)

@@ -2,7 +2,8 @@
 // pseudo-terminal: the one line that says so (rewritten on each resize), the
 // run that starts as soon as the terminal is large enough, Esc and Ctrl-C
 // while waiting, no terminal on standard input, a terminal whose kernel size
-// is 0 x 0, and TERM=dumb; and the lines themselves.
+// is 0 x 0, and TERM=dumb; the lines themselves; and the report's clear in
+// the terminal's own colours.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -145,6 +146,45 @@ TEST(TerminalSizeWait, TermDumbIsToldWhatIsWrong) {
   EXPECT_EQ(s.WaitForExit(), 255);
   EXPECT_TRUE(s.Screen().Contains("TERM=dumb says this terminal cannot move its cursor: set TERM to its real type."));
   EXPECT_EQ(s.Output().find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace slidaroo::testing
+
+namespace slidaroo::testing {
+namespace {
+
+// The success report clears the screen in the colours found at start, which
+// stand for the terminal's own: a light terminal gets its own background
+// back, in the 80 x 25 and beside it, and the report keeps its light green
+// on black.
+TEST(TerminalUserColours, TheReportsClearIsInTheTerminalsDefaultColours) {
+  TemporaryFolder folder;
+  WriteBanner(folder);
+  for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
+    SCOPED_TRACE(columns);
+    for (const char* term : {"xterm-256color", "xterm"}) {
+      SCOPED_TRACE(term);
+      PtyOptions options = Small(folder, rows, columns);
+      options.term = term;
+      PtySession s({kDemo}, options);
+      ASSERT_TRUE(s.WaitForText("THE BANNER"));
+      s.Send("\x1b");
+      EXPECT_EQ(s.WaitForExit(), 0);
+      const VirtualTerminal& t = s.Screen();
+      ASSERT_TRUE(t.RowText(0).rfind(" Tovik Slidaroo 1.00 completed successfully.", 0) == 0) << t.RowText(0);
+      const ScreenCell report = t.Cell(0, 1);
+      EXPECT_FALSE(report.defaultForeground || report.defaultBackground);
+      if (std::string(term) == "xterm") {
+        EXPECT_EQ(report.foreground, kPcPalette[10]) << "24-bit, as the answers showed";
+      }
+      for (const auto& [r, c] : {std::pair{0, 60}, std::pair{5, 10}, std::pair{24, 79}, std::pair{rows - 1, columns - 1}}) {
+        const ScreenCell cell = t.Cell(r, c);
+        EXPECT_EQ(cell.text, " ");
+        EXPECT_TRUE(cell.defaultBackground) << "row " << r << " column " << c << " is not the terminal's own";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -89,7 +89,10 @@ std::string Mismatch(const VirtualTerminal& t, const VideoMemory& video, ColourD
       const auto cell = t.Cell(r, c);
       const bool blank = look.glyph == 0x00 || look.glyph == 0x20 || look.glyph == 0xFF;
       bool same = cell.text == (blank ? " " : std::string(GlyphUtf8(look.glyph)));
-      if (depth == ColourDepth::Palette256) {
+      if (video.userColours[static_cast<std::size_t>(r * kScreenColumns + c)]) {
+        // Cleared or written in the user's colours: the terminal's own.
+        same = same && cell.defaultBackground && (blank || cell.defaultForeground);
+      } else if (depth == ColourDepth::Palette256) {
         same = same && cell.paletteBackground == Nearest256(kPcPalette[look.pen.background]) &&
                (blank || cell.paletteForeground == Nearest256(kPcPalette[look.pen.foreground]));
       } else {

@@ -22,6 +22,9 @@ struct Adapter {
   VideoMemory video;
   Cursor cursor;
   std::uint8_t attribute = kInitialAttribute;
+  // The colours of the user's screen as the cell read at start reports them
+  // (without the blink bit, which SetColor never gives a background).
+  std::uint8_t userAttribute = kInitialAttribute;
   bool screenMode = true;  // false while output is a stream of lines
   bool streamColumnKnown = false;
   bool pendingOutput = false;
@@ -49,13 +52,25 @@ void EnterScreenMode() {
   Backend().EnterScreenMode();
 }
 
+std::size_t CellIndex(int row, int column) { return static_cast<std::size_t>(row * kScreenColumns + column); }
+
+// A cell written by the adapter's text rules, marked when it is in the user's
+// colours.
+void PutCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+  adapter.video.Put(row, column, character, attribute);
+  if (attribute == adapter.userAttribute) adapter.video.userColours.set(CellIndex(row, column));
+}
+
 // Rows 1-24 move up one row; row 24 becomes blank in the current colours and
 // row 25 never moves.
 void ScrollRows() {
   for (int r = 0; r < 23; ++r)
-    for (int c = 0; c < kScreenColumns; ++c)
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const bool user = adapter.video.userColours[CellIndex(r + 1, c)];
       adapter.video.Put(r, c, adapter.video.Character(r + 1, c), adapter.video.Attribute(r + 1, c));
-  for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(23, c, kBlank, adapter.attribute);
+      adapter.video.userColours.set(CellIndex(r, c), user);
+    }
+  for (int c = 0; c < kScreenColumns; ++c) PutCell(23, c, kBlank, adapter.attribute);
 }
 
 // To column 1 of the next row; a line end on row 24 or 25 scrolls rows 1-24.
@@ -78,7 +93,7 @@ void PutGlyph(std::uint8_t character) {
   if (adapter.cursor.column > kScreenColumns) NextLine();
   adapter.pendingOutput = true;
   if (adapter.screenMode)
-    adapter.video.Put(adapter.cursor.row - 1, adapter.cursor.column - 1, character, adapter.attribute);
+    PutCell(adapter.cursor.row - 1, adapter.cursor.column - 1, character, adapter.attribute);
   else
     Backend().StreamGlyph(character, adapter.attribute);
   ++adapter.cursor.column;
@@ -86,7 +101,7 @@ void PutGlyph(std::uint8_t character) {
 
 void ClearVideo() {
   for (int r = 0; r < kScreenRows; ++r)
-    for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(r, c, kBlank, adapter.attribute);
+    for (int c = 0; c < kScreenColumns; ++c) PutCell(r, c, kBlank, adapter.attribute);
   adapter.cursor = {1, 1};
   adapter.pendingOutput = true;
 }
@@ -198,6 +213,11 @@ void StartConsole(ConsoleBackend& backend) {
     for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(r, c, kBlank, kInitialAttribute);
   backend.PrepareVideo(adapter.video);
   adapter.video.touched.reset();
+  // What the screen shows at start is the user's, in the user's colours.
+  adapter.userAttribute = adapter.video.Attribute(kScreenRows - 2, kScreenColumns - 1) & 0x7F;
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c)
+      adapter.video.userColours.set(CellIndex(r, c), adapter.video.Attribute(r, c) == adapter.userAttribute);
   adapter.screenMode = !backend.StartsAsStream();
   if (adapter.screenMode) {
     adapter.cursor = backend.StartCursor();

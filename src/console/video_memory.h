@@ -27,6 +27,10 @@ struct VideoMemory {
   // Cells stored into since the display was last brought up to date, even
   // when the new value equals the old one (the terminal may show other text).
   std::bitset<kScreenCells> touched;
+  // Cells the adapter's own text rules last wrote or cleared in the colours
+  // found on the user's screen at start: they stand for the terminal's own
+  // default colours, which a back end draws them in. A store clears the mark.
+  std::bitset<kScreenCells> userColours;
 
   // Pre: 0 <= row < 25, 0 <= column < 80 (0-based).
   static constexpr std::size_t Offset(int row, int column) {
@@ -37,6 +41,7 @@ struct VideoMemory {
   void Store(std::size_t offset, std::uint8_t value) {
     bytes[offset] = value;
     touched.set(offset / 2);
+    userColours.reset(offset / 2);
   }
   void Put(int row, int column, std::uint8_t character, std::uint8_t attribute) {
     Store(Offset(row, column), character);

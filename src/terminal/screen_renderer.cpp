@@ -24,6 +24,15 @@ bool ShowsNothing(const CellLook& look) {
 
 std::string Number(int n) { return std::to_string(n); }
 
+// The look of a cell; one in the user's own colours is drawn in the
+// terminal's default colours (SGR 0), so a light terminal keeps its light
+// background where the program cleared in the colours it found.
+CellLook LookAt(const VideoMemory& video, int row, int column, ColourDepth depth, bool blinkVisible) {
+  CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), depth, blinkVisible);
+  if (video.userColours[static_cast<std::size_t>(row * kScreenColumns + column)]) look.pen = TerminalDefaultPen();
+  return look;
+}
+
 // A blank that an erase in this look's background draws exactly.
 bool Erasable(const CellLook& look) {
   const bool blankGlyph = look.glyph == 0x00 || look.glyph == 0x20 || look.glyph == 0xFF;
@@ -168,7 +177,7 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool blink
     std::array<std::optional<Pen>, 8> pens;
     for (int r = 0; r < kScreenRows; ++r)
       for (int c = 0; c < kScreenColumns; ++c) {
-        const CellLook look = LookOf(video.Character(r, c), video.Attribute(r, c), depth_, blinkVisible);
+        const CellLook look = LookAt(video, r, c, depth_, blinkVisible);
         const auto& shown = front_[static_cast<std::size_t>(r * kScreenColumns + c)];
         if (!Erasable(look) || (shown && SameSight(*shown, look, depth_))) continue;
         ++blanks[look.pen.background & 7];
@@ -198,7 +207,7 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool blinkVisible
     for (int c = 0; c < columns; ++c) {
       const auto index = static_cast<std::size_t>(r * kScreenColumns + c);
       const std::uint8_t character = video.Character(r, c), attribute = video.Attribute(r, c);
-      looks[static_cast<std::size_t>(c)] = LookOf(character, attribute, depth_, blinkVisible);
+      looks[static_cast<std::size_t>(c)] = LookAt(video, r, c, depth_, blinkVisible);
       if ((attribute & 0x80) && !rowBlinks)
         rowBlinks = LookOf(character, attribute, depth_, true) != LookOf(character, attribute, depth_, false);
       const auto& shown = front_[index];
