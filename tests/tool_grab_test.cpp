@@ -2,11 +2,13 @@
 // erased backgrounds included, and a pane of another size refused or cropped.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "playback_test_support.h"
@@ -80,12 +82,29 @@ TEST_F(ToolGrab, TakesEachPaintedScreenCellForCell) {
     ASSERT_EQ(Grab({}, output, io), 0) << io.err;
     EXPECT_EQ(io.err, "");
     ExpectScreen(ReadFile(output), PaintedScreen(n), "screen " + std::to_string(n));
-    tmux_.Run({"send-keys", "-t", "shot", "n", "Enter"});
+    if (n < 3) tmux_.Run({"send-keys", "-t", "shot", "n", "Enter"});
   }
+  // Run from inside the pane's tmux, grab needs neither a server nor a pane:
+  // TMUX and TMUX_PANE say which.
+  const std::string tmuxEnv = tmux_.Run({"display-message", "-p", "-t", "shot", "#{socket_path},#{pid},0"});
+  const std::string paneEnv = tmux_.Run({"display-message", "-p", "-t", "shot", "#{pane_id}"});
+  ::setenv("TMUX", tmuxEnv.substr(0, tmuxEnv.size() - 1).c_str(), 1);
+  ::setenv("TMUX_PANE", paneEnv.substr(0, paneEnv.size() - 1).c_str(), 1);
+  slidekit::ToolIo inside;
+  const int insideStatus = slidekit::RunTool({"grab", "-o", folder_ / "inside.scp"}, inside);
+  ::unsetenv("TMUX");
+  ::unsetenv("TMUX_PANE");
+  ASSERT_EQ(insideStatus, 0) << inside.err;
+  ExpectScreen(ReadFile(folder_ / "inside.scp"), PaintedScreen(3), "from inside tmux");
+
   // What tmux's own capture loses: the blue of every blank, and the red of
   // the bar past its title.
-  const std::string captured = tmux_.Run({"capture-pane", "-e", "-p", "-t", "shot"});
-  EXPECT_EQ(captured.find(std::string(60, ' ')), std::string::npos);
+  std::istringstream captured(tmux_.Run({"capture-pane", "-e", "-p", "-t", "shot"}));
+  std::string first, second;
+  std::getline(captured, first);
+  std::getline(captured, second);
+  EXPECT_TRUE(first.ends_with("Title")) << first;
+  EXPECT_EQ(second, "");
 }
 
 TEST_F(ToolGrab, RefusesAPaneOfAnotherSizeOrCropsIt) {

@@ -388,6 +388,7 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
           for (int k = 0; k < presses; ++k) {
             for (ssize_t m; (m = ::read(child.master, buffer, sizeof buffer)) > 0;)
               screen.Feed(std::string_view(buffer, static_cast<std::size_t>(m)));
+            WriteAll(child.master, screen.TakeReplies());
             save();
           }
           drawn = drawn || presses > 0;

@@ -36,6 +36,7 @@ struct PaneGeometry {
   bool onView = true;  // the window is its session's current one, and not zoomed to another pane
   std::string sessionId;
   std::string paneId;
+  std::string socketPath;
 };
 
 std::vector<std::string> TmuxCommand(const GrabRequest& request) {
@@ -61,7 +62,8 @@ PaneGeometry FindPane(const GrabRequest& request) {
   if (!request.target.empty()) words.insert(words.end(), {"-t", request.target});
   words.push_back(
       "#{pane_width} #{pane_height} #{pane_left} #{pane_top} #{window_width} #{window_height} #{status} "
-      "#{status-position} #{window_active} #{window_zoomed_flag} #{pane_active} #{session_id} #{pane_id}");
+      "#{status-position} #{window_active} #{window_zoomed_flag} #{pane_active} #{session_id} #{pane_id} "
+      "#{socket_path}");
   int status = 0;
   const std::string answer = RunTmux(request, words, status);
   std::istringstream in(answer);
@@ -70,7 +72,10 @@ PaneGeometry FindPane(const GrabRequest& request) {
   int windowActive = 0, zoomed = 0, paneActive = 0;
   in >> g.width >> g.height >> g.left >> g.top >> g.windowWidth >> g.windowHeight >> statusOption >> position >>
       windowActive >> zoomed >> paneActive >> g.sessionId >> g.paneId;
-  if (status != 0 || !in || g.width <= 0 || g.height <= 0)
+  // The rest of the line, which may hold blanks: the server's socket, so that
+  // the client finds the same server without TMUX.
+  std::getline(in >> std::ws, g.socketPath);
+  if (status != 0 || g.width <= 0 || g.height <= 0 || g.paneId.empty() || g.socketPath.empty())
     throw ToolError{"cannot find " + PaneName(request) + " (is a tmux server running there?)"};
   g.statusLines = statusOption == "off" ? 0 : statusOption == "on" ? 1 : std::atoi(statusOption.c_str());
   if (g.statusLines < 0 || g.statusLines > 5) g.statusLines = 1;
@@ -133,8 +138,8 @@ GrabResult GrabTmuxPane(const GrabRequest& request) {
 
   // A client of its own that neither types nor sizes anything, in a terminal
   // as large as the window and its status lines.
-  std::vector<std::string> attach = TmuxCommand(request);
-  attach.insert(attach.end(), {"attach-session", "-r", "-f", "ignore-size,read-only", "-t", g.sessionId});
+  std::vector<std::string> attach = {"tmux", "-u", "-S", g.socketPath, "attach-session", "-r", "-f",
+                                     "ignore-size,read-only", "-t", g.sessionId};
   const int rows = g.windowHeight + g.statusLines, columns = g.windowWidth;
   EnvironmentChange change;
   change.set = {{"TERM", kClientTerm}};
