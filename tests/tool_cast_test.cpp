@@ -145,6 +145,17 @@ void ExpectEachScreenAtItsTime(const std::string& term, ColourDepth depth) {
     }
   }
 
+  // Each screen comes about the timeout less one second after the one before
+  // (between T - 1.5 and T - 0.5 seconds, and a tick), with an event then.
+  std::vector<double> comes;
+  for (const std::string& name : SampleScreenFiles())
+    comes.push_back(slidekit::SecondsAt(timeline.updates[*slidekit::FirstUpdateShowing(timeline, name)].tick));
+  comes.push_back(events.back().time);
+  for (std::size_t k = 0; k + 1 < comes.size(); ++k) {
+    EXPECT_GE(comes[k + 1] - comes[k], 30 - 1.5) << k;
+    EXPECT_LE(comes[k + 1] - comes[k], 30 - 0.5 + 1 / 18.2) << k;
+  }
+
   std::vector<std::string> names = SampleScreenFiles();
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
