@@ -294,6 +294,14 @@ TEST_F(WindowEndToEnd, ClosingTheWindowEndsTheRunAsAHangUp) {
   EXPECT_EQ(program_->Output(), "") << "no report: the run did not finish";
 }
 
+TEST_F(WindowEndToEnd, ADisplayThatGoesAwayEndsTheRunAsAHangUp) {
+  Start(1600, 1000);
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
+  display_->Stop();
+  EXPECT_EQ(program_->WaitForExit(), 129);
+  EXPECT_EQ(program_->Errors(), "");
+}
+
 TEST_F(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     display_.reset();

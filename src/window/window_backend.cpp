@@ -21,6 +21,7 @@
 #include "console/code_page_437.h"
 #include "console/console.h"
 #include "console/tick_clock.h"
+#include "window/display_loss.h"
 #include "window/vga_font.h"
 #include "window/window_frame.h"
 #include "window/window_keys.h"
@@ -138,6 +139,7 @@ class WindowBackend final : public ConsoleBackend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The window's own pixels, not a GL texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    EndRunWhenDisplayIsLost();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Refusal();
     videoStarted_ = true;
     wakeEvent_ = SDL_RegisterEvents(1);

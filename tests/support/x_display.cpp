@@ -106,13 +106,19 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   XSetErrorHandler(IgnoreErrors);
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { Stop(); }
+
+void VirtualDisplay::Stop() {
+  // The test's own connection first, so that the server's end is no I/O
+  // error of the test's.
   if (display_) XCloseDisplay(AsDisplay(display_));
+  display_ = nullptr;
   if (server_ > 0) {
     kill(server_, SIGTERM);
     int status;
     waitpid(server_, &status, 0);
   }
+  server_ = -1;
 }
 
 void* VirtualDisplay::Connection() { return display_; }

@@ -35,6 +35,9 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+  // Ends the display server, as when a session ends under its programs.
+  void Stop();
+
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
 
