@@ -1,6 +1,10 @@
 // Slidaroo's benchmarks: one table of figures, each beside a peer or a bound
 // measured in the same run, since the machines are shared and noisy.
 //   slidaroo_bench --demo Demo.exe --peer bench_peer --sample <folder of the sample show>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -24,6 +28,7 @@
 #include "pty_process.h"
 #include "support/virtual_terminal.h"
 #include "support/x_display.h"
+#include "terminal/screen_renderer.h"
 
 namespace fs = std::filesystem;
 using slidaroo::testing::VirtualTerminal;
@@ -35,6 +40,14 @@ namespace {
 constexpr double kQuiet = 0.06;        // a screen is over when output pauses this long
 constexpr double kPcTick = 1.0 / 18.2; // the PC clock's step, 55 ms
 constexpr double kIdleSeconds = 10;
+// Chunks read this close together belong to one write of the program.
+constexpr double kSameWrite = 0.002;
+// The blinking cells of a screen change phase every 5 ticks each way.
+constexpr double kBlinkEdgesPerSecond = 18.2 / 5;
+
+// Demo.exe's peak resident size in the last dated run of bench/README.md:
+// memory must not grow.
+constexpr long kLastPeakKilobytes = 2564;
 
 struct Paths {
   std::string demo, peer, sample, work;
@@ -85,10 +98,18 @@ std::vector<Arrival> Arrivals(const PtyProcess& process, const std::vector<std::
   std::size_t fed = 0, k = 0;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+    double shownAt = NAN;
     for (; k < chunks.size() && chunks[k].end <= end; ++k) {
       terminal.Feed(std::string_view(bytes).substr(fed, chunks[k].end - fed));
       fed = chunks[k].end;
-      if (!out[i].shown && ShowsFrame(terminal, frames[i])) out[i] = {fed - starts[i], chunks[k].at - at[i], true};
+      if (!out[i].shown && ShowsFrame(terminal, frames[i])) {
+        out[i] = {fed - starts[i], chunks[k].at - at[i], true};
+        shownAt = chunks[k].at;
+      } else if (out[i].shown && chunks[k].at - shownAt < kSameWrite) {
+        // The rest of the update that completed the frame counts in full.
+        out[i].bytes = fed - starts[i];
+        shownAt = chunks[k].at;
+      }
     }
   }
   return out;
@@ -104,6 +125,7 @@ long PeakResidentKilobytes(pid_t pid) {
 
 struct ShowRun {
   std::vector<Arrival> screens;
+  std::vector<std::string> updates;  // the bytes counted for each screen
   long peakKilobytes = 0;
   bool ended = false;
 };
@@ -130,6 +152,7 @@ ShowRun PlayShow(const std::vector<std::string>& argv, const std::string& folder
     run.ended = process.WaitForExit(10).has_value();
   }
   run.screens = Arrivals(process, starts, at, frames);
+  for (std::size_t i = 0; i < starts.size(); ++i) run.updates.push_back(process.Output().substr(starts[i], run.screens[i].bytes));
   return run;
 }
 
@@ -214,50 +237,125 @@ double WindowIdleShare(const Paths& paths) {
   }
 }
 
-void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) {
-  PtyProcess demo({paths.demo}, InFolder(paths.sample));
-  PtyProcess busy({paths.peer, "busy-poll"}, InFolder(paths.work));
-  demo.ReadUntilQuiet(kQuiet);
-  const double wall0 = Now(), demo0 = demo.ProcessorSeconds(), busy0 = busy.ProcessorSeconds();
-  while (Now() - wall0 < kIdleSeconds) {
-    demo.ReadUntilQuiet(0.05, 0.05);
-    busy.ReadAvailable();
-  }
-  const double wall = Now() - wall0;
-  const double demoShare = (demo.ProcessorSeconds() - demo0) / wall, busyShare = (busy.ProcessorSeconds() - busy0) / wall;
-  const bool shown = Arrivals(demo, {0}, {demo.StartedAt()}, {show[0]})[0].shown;
-  table.Section("idle: the banner waiting 10 s");
-  table.Add({"processor time, share of one core", Format("%.4f %%", 100 * demoShare),
-             "busy poll " + Format("%.1f %%", 100 * busyShare), Format("%.5f", demoShare / busyShare), "< 0.1 %",
-             YesNo(shown && demoShare < 0.001)});
-  const double windowShare = WindowIdleShare(paths);
-  table.Add({"the same in a window (Xvfb), share of one core", Format("%.4f %%", 100 * windowShare),
-             "terminal " + Format("%.4f %%", 100 * demoShare), Format("%.2f", windowShare / demoShare),
-             "<= terminal", YesNo(windowShare <= demoShare)});
+std::string WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
 }
 
-void KeyLatency(const Paths& paths, Table& table) {
-  // Through the whole show, then back to its start with Home, six times.
-  std::vector<std::string> ptyKeys, programKeys;
-  for (int i = 0; i < 10; ++i) ptyKeys.push_back("x"), programKeys.push_back("x");
-  for (int round = 0; round < 6; ++round) {
-    ptyKeys.push_back("\x1bOH"), programKeys.push_back(std::string("\0G", 2));
-    for (int i = 0; i < 9; ++i) ptyKeys.push_back("x"), programKeys.push_back("x");
+// The banner (blinking cells) and screen 0 (none) waiting, beside a plain
+// loop that wakes at every PC clock tick and a process that only sleeps, all
+// measured over the same 10 seconds: wake-ups a second (voluntary context
+// switches) and processor time.
+void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) {
+  PtyProcess banner({paths.demo}, InFolder(paths.sample));
+  PtyProcess screen0({paths.demo}, InFolder(paths.sample));
+  PtyProcess ticking({paths.peer, "tick-loop"}, InFolder(paths.work));
+  PtyProcess sleeping({paths.peer, "sleep"}, InFolder(paths.work));
+  banner.ReadUntilQuiet(kQuiet);
+  screen0.ReadUntilQuiet(kQuiet);
+  const std::size_t keyAt = screen0.Output().size();
+  const double sent = screen0.Send("x");
+  screen0.ReadUntilQuiet(kQuiet);
+  const bool shown = Arrivals(banner, {0}, {banner.StartedAt()}, {show[0]})[0].shown &&
+                     Arrivals(screen0, {0, keyAt}, {screen0.StartedAt(), sent}, {show[0], show[1]})[1].shown;
+  PtyProcess* all[] = {&banner, &screen0, &ticking, &sleeping};
+  double cpu0[4], wakes0[4], cpu[4], wakes[4];
+  const double wall0 = Now();
+  for (int i = 0; i < 4; ++i) cpu0[i] = all[i]->ProcessorSeconds(), wakes0[i] = static_cast<double>(all[i]->Wakeups());
+  while (Now() - wall0 < kIdleSeconds) {
+    banner.ReadUntilQuiet(0.05, 0.05);
+    for (PtyProcess* p : all) p->ReadAvailable();
   }
-  auto frames = CaptureFrames(paths.sample, {}, programKeys);
-  frames.resize(ptyKeys.size() + 1);
-  const ShowRun run = PlayShow({paths.demo}, paths.sample, frames, ptyKeys, "");
-  std::vector<double> latencies;
-  for (std::size_t i = 1; i < run.screens.size(); ++i)
-    if (run.screens[i].shown) latencies.push_back(run.screens[i].seconds);
-  const double median = Median(latencies), p95 = Percentile(latencies, 0.95);
-  const bool all = latencies.size() == ptyKeys.size();
-  table.Section("key latency: key written to the next screen read, " + std::to_string(latencies.size()) + " of " +
-                std::to_string(ptyKeys.size()) + " keys");
-  table.Add({"median", Format("%.3f ms", 1000 * median), "PC clock step 54.9 ms",
-             "1/" + Format("%.0f", kPcTick / median), "< 1/25 step", YesNo(all && median < kPcTick / 25)});
-  table.Add({"95th percentile", Format("%.3f ms", 1000 * p95), "PC clock step 54.9 ms",
-             "1/" + Format("%.0f", kPcTick / p95), "", ""});
+  const double wall = Now() - wall0;
+  for (int i = 0; i < 4; ++i) {
+    cpu[i] = (all[i]->ProcessorSeconds() - cpu0[i]) / wall;
+    wakes[i] = (static_cast<double>(all[i]->Wakeups()) - wakes0[i]) / wall;
+  }
+  const std::string peers = "tick loop " + Format("%.1f", wakes[2]) + "/s, " + Format("%.4f %%", 100 * cpu[2]) +
+                            "; sleep " + Format("%.1f", wakes[3]) + "/s, " + Format("%.4f %%", 100 * cpu[3]);
+  table.Section("idle: waiting 10 s, wake-ups a second (voluntary context switches) and processor time");
+  table.Add({"s0 waiting (no blinking): wake-ups", Format("%.2f /s", wakes[1]), peers,
+             Format("%.3f", wakes[1] / wakes[2]) + " tick loop", "<= 1 /s", YesNo(shown && wakes[1] <= 1.0)});
+  table.Add({"banner waiting (blinking): wake-ups", Format("%.2f /s", wakes[0]),
+             "its blink edges " + Format("%.2f /s", kBlinkEdgesPerSecond) + "; " + peers,
+             Format("%.3f", wakes[0] / wakes[2]) + " tick loop", "<= blink edges + 1 /s",
+             YesNo(shown && wakes[0] <= kBlinkEdgesPerSecond + 1)});
+  table.Add({"s0 waiting: processor time, share of one core", Format("%.4f %%", 100 * cpu[1]), peers, "",
+             "<= 0.02 %", YesNo(shown && cpu[1] <= 0.0002)});
+  table.Add({"banner waiting: processor time, share of one core", Format("%.4f %%", 100 * cpu[0]), peers, "",
+             "<= 0.02 %", YesNo(shown && cpu[0] <= 0.0002)});
+  const double windowShare = WindowIdleShare(paths);
+  table.Add({"the banner in a window (Xvfb), share of one core", Format("%.4f %%", 100 * windowShare),
+             "terminal " + Format("%.4f %%", 100 * cpu[0]), Format("%.2f", windowShare / cpu[0]), "<= terminal",
+             YesNo(windowShare <= cpu[0])});
+}
+
+// The keys of the latency run and of the slow terminal: through the show with
+// any key, then Home and through again, nine times: 100 keys.
+struct KeyRun {
+  std::vector<std::string> ptyKeys, programKeys;
+  std::vector<Frame> frames;
+  std::vector<int> screenOf;  // the screen number shown after each key (-1: the banner)
+};
+
+KeyRun HundredKeys(const Paths& paths) {
+  KeyRun k;
+  for (int i = 0; i < 10; ++i) k.ptyKeys.push_back("x"), k.programKeys.push_back("x");
+  for (int round = 0; round < 9; ++round) {
+    k.ptyKeys.push_back("\x1bOH"), k.programKeys.push_back(std::string("\0G", 2));
+    for (int i = 0; i < 9; ++i) k.ptyKeys.push_back("x"), k.programKeys.push_back("x");
+  }
+  k.frames = CaptureFrames(paths.sample, {}, k.programKeys);
+  k.frames.resize(k.ptyKeys.size() + 1);
+  k.screenOf.push_back(-1);
+  for (std::size_t i = 1; i <= k.ptyKeys.size(); ++i) k.screenOf.push_back(static_cast<int>((i - 1) % 10));
+  return k;
+}
+
+// Screens read from window-format files (any length but a raw 4000 bytes).
+bool IsWindowScreen(const Paths& paths, int screen) {
+  if (screen < 0) return false;
+  std::error_code error;
+  return fs::file_size(paths.sample + "/s" + std::to_string(screen) + ".scp", error) != 4000;
+}
+
+std::string Replayable(const std::vector<std::string>& updates) {
+  std::string out;
+  for (const std::string& u : updates) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((u.size() >> (8 * k)) & 0xFF);
+    out += u;
+  }
+  return out;
+}
+
+// Key to screen, beside a replay of the program's own bytes for each screen
+// into the same kind of pseudo-terminal: the cost of the terminal itself.
+ShowRun KeyLatency(const Paths& paths, const KeyRun& keys, Table& table) {
+  const ShowRun run = PlayShow({paths.demo}, paths.sample, keys.frames, keys.ptyKeys, "");
+  const std::string replayFile = WriteFile(paths.work + "/latency.replay", Replayable(run.updates));
+  const ShowRun replay = PlayShow({paths.peer, "replay", replayFile}, paths.sample, keys.frames, keys.ptyKeys, "x");
+  std::vector<double> ours[2], theirs[2];
+  std::size_t shown = 0;
+  for (std::size_t i = 1; i < run.screens.size(); ++i) {
+    const int kind = IsWindowScreen(paths, keys.screenOf[i]) ? 1 : 0;
+    if (run.screens[i].shown) ours[kind].push_back(run.screens[i].seconds), ++shown;
+    if (replay.screens[i].shown) theirs[kind].push_back(replay.screens[i].seconds);
+  }
+  const bool all = shown == keys.ptyKeys.size();
+  table.Section("key latency: key written to the screen complete, " + std::to_string(shown) + " of " +
+                std::to_string(keys.ptyKeys.size()) + " keys, beside a replay of the same bytes into the same pty");
+  const char* kinds[] = {"raw screens", "window screens"};
+  for (int kind = 0; kind < 2; ++kind) {
+    const double median = Median(ours[kind]), p95 = Percentile(ours[kind], 0.95);
+    const double replayMedian = Median(theirs[kind]), replayP95 = Percentile(theirs[kind], 0.95);
+    table.Add({std::string(kinds[kind]) + ": median (" + std::to_string(ours[kind].size()) + " keys)",
+               Format("%.3f ms", 1000 * median), "replay " + Format("%.3f ms", 1000 * replayMedian),
+               Format("%.2f", median / replayMedian), "<= 2 x replay", YesNo(all && median <= 2 * replayMedian)});
+    table.Add({std::string(kinds[kind]) + ": 95th percentile", Format("%.3f ms", 1000 * p95),
+               "replay " + Format("%.3f ms", 1000 * replayP95), Format("%.2f", p95 / replayP95), "<= 3 x replay",
+               YesNo(all && p95 <= 3 * replayP95)});
+  }
+  return run;
 }
 
 struct Contenders {
@@ -297,11 +395,6 @@ Contenders Compare(const Paths& paths, const std::string& folder, const std::vec
   return c;
 }
 
-std::string WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
 void TerminalOutput(const Paths& paths, const std::vector<Frame>& show, Table& table, long& demoPeak,
                     long& ncursesPeak) {
   const auto names = std::vector<std::string>{"start: Banner", "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"};
@@ -309,8 +402,10 @@ void TerminalOutput(const Paths& paths, const std::vector<Frame>& show, Table& t
   demoPeak = c.demoPeak;
   ncursesPeak = c.ncursesPeak;
 
-  table.Section("terminal output: bytes and time to present each screen after the one before (xterm-256color)");
+  table.Section("terminal output: bytes (in full) and time to present each screen after the one before (xterm-256color); "
+                "left-to-right = the best left-to-right, top-down drawing");
   double worst = 0;
+  bool everyScreenFaster = true;
   std::size_t sum[4] = {0, 0, 0, 0};
   double time[3] = {0, 0, 0};
   for (std::size_t i = 0; i < show.size(); ++i) {
@@ -318,21 +413,26 @@ void TerminalOutput(const Paths& paths, const std::vector<Frame>& show, Table& t
     if (i > 0) worst = std::max(worst, ratio);
     sum[0] += c.demo[i], sum[1] += c.ncurses[i], sum[2] += c.repaint[i], sum[3] += c.bound[i];
     time[0] += c.demoTime[i], time[1] += c.ncursesTime[i], time[2] += c.repaintTime[i];
+    const bool faster = c.demoTime[i] <= c.ncursesTime[i];
+    everyScreenFaster = everyScreenFaster && faster;
     table.Add({(i < names.size() ? names[i] : std::to_string(i)) + ": bytes / ms",
                std::to_string(c.demo[i]) + " / " + Format("%.3f", 1000 * c.demoTime[i]),
                "ncurses " + std::to_string(c.ncurses[i]) + " / " + Format("%.3f", 1000 * c.ncursesTime[i]) +
                    "; repaint " + std::to_string(c.repaint[i]) + " / " + Format("%.3f", 1000 * c.repaintTime[i]) +
-                   "; bound " + std::to_string(c.bound[i]),
+                   "; left-to-right " + std::to_string(c.bound[i]),
                Format("%.2f", ratio) + " ncurses, " +
-                   Format("%.2f", static_cast<double>(c.demo[i]) / static_cast<double>(c.bound[i])) + " bound",
-               i > 0 ? "<= 1.1 ncurses" : "", i > 0 ? YesNo(ratio <= 1.1) : ""});
+                   Format("%.2f", static_cast<double>(c.demo[i]) / static_cast<double>(c.bound[i])) + " l-to-r, time " +
+                   Format("%.2f", c.demoTime[i] / c.ncursesTime[i]) + " ncurses",
+               "time <= ncurses", YesNo(faster)});
   }
   const double overNcurses = static_cast<double>(sum[0]) / static_cast<double>(sum[1]);
   const double overBound = static_cast<double>(sum[0]) / static_cast<double>(sum[3]);
   table.Add({"whole show: bytes", std::to_string(sum[0]), "ncurses " + std::to_string(sum[1]),
-             Format("%.3f", overNcurses), "<= 1 ncurses", YesNo(c.allShown && overNcurses <= 1.0)});
-  table.Add({"whole show: bytes", std::to_string(sum[0]), "lower bound " + std::to_string(sum[3]),
-             Format("%.3f", overBound), "<= 1.3 bound", YesNo(overBound <= 1.3)});
+             Format("%.3f", overNcurses), "<= 0.55 ncurses", YesNo(c.allShown && overNcurses <= 0.55)});
+  table.Add({"whole show: bytes", std::to_string(sum[0]), "best left-to-right drawing " + std::to_string(sum[3]),
+             Format("%.3f", overBound), "<= 1.12 left-to-right", YesNo(c.allShown && overBound <= 1.12)});
+  table.Add({"every screen: time", everyScreenFaster ? "each <= ncurses" : "slower on some", "ncurses (colour table built once)",
+             "", "<= ncurses on every screen", YesNo(c.allShown && everyScreenFaster)});
   table.Add({"whole show: bytes", std::to_string(sum[0]), "full repaint " + std::to_string(sum[2]),
              Format("%.3f", static_cast<double>(sum[0]) / static_cast<double>(sum[2])), "", ""});
   table.Add({"worst transition: bytes", Format("%.3f", worst) + " x ncurses", "", Format("%.3f", worst),
@@ -356,14 +456,15 @@ void TerminalOutput(const Paths& paths, const std::vector<Frame>& show, Table& t
   const Contenders one = Compare(paths, folder, pair, WriteFile(paths.work + "/one-cell.frames", EncodeFrames(pair)), 3);
   table.Add({"one-cell change: bytes / ms", std::to_string(one.demo[1]) + " / " + Format("%.3f", 1000 * one.demoTime[1]),
              "ncurses " + std::to_string(one.ncurses[1]) + " / " + Format("%.3f", 1000 * one.ncursesTime[1]) +
-                 "; repaint " + std::to_string(one.repaint[1]) + "; bound " + std::to_string(one.bound[1]),
+                 "; repaint " + std::to_string(one.repaint[1]) + "; left-to-right " + std::to_string(one.bound[1]),
              Format("%.2f", static_cast<double>(one.demo[1]) / static_cast<double>(one.ncurses[1])) + " ncurses, " +
-                 Format("%.2f", static_cast<double>(one.demo[1]) / static_cast<double>(one.bound[1])) + " bound",
+                 Format("%.2f", static_cast<double>(one.demo[1]) / static_cast<double>(one.bound[1])) + " l-to-r",
              "<= 1.1 ncurses", YesNo(one.allShown && one.demo[1] * 10 <= one.ncurses[1] * 11)});
 }
 
 void StartUp(const Paths& paths, const std::vector<Frame>& show, Table& table) {
-  const Frame help = CaptureFrames(paths.sample, {"HELP"}, {"x"}).at(0);
+  // The page is the last update: the title line may be shown before it.
+  const Frame help = CaptureFrames(paths.sample, {"HELP"}, {"x"}).back();
   struct Target {
     std::string name;
     std::vector<std::string> argv;
@@ -393,9 +494,166 @@ void StartUp(const Paths& paths, const std::vector<Frame>& show, Table& table) {
   for (const auto& t : targets) {
     const double ours = Median(t.ours), cat = Median(t.cat);
     table.Add({t.name, Format("%.3f ms", 1000 * ours), "cat of its bytes " + Format("%.3f ms", 1000 * cat),
-               Format("%.2f", ours / cat), "< 2 x cat",
-               YesNo(t.ours.size() == 25 && t.cat.size() == 25 && ours < 2 * cat)});
+               Format("%.2f", ours / cat), "<= 1.5 x cat",
+               YesNo(t.ours.size() == 25 && t.cat.size() == 25 && ours <= 1.5 * cat)});
   }
+}
+
+// ---- scaling: a large folder, many missing screens, a slow terminal ---------
+
+// A folder with the show's screens under upper-case names (BANNER.SCP, then
+// S0.SCP to S50.SCP, the sample's ten screens over and over) and `others`
+// files of no interest beside them.
+std::string ScreenFolder(const Paths& paths, const std::string& name, int others) {
+  const std::string folder = paths.work + "/" + name;
+  fs::create_directories(folder);
+  fs::copy_file(paths.sample + "/Banner.scp", folder + "/BANNER.SCP", fs::copy_options::overwrite_existing);
+  for (int n = 0; n <= 50; ++n)
+    fs::copy_file(paths.sample + "/s" + std::to_string(n % 10) + ".scp", folder + "/S" + std::to_string(n) + ".SCP",
+                  fs::copy_options::overwrite_existing);
+  char other[64];
+  for (int i = 0; i < others; ++i) {
+    std::snprintf(other, sizeof other, "/other-%06d.dat", i);
+    std::ofstream(folder + other);
+  }
+  return folder;
+}
+
+// A copy of Demo.exe whose SCREENS record the program itself has set.
+std::string DemoWithScreens(const Paths& paths, int screens) {
+  const std::string folder = paths.work + "/demo-" + std::to_string(screens);
+  fs::create_directories(folder);
+  fs::copy_file(paths.demo, folder + "/Demo.exe", fs::copy_options::overwrite_existing);
+  const std::string command = "cd '" + folder + "' && ./Demo.exe SCREENS " + std::to_string(screens) + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not set SCREENS %d\n", screens);
+  return folder + "/Demo.exe";
+}
+
+// The whole run with a key typed ahead for the banner and each of S0-S50:
+// exec to exit, and whether the success report came.
+double TimedRun(const std::string& demo, const std::string& folder, bool& reported) {
+  PtyOptions options = InFolder(folder);
+  options.rawBeforeStart = true;
+  options.typedAhead = std::string(52, 'x');
+  PtyProcess process({demo}, options);
+  const auto status = process.WaitForExit(60);
+  const double seconds = Now() - process.StartedAt();
+  // The end-of-run report, in its success form or (a last screen missing)
+  // its failure form.
+  reported = reported && status == 0 && process.Output().find("Tovik Slidaroo 1.00 ") != std::string::npos;
+  return seconds;
+}
+
+void FolderScaling(const Paths& paths, Table& table) {
+  const std::string small = ScreenFolder(paths, "folder-52", 0);
+  const std::string large = ScreenFolder(paths, "folder-100052", 100'000);
+  const std::string demo50 = DemoWithScreens(paths, 50), demo999 = DemoWithScreens(paths, 999);
+  std::vector<double> times[4];
+  bool reported = true;
+  for (int round = 0; round < 7; ++round) {
+    times[0].push_back(TimedRun(demo50, small, reported));
+    times[1].push_back(TimedRun(demo50, large, reported));
+    times[2].push_back(TimedRun(demo999, small, reported));
+    times[3].push_back(TimedRun(demo999, large, reported));
+  }
+  const double pass[2] = {Median(times[0]), Median(times[1])}, many[2] = {Median(times[2]), Median(times[3])};
+  table.Section("scaling: names in upper case (S0.SCP), keys typed ahead, exec to exit, median of 7");
+  table.Add({"51-screen pass, folder of 100,052 files", Format("%.2f ms", 1000 * pass[1]),
+             "the same in a folder of 52 files " + Format("%.2f ms", 1000 * pass[0]), Format("%.2f", pass[1] / pass[0]),
+             "<= 1.2 x", YesNo(reported && pass[1] <= 1.2 * pass[0])});
+  table.Add({"SCREENS 999, 949 missing, folder of 100,052 files", Format("%.2f ms", 1000 * many[1]),
+             "folder of 52 files " + Format("%.2f ms", 1000 * many[0]) + "; SCREENS 50 " + Format("%.2f ms", 1000 * pass[1]),
+             Format("%.2f", many[1] / pass[1]) + " SCREENS 50", "<= 0.3 s to the report",
+             YesNo(reported && many[1] <= 0.3)});
+  std::error_code ignored;
+  fs::remove_all(large, ignored);
+}
+
+// What a pseudo-terminal holds before its writer blocks.
+std::size_t PtyCapacity() {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 0;
+  termios mode{};
+  tcgetattr(slave, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(slave, TCSANOW, &mode);
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  const std::string block(256, 'x');
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t n = write(slave, block.data(), block.size());
+    if (n <= 0) break;
+    total += static_cast<std::size_t>(n);
+  }
+  close(slave);
+  close(master);
+  return total;
+}
+
+// A terminal that drains 11.5 KB a second, and 100 keys at 30 a second: when
+// the last screen is complete after the last key, and the bytes of the run
+// beside those of drawing every screen on the way (the fast run's updates).
+void SlowTerminal(const Paths& paths, const KeyRun& keys, const ShowRun& fast, Table& table) {
+  constexpr double kRate = 11'500, kKeysPerSecond = 30;
+  PtyProcess process({paths.demo}, InFolder(paths.sample));
+  process.ReadUntilQuiet(kQuiet);
+  const std::size_t first = process.Output().size();
+  double credit = 0, last = Now(), nextKey = Now(), lastKeyAt = 0, lastOutput = Now();
+  std::size_t sent = 0;
+  for (;;) {
+    const double now = Now();
+    credit = std::min(credit + (now - last) * kRate, kRate / 10);  // a link saves no credit when idle
+    last = now;
+    if (sent < keys.ptyKeys.size() && now >= nextKey) {
+      lastKeyAt = process.Send(keys.ptyKeys[sent++]);
+      nextKey += 1 / kKeysPerSecond;
+    }
+    const std::size_t before = process.Output().size();
+    if (credit >= 1 && process.ReadSome(static_cast<std::size_t>(credit), 1)) {
+      credit -= static_cast<double>(process.Output().size() - before);
+      lastOutput = Now();
+    } else if (credit < 1) {
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 1);
+    }
+    if (sent == keys.ptyKeys.size() && Now() - lastOutput > 1.5) break;
+    if (Now() - lastKeyAt > 60 && sent == keys.ptyKeys.size()) break;
+  }
+  // The moment the terminal showed the last screen for good: the chunk after
+  // which it shows it, with nothing drawn over it afterwards.
+  VirtualTerminal terminal(kScreenRows, kScreenColumns);
+  terminal.Feed(std::string_view(process.Output()).substr(0, first));
+  double completeAt = NAN;
+  std::size_t fed = first;
+  for (const Chunk& chunk : process.Chunks()) {
+    if (chunk.end <= first) continue;
+    terminal.Feed(std::string_view(process.Output()).substr(fed, chunk.end - fed));
+    fed = chunk.end;
+    const bool shows = ShowsFrame(terminal, keys.frames.back());
+    if (shows && std::isnan(completeAt)) completeAt = chunk.at;
+    if (!shows) completeAt = NAN;
+  }
+  const double after = completeAt - lastKeyAt;
+  std::size_t everyScreen = 0;
+  for (std::size_t i = 1; i < fast.updates.size(); ++i) everyScreen += fast.updates[i].size();
+  const std::size_t bytes = process.Output().size() - first;
+  const std::size_t held = PtyCapacity();
+  ScreenRenderer renderer(ColourDepth::Palette256);
+  VideoMemory video;
+  video.bytes = keys.frames.back().video;
+  video.touched.set();
+  const std::size_t oneScreen = renderer.Update(video, keys.frames.back().cursor, true).size();
+  const double drain = static_cast<double>(held + oneScreen) / kRate;
+  const double fastLast = fast.screens.back().seconds;
+  table.Section("slow terminal: 11.5 KB/s, 100 keys at 30 a second");
+  table.Add({"last screen complete after the last key", Format("%.2f s", after),
+             "drain of the pty (" + std::to_string(held) + " bytes) + one full screen (" + std::to_string(oneScreen) +
+                 " bytes) " + Format("%.2f s", drain) + "; fast terminal " + Format("%.3f s", fastLast),
+             Format("%.2f", after / drain), "<= drain", YesNo(!std::isnan(after) && after <= drain)});
+  table.Add({"bytes written from the first key on", std::to_string(bytes),
+             "drawing every screen " + std::to_string(everyScreen),
+             Format("%.3f", static_cast<double>(bytes) / static_cast<double>(everyScreen)), "<= 0.75 x",
+             YesNo(!std::isnan(after) && bytes * 4 <= everyScreen * 3)});
 }
 
 // Instructions to play the whole show with every key typed ahead, so that
@@ -501,12 +759,18 @@ int Main(int argc, char** argv) {
   Table table;
   long demoPeak = 0, ncursesPeak = 0;
   IdleCost(paths, show, table);
-  KeyLatency(paths, table);
+  const KeyRun keys = HundredKeys(paths);
+  const ShowRun fast = KeyLatency(paths, keys, table);
   TerminalOutput(paths, show, table, demoPeak, ncursesPeak);
+  FolderScaling(paths, table);
+  SlowTerminal(paths, keys, fast, table);
   StartUp(paths, show, table);
   table.Section("memory: peak resident size over the whole show (VmHWM before the last key)");
-  table.Add({"peak resident size", std::to_string(demoPeak) + " KiB", "ncurses peer " + std::to_string(ncursesPeak) + " KiB",
-             Format("%.2f", static_cast<double>(demoPeak) / static_cast<double>(ncursesPeak)), "", ""});
+  table.Add({"peak resident size", std::to_string(demoPeak) + " KiB",
+             "ncurses peer " + std::to_string(ncursesPeak) + " KiB; the last dated run " +
+                 std::to_string(kLastPeakKilobytes) + " KiB",
+             Format("%.2f", static_cast<double>(demoPeak) / static_cast<double>(ncursesPeak)) + " ncurses",
+             "<= the last dated run", YesNo(demoPeak > 0 && demoPeak <= kLastPeakKilobytes)});
   InstructionCounts(paths, table);
   Exports(paths, table);
   table.Print();

@@ -1,7 +1,10 @@
 // The benchmarks' peers, run in the same pseudo-terminal as the program:
 //   bench_peer ncurses SCREENS   draws each screen of the file with ncurses
 //   bench_peer repaint SCREENS   repaints every cell of each screen
+//   bench_peer replay BYTES      writes recorded updates, one at each key
 //   bench_peer busy-poll         polls the keyboard and the clock without pause
+//   bench_peer tick-loop         wakes 18.2 times a second until a key comes
+//   bench_peer sleep             only sleeps until a key comes
 // The first screen is drawn at start, the next one at each key; the key after
 // the last screen ends the run.
 #include <poll.h>
@@ -15,9 +18,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
@@ -39,11 +42,20 @@ int DrawWithNcurses(const std::vector<Frame>& frames) {
   raw();
   noecho();
   start_color();
-  std::map<std::pair<int, int>, short> pairs;
+  // The colours as the program converts them: a table built once, the 16 PC
+  // colours to their nearest of the 256, and one colour pair for each of the
+  // 16 x 16 combinations, made when first used.
+  short nearest[16];
+  for (int i = 0; i < 16; ++i) nearest[i] = static_cast<short>(slidaroo::Nearest256(slidaroo::kPcPalette[i]));
+  short pairs[16][16] = {};
+  short nextPair = 1;
   auto pairOf = [&](int fg, int bg) {
-    auto [it, added] = pairs.try_emplace({fg, bg}, static_cast<short>(pairs.size() + 1));
-    if (added) init_pair(it->second, static_cast<short>(fg), static_cast<short>(bg));
-    return it->second;
+    short& pair = pairs[fg & 15][bg & 15];
+    if (pair == 0) {
+      pair = nextPair++;
+      init_pair(pair, nearest[fg & 15], nearest[bg & 15]);
+    }
+    return pair;
   };
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (i > 0) getch();
@@ -52,8 +64,7 @@ int DrawWithNcurses(const std::vector<Frame>& frames) {
       for (int c = 0; c < slidaroo::kScreenColumns; ++c) {
         const std::size_t at = slidaroo::VideoMemory::Offset(r, c);
         const auto look = slidaroo::LookOf(f.video[at], f.video[at + 1], slidaroo::ColourDepth::Palette256, true);
-        const short pair = pairOf(slidaroo::Nearest256(slidaroo::kPcPalette[look.pen.foreground]),
-                                  slidaroo::Nearest256(slidaroo::kPcPalette[look.pen.background]));
+        const short pair = pairOf(look.pen.foreground, look.pen.background);
         const wchar_t glyph[2] = {static_cast<wchar_t>(slidaroo::kCodePage437[look.glyph]), 0};
         cchar_t cell;
         setcchar(&cell, glyph, A_NORMAL, pair, nullptr);
@@ -119,13 +130,54 @@ int PollWithoutPause() {
   }
 }
 
+// Recorded updates: each a 4-byte length (little end first) and its bytes.
+// The first goes out at start, each next one at a key, as one write.
+int Replay(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string all(std::istreambuf_iterator<char>(in), {});
+  std::vector<std::string> updates;
+  for (std::size_t at = 0; at + 4 <= all.size();) {
+    std::size_t n = 0;
+    for (int k = 3; k >= 0; --k) n = n * 256 + static_cast<unsigned char>(all[at + static_cast<std::size_t>(k)]);
+    updates.push_back(all.substr(at + 4, n));
+    at += 4 + n;
+  }
+  RawMode raw;
+  for (std::size_t i = 0; i < updates.size(); ++i) {
+    if (i > 0 && WaitForKey() != 0) return 1;
+    WriteAll(updates[i]);
+  }
+  WaitForKey();
+  return 0;
+}
+
+// A wait that wakes at every tick of the PC clock, as a plain loop would.
+int WakeEveryTick() {
+  RawMode raw;
+  for (;;) {
+    pollfd key{STDIN_FILENO, POLLIN, 0};
+    if (poll(&key, 1, 55) > 0) return 0;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+  }
+}
+
+// A wait that only sleeps: blocked in one read until a key.
+int SleepUntilKey() {
+  RawMode raw;
+  return WaitForKey();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "busy-poll") return PollWithoutPause();
+  if (mode == "tick-loop") return WakeEveryTick();
+  if (mode == "sleep") return SleepUntilKey();
+  if (argc == 3 && mode == "replay") return Replay(argv[2]);
   if (argc == 3 && mode == "ncurses") return DrawWithNcurses(ReadScreens(argv[2]));
   if (argc == 3 && mode == "repaint") return RepaintEveryCell(ReadScreens(argv[2]));
-  std::fprintf(stderr, "usage: bench_peer ncurses|repaint SCREENS | bench_peer busy-poll\n");
+  std::fprintf(stderr, "usage: bench_peer ncurses|repaint SCREENS | replay BYTES | busy-poll | tick-loop | sleep\n");
   return 2;
 }

@@ -44,6 +44,7 @@ std::vector<Frame> CaptureFrames(const std::string& folder, const std::vector<st
 }
 
 bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame) {
+  int blinkPhase = -1;  // 1 visible, 0 hidden, -1 not seen yet
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
       const std::size_t at = VideoMemory::Offset(r, c);
@@ -51,13 +52,21 @@ bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame&
       const CellLook look = LookOf(frame.video[at], attribute, ColourDepth::Palette256, true);
       const auto cell = terminal.Cell(r, c);
       if (cell.reverse || cell.paletteBackground != Nearest256(kPcPalette[look.pen.background])) return false;
-      if (attribute & 0x80) continue;
       if (BlankGlyph(look.glyph)) {
         if (cell.text != " ") return false;
         continue;
       }
-      if (cell.text != GlyphUtf8(look.glyph) || cell.paletteForeground != Nearest256(kPcPalette[look.pen.foreground]))
-        return false;
+      const bool visible =
+          cell.text == GlyphUtf8(look.glyph) && cell.paletteForeground == Nearest256(kPcPalette[look.pen.foreground]);
+      if (!(attribute & 0x80)) {
+        if (!visible) return false;
+        continue;
+      }
+      // A blinking cell shows in one phase or the other, all of them alike.
+      if (!visible && cell.text != " ") return false;
+      const int phase = visible ? 1 : 0;
+      if (blinkPhase != -1 && phase != blinkPhase) return false;
+      blinkPhase = phase;
     }
   int row = frame.cursor.row - 1, column = frame.cursor.column - 1;
   if (column >= kScreenColumns) {

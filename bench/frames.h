@@ -24,7 +24,7 @@ std::vector<Frame> CaptureFrames(const std::string& folder, const std::vector<st
 
 // True when the terminal shows this frame as the program draws it with 256
 // colours: glyphs, colours and the cursor. Blinking cells may be in either
-// phase, so only their background counts.
+// phase, visible or hidden, but all in the same one.
 bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame);
 
 }  // namespace slidaroo::bench

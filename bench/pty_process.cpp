@@ -10,7 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -97,11 +101,11 @@ double PtyProcess::Send(std::string_view bytes) {
 }
 
 // One poll and, when output is there, one read. False when nothing came.
-bool PtyProcess::ReadOnce(int timeoutMs) {
+bool PtyProcess::ReadOnce(int timeoutMs, std::size_t most) {
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN)) return false;
   char buffer[65536];
-  const ssize_t n = read(master_, buffer, sizeof buffer);
+  const ssize_t n = read(master_, buffer, std::min(most, sizeof buffer));
   const double at = Now();
   if (n <= 0) return false;
   output_.append(buffer, static_cast<std::size_t>(n));
@@ -120,6 +124,8 @@ void PtyProcess::ReadUntilQuiet(double quiet, double limit) {
     if (ReadOnce(static_cast<int>(std::ceil(left * 1000)))) last = Now();
   }
 }
+
+bool PtyProcess::ReadSome(std::size_t most, int timeoutMs) { return ReadOnce(timeoutMs, most); }
 
 void PtyProcess::ReadAvailable() {
   while (ReadOnce(0)) {
@@ -149,5 +155,16 @@ double PtyProcess::ProcessorSeconds() const {
   if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &t) != 0) return NAN;
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+long PtyProcess::StatusField(const char* name) const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  const std::string key = std::string(name) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return -1;
+}
+
+long PtyProcess::Wakeups() const { return StatusField("voluntary_ctxt_switches"); }
+long PtyProcess::Preemptions() const { return StatusField("nonvoluntary_ctxt_switches"); }
 
 }  // namespace slidaroo::bench

@@ -48,17 +48,25 @@ class PtyProcess {
   void ReadUntilQuiet(double quiet, double limit = 10);
   // Reads whatever is there now, without waiting.
   void ReadAvailable();
+  // One read of at most `most` bytes, waiting up to timeoutMs for output:
+  // a terminal that drains slowly. False when nothing came.
+  bool ReadSome(std::size_t most, int timeoutMs);
   // Waits for the end (reading meanwhile): the exit status and its resource use.
   std::optional<int> WaitForExit(double limit, rusage* usage = nullptr);
   void Kill();
   // Processor time the program has used so far (user and system).
   double ProcessorSeconds() const;
+  // How often the program has gone to sleep and been woken (its voluntary
+  // context switches), and how often it was put aside while running.
+  long Wakeups() const;
+  long Preemptions() const;
 
   const std::string& Output() const { return output_; }
   const std::vector<Chunk>& Chunks() const { return chunks_; }
 
  private:
-  bool ReadOnce(int timeoutMs);
+  bool ReadOnce(int timeoutMs, std::size_t most = 65536);
+  long StatusField(const char* name) const;
   int master_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
