@@ -52,6 +52,7 @@ constexpr long kLastPeakKilobytes = 2564;
 struct Paths {
   std::string demo, peer, sample, work;
   std::string slidekit;  // the tool, for the exports of the show (optional)
+  std::string before;  // optional: a Demo.exe built before the change, for the memory row
 };
 
 // ---- statistics ------------------------------------------------------------
@@ -739,12 +740,15 @@ void Exports(const Paths& paths, Table& table) {
 
 int Main(int argc, char** argv) {
   Paths paths;
+  std::string only;  // one part of the table: idle, latency, output, scaling, slow, start, instructions, exports
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--demo") paths.demo = fs::absolute(argv[i + 1]);
     else if (flag == "--peer") paths.peer = fs::absolute(argv[i + 1]);
     else if (flag == "--sample") paths.sample = fs::absolute(argv[i + 1]);
     else if (flag == "--slidekit") paths.slidekit = fs::absolute(argv[i + 1]);
+    else if (flag == "--only") only = argv[i + 1];
+    else if (flag == "--before") paths.before = fs::absolute(argv[i + 1]);
   }
   if (paths.demo.empty() || paths.peer.empty() || paths.sample.empty()) {
     std::fprintf(stderr, "usage: slidaroo_bench --demo Demo.exe --peer bench_peer --sample FOLDER [--slidekit slidekit]\n");
@@ -758,21 +762,40 @@ int Main(int argc, char** argv) {
   show.resize(11);
   Table table;
   long demoPeak = 0, ncursesPeak = 0;
-  IdleCost(paths, show, table);
+  const auto wanted = [&](const char* part) { return only.empty() || only == part; };
+  if (wanted("idle")) IdleCost(paths, show, table);
   const KeyRun keys = HundredKeys(paths);
-  const ShowRun fast = KeyLatency(paths, keys, table);
-  TerminalOutput(paths, show, table, demoPeak, ncursesPeak);
-  FolderScaling(paths, table);
-  SlowTerminal(paths, keys, fast, table);
-  StartUp(paths, show, table);
+  ShowRun fast;
+  if (wanted("latency") || wanted("slow")) fast = KeyLatency(paths, keys, table);
+  if (wanted("output")) TerminalOutput(paths, show, table, demoPeak, ncursesPeak);
+  if (wanted("scaling")) FolderScaling(paths, table);
+  if (wanted("slow")) SlowTerminal(paths, keys, fast, table);
+  if (wanted("start")) StartUp(paths, show, table);
+  if (!only.empty() && only != "instructions" && only != "output" && only != "exports") {
+    table.Print();
+    return 0;
+  }
+  // The program as it was before a change (--before), through the same show
+  // in the same run; without it, the figure of the last dated run.
+  long beforePeak = kLastPeakKilobytes;
+  std::string beforeName = "the last dated run";
+  if (!paths.before.empty() && (wanted("output") || only.empty())) {
+    const ShowRun run = PlayShow({paths.before}, paths.sample, show, std::vector<std::string>(show.size() - 1, "x"), "x");
+    beforePeak = run.peakKilobytes;
+    beforeName = "the program before (--before)";
+  }
   table.Section("memory: peak resident size over the whole show (VmHWM before the last key)");
   table.Add({"peak resident size", std::to_string(demoPeak) + " KiB",
-             "ncurses peer " + std::to_string(ncursesPeak) + " KiB; the last dated run " +
-                 std::to_string(kLastPeakKilobytes) + " KiB",
+             "ncurses peer " + std::to_string(ncursesPeak) + " KiB; " + beforeName + " " +
+                 std::to_string(beforePeak) + " KiB",
              Format("%.2f", static_cast<double>(demoPeak) / static_cast<double>(ncursesPeak)) + " ncurses",
-             "<= the last dated run", YesNo(demoPeak > 0 && demoPeak <= kLastPeakKilobytes)});
-  InstructionCounts(paths, table);
-  Exports(paths, table);
+             "<= " + beforeName, YesNo(demoPeak > 0 && demoPeak <= beforePeak)});
+  if (only == "output") {
+    table.Print();
+    return 0;
+  }
+  if (wanted("instructions")) InstructionCounts(paths, table);
+  if (only.empty() || only == "exports") Exports(paths, table);
   table.Print();
   std::error_code ignored;
   fs::remove_all(paths.work, ignored);

@@ -28,6 +28,8 @@ struct Adapter {
   bool screenMode = true;  // false while output is a stream of lines
   bool streamColumnKnown = false;
   bool pendingOutput = false;
+  bool recording = false;         // the back end keeps a record of the operations
+  std::uint16_t displaySegment = kColourSegment;
 };
 
 Adapter adapter;
@@ -43,7 +45,9 @@ ConsoleEvent Event(ConsoleOp op) {
   return e;
 }
 
-void Record(ConsoleEvent e) { Backend().Record(e); }
+void Record(const ConsoleEvent& e) {
+  if (adapter.recording) Backend().Record(e);
+}
 
 void EnterScreenMode() {
   if (adapter.screenMode) return;
@@ -202,13 +206,15 @@ bool ActOnControl(std::uint8_t byte) {
   }
 }
 
-std::uint16_t DisplaySegment() { return Backend().Monochrome() ? kMonochromeSegment : kColourSegment; }
+std::uint16_t DisplaySegment() { return adapter.displaySegment; }
 
 }  // namespace
 
 void StartConsole(ConsoleBackend& backend) {
   adapter = Adapter{};
   adapter.backend = &backend;
+  adapter.recording = backend.KeepsRecord();
+  adapter.displaySegment = backend.Monochrome() ? kMonochromeSegment : kColourSegment;
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(r, c, kBlank, kInitialAttribute);
   backend.PrepareVideo(adapter.video);
@@ -375,11 +381,14 @@ std::uint8_t ReadCellAttribute(int row, int column) {
 }
 
 void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  ConsoleEvent e = Event(ConsoleOp::WriteVideoByte);
-  e.a = segment;
-  e.b = offset;
-  e.c = value;
-  Record(e);
+  // The wipe stores 8000 bytes a screen: the event is built only when kept.
+  if (adapter.recording) {
+    ConsoleEvent e = Event(ConsoleOp::WriteVideoByte);
+    e.a = segment;
+    e.b = offset;
+    e.c = value;
+    Record(e);
+  }
   EnterScreenMode();
   // A store outside the display's buffer goes nowhere.
   if (segment != DisplaySegment() || offset >= kVideoBytes) return;

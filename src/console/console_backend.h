@@ -91,6 +91,9 @@ class ConsoleBackend {
 
   // Every console operation, in order; only the headless back end keeps them.
   virtual void Record(const ConsoleEvent&) {}
+  // True when Record keeps what it is given; the console builds the events
+  // only for a back end that does. Fixed for the run.
+  virtual bool KeepsRecord() const { return false; }
 
   // A run that draws the whole screen needs this many rows and columns: empty
   // when the display has them, otherwise the one line that says what is

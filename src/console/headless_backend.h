@@ -83,6 +83,7 @@ class HeadlessBackend : public ConsoleBackend {
   void Record(const ConsoleEvent& event) override { events_.push_back(event); }
   void EndRunIfAsked() override;
   void KeepFinalLine(std::string_view text, bool failure) override { finalLine_.emplace(std::string(text), failure); }
+  bool KeepsRecord() const override { return true; }
 
  private:
   struct TimedKey {

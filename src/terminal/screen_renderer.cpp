@@ -96,8 +96,23 @@ void ScreenRenderer::Put(std::string& out, int row, int column, const CellLook& 
     at_.reset();
 }
 
+void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
+  if (looksTaken_[static_cast<std::size_t>(row)]) return;
+  looksTaken_.set(static_cast<std::size_t>(row));
+  for (int c = 0; c < kScreenColumns; ++c) {
+    const auto index = static_cast<std::size_t>(row * kScreenColumns + c);
+    const std::uint8_t character = video.Character(row, c), attribute = video.Attribute(row, c);
+    looks_[index] = LookAt(video, row, c, depth_, blinkVisible_);
+    phased_[index] = (attribute & 0x80) &&
+                     LookOf(character, attribute, depth_, true) != LookOf(character, attribute, depth_, false);
+  }
+}
+
 std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blinkVisible) {
   std::string out;
+  out.reserve(4096);
+  blinkVisible_ = blinkVisible;
+  looksTaken_.reset();
   const bool everything = repaint_;
   if (repaint_) {
     pen_.reset();
@@ -118,7 +133,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   // Most of the screen turning into blanks of one background: erasing the
   // whole terminal in that background first (ED 2 - ECMA-48 8.3.39) is tried
   // beside drawing without it, and the shorter kept.
-  if (const auto blank = ErasePen(video, blinkVisible, everything)) {
+  if (const auto blank = ErasePen(video, everything)) {
     const auto front = front_;
     const auto pen = pen_;
     const auto at = at_;
@@ -127,7 +142,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     pen_ = *blank;
     front_.fill(CellLook{0x20, *blank});
     if (rows_ > kScreenRows || columns_ > kScreenColumns) erased += ClearOutside();
-    erased += DrawRows(video, blinkVisible, everything, true);
+    erased += DrawRows(video, everything, true);
     auto erasedFront = front_;
     const auto erasedPen = pen_;
     const auto erasedAt = at_;
@@ -136,7 +151,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     pen_ = pen;
     at_ = at;
     blinkRows_ = blinkRows;
-    std::string drawn = DrawRows(video, blinkVisible, everything, everything);
+    std::string drawn = DrawRows(video, everything, everything);
     if (erased.size() < drawn.size()) {
       front_ = std::move(erasedFront);
       pen_ = erasedPen;
@@ -147,7 +162,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     }
     out += drawn;
   } else {
-    out += DrawRows(video, blinkVisible, everything, everything);
+    out += DrawRows(video, everything, everything);
   }
   video.touched.reset();
 
@@ -169,15 +184,16 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   return out;
 }
 
-std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool blinkVisible, bool everything) const {
+std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool everything) {
   if (!features_.eraseInColour || everything || !written_.all() || video.touched.count() < kScreenCells / 4)
     return std::nullopt;
+  for (int r = 0; r < kScreenRows; ++r) TakeRowLooks(video, r);
   {
     std::array<int, 8> blanks{};
     std::array<std::optional<Pen>, 8> pens;
     for (int r = 0; r < kScreenRows; ++r)
       for (int c = 0; c < kScreenColumns; ++c) {
-        const CellLook look = LookAt(video, r, c, depth_, blinkVisible);
+        const CellLook& look = looks_[static_cast<std::size_t>(r * kScreenColumns + c)];
         const auto& shown = front_[static_cast<std::size_t>(r * kScreenColumns + c)];
         if (!Erasable(look) || (shown && SameSight(*shown, look, depth_))) continue;
         ++blanks[look.pen.background & 7];
@@ -190,8 +206,9 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool blink
 }
 
 
-std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool blinkVisible, bool everything, bool scanAll) {
+std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, bool scanAll) {
   std::string out;
+  out.reserve(4096);
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
   for (int r = 0; r < rows; ++r) {
     // A row without stores and without blinking cells shows what it showed:
@@ -201,15 +218,14 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool blinkVisible
       for (int c = 0; c < columns && !stored; ++c) stored = video.touched[static_cast<std::size_t>(r * kScreenColumns + c)];
       if (!stored) continue;
     }
+    TakeRowLooks(video, r);
     bool rowBlinks = false;
     std::array<CellLook, kScreenColumns> looks;
     std::array<bool, kScreenColumns> needed{};
     for (int c = 0; c < columns; ++c) {
       const auto index = static_cast<std::size_t>(r * kScreenColumns + c);
-      const std::uint8_t character = video.Character(r, c), attribute = video.Attribute(r, c);
-      looks[static_cast<std::size_t>(c)] = LookAt(video, r, c, depth_, blinkVisible);
-      if ((attribute & 0x80) && !rowBlinks)
-        rowBlinks = LookOf(character, attribute, depth_, true) != LookOf(character, attribute, depth_, false);
+      looks[static_cast<std::size_t>(c)] = looks_[index];
+      rowBlinks = rowBlinks || phased_[index];
       const auto& shown = front_[index];
       needed[static_cast<std::size_t>(c)] =
           everything || (shown ? !SameSight(*shown, looks[static_cast<std::size_t>(c)], depth_) : video.touched[index]);

@@ -62,10 +62,13 @@ class ScreenRenderer {
   void Put(std::string& out, int row, int column, const CellLook& look);
   // The pen whose background most of the cells to draw turn blank in, when
   // erasing the whole terminal in it is worth trying first.
-  std::optional<Pen> ErasePen(const VideoMemory& video, bool blinkVisible, bool everything) const;
+  std::optional<Pen> ErasePen(const VideoMemory& video, bool everything);
   // The rows' changed cells, each row from an absolute move; `scanAll` looks
   // at rows without stores or blinking cells too.
-  std::string DrawRows(const VideoMemory& video, bool blinkVisible, bool everything, bool scanAll);
+  std::string DrawRows(const VideoMemory& video, bool everything, bool scanAll);
+  // How the cells of a row look in this update's blink phase, and which of
+  // them a blink changes: taken once an update, for the rows it looks at.
+  void TakeRowLooks(const VideoMemory& video, int row);
   // Cells from `column` on that can be drawn with the same look in one go.
   int RunLength(int row, int column, const CellLook* looks, const bool* needed) const;
 
@@ -73,6 +76,10 @@ class ScreenRenderer {
   RendererFeatures features_;
   int rows_, columns_;
   std::array<std::optional<CellLook>, kScreenCells> front_{};
+  std::array<CellLook, kScreenCells> looks_{};
+  std::bitset<kScreenCells> phased_;
+  std::bitset<kScreenRows> looksTaken_;
+  bool blinkVisible_ = true;
   std::bitset<kScreenCells> written_;  // stored into since screen mode began
   bool outsideCleared_ = false;
   bool repaint_ = false;
