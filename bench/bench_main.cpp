@@ -362,7 +362,7 @@ ShowRun KeyLatency(const Paths& paths, const KeyRun& keys, Table& table) {
 struct Contenders {
   std::vector<std::size_t> demo, ncurses, repaint, bound;
   std::vector<double> demoTime, ncursesTime, repaintTime;
-  long demoPeak = 0, ncursesPeak = 0, repaintPeak = 0;
+  long demoPeak = 0, ncursesPeak = 0, repaintPeak = 0;  // the median of the passes
   bool allShown = true;
 };
 
@@ -375,18 +375,21 @@ Contenders Compare(const Paths& paths, const std::string& folder, const std::vec
   const std::vector<std::vector<std::string>> argvs = {
       {paths.demo}, {paths.peer, "ncurses", framesFile}, {paths.peer, "repaint", framesFile}};
   std::vector<std::vector<std::vector<double>>> times(3, std::vector<std::vector<double>>(frames.size()));
+  std::vector<double> peaks[3];
   for (int pass = 0; pass < passes; ++pass)
     for (std::size_t who = 0; who < 3; ++who) {
       const ShowRun run = PlayShow(argvs[who], folder, frames, keys, "x");
       auto& bytes = who == 0 ? c.demo : who == 1 ? c.ncurses : c.repaint;
-      auto& peak = who == 0 ? c.demoPeak : who == 1 ? c.ncursesPeak : c.repaintPeak;
-      peak = std::max(peak, run.peakKilobytes);
+      peaks[who].push_back(static_cast<double>(run.peakKilobytes));
       for (std::size_t i = 0; i < frames.size(); ++i) {
         c.allShown = c.allShown && run.screens[i].shown && run.ended;
         if (pass == 0) bytes.push_back(run.screens[i].bytes);
         times[who][i].push_back(run.screens[i].seconds);
       }
     }
+  c.demoPeak = static_cast<long>(Median(peaks[0]));
+  c.ncursesPeak = static_cast<long>(Median(peaks[1]));
+  c.repaintPeak = static_cast<long>(Median(peaks[2]));
   for (std::size_t i = 0; i < frames.size(); ++i) {
     c.demoTime.push_back(Median(times[0][i]));
     c.ncursesTime.push_back(Median(times[1][i]));
@@ -541,7 +544,9 @@ double TimedRun(const std::string& demo, const std::string& folder, bool& report
   const double seconds = Now() - process.StartedAt();
   // The end-of-run report, in its success form or (a last screen missing)
   // its failure form.
-  reported = reported && status == 0 && process.Output().find("Tovik Slidaroo 1.00 ") != std::string::npos;
+  const std::string& out = process.Output();
+  reported = reported && status == 0 &&
+             (out.find("successfully.") != std::string::npos || out.find("proceed.") != std::string::npos);
   return seconds;
 }
 
@@ -780,11 +785,14 @@ int Main(int argc, char** argv) {
   long beforePeak = kLastPeakKilobytes;
   std::string beforeName = "the last dated run";
   if (!paths.before.empty() && (wanted("output") || only.empty())) {
-    const ShowRun run = PlayShow({paths.before}, paths.sample, show, std::vector<std::string>(show.size() - 1, "x"), "x");
-    beforePeak = run.peakKilobytes;
-    beforeName = "the program before (--before)";
+    std::vector<double> peaks;
+    for (int pass = 0; pass < 3; ++pass)
+      peaks.push_back(static_cast<double>(
+          PlayShow({paths.before}, paths.sample, show, std::vector<std::string>(show.size() - 1, "x"), "x").peakKilobytes));
+    beforePeak = static_cast<long>(Median(peaks));
+    beforeName = "the program before (--before), median of 3";
   }
-  table.Section("memory: peak resident size over the whole show (VmHWM before the last key)");
+  table.Section("memory: peak resident size over the whole show (VmHWM before the last key), median of 3");
   table.Add({"peak resident size", std::to_string(demoPeak) + " KiB",
              "ncurses peer " + std::to_string(ncursesPeak) + " KiB; " + beforeName + " " +
                  std::to_string(beforePeak) + " KiB",

@@ -1,6 +1,9 @@
 #include "terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "console/code_page_437.h"
 #include "terminal/colour_sequences.h"
@@ -44,9 +47,18 @@ int Digits(int n) { return static_cast<int>(std::to_string(n).size()); }
 // Two looks a viewer cannot tell apart: the same, or blanks on the same
 // background (a blank shows no foreground).
 // On a monochrome display even a blank's brightness is kept exact.
-bool SameSight(const CellLook& a, const CellLook& b, ColourDepth depth) {
-  if (depth == ColourDepth::Monochrome) return a == b;
-  return a == b || (Erasable(a) && Erasable(b) && a.pen.background == b.pen.background);
+// The bytes of a look taken together, so that two looks compare at once.
+static_assert(sizeof(CellLook) <= sizeof(std::uint64_t) && std::is_trivially_copyable_v<CellLook>);
+inline std::uint64_t Packed(const CellLook& look) {
+  std::uint64_t packed = 0;
+  std::memcpy(&packed, &look, sizeof look);
+  return packed;
+}
+
+inline bool SameSight(const CellLook& a, const CellLook& b, ColourDepth depth) {
+  if (Packed(a) == Packed(b)) return true;
+  if (depth == ColourDepth::Monochrome) return false;
+  return a.pen.background == b.pen.background && Erasable(a) && Erasable(b);
 }
 
 }  // namespace
@@ -138,29 +150,32 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     const auto pen = pen_;
     const auto at = at_;
     const auto blinkRows = blinkRows_;
-    std::string erased = PenChange(pen_, *blank, depth_) + "\x1b[2J";
-    pen_ = *blank;
-    front_.fill(CellLook{0x20, *blank});
-    if (rows_ > kScreenRows || columns_ > kScreenColumns) erased += ClearOutside();
-    erased += DrawRows(video, everything, true);
-    auto erasedFront = front_;
-    const auto erasedPen = pen_;
-    const auto erasedAt = at_;
-    const auto erasedBlinkRows = blinkRows_;
+    std::string drawn = DrawRows(video, everything, everything);
+    auto drawnFront = front_;
+    const auto drawnPen = pen_;
+    const auto drawnAt = at_;
+    const auto drawnBlinkRows = blinkRows_;
     front_ = front;
     pen_ = pen;
     at_ = at;
     blinkRows_ = blinkRows;
-    std::string drawn = DrawRows(video, everything, everything);
+    std::string erased = PenChange(pen_, *blank, depth_) + "\x1b[2J";
+    pen_ = *blank;
+    front_.fill(CellLook{0x20, *blank});
+    if (rows_ > kScreenRows || columns_ > kScreenColumns) erased += ClearOutside();
+    // Once it is as long as the drawing without the erase, it cannot be the
+    // shorter: its drawing stops there.
+    if (erased.size() < drawn.size()) erased += DrawRows(video, everything, true, drawn.size() - erased.size());
     if (erased.size() < drawn.size()) {
-      front_ = std::move(erasedFront);
-      pen_ = erasedPen;
-      at_ = erasedAt;
-      blinkRows_ = erasedBlinkRows;
+      out += erased;
+    } else {
+      front_ = std::move(drawnFront);
+      pen_ = drawnPen;
+      at_ = drawnAt;
+      blinkRows_ = drawnBlinkRows;
       blinking_ = blinkRows_.any();
-      drawn = std::move(erased);
+      out += drawn;
     }
-    out += drawn;
   } else {
     out += DrawRows(video, everything, everything);
   }
@@ -206,11 +221,11 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
 }
 
 
-std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, bool scanAll) {
+std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, bool scanAll, std::size_t budget) {
   std::string out;
   out.reserve(4096);
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < rows && out.size() < budget; ++r) {
     // A row without stores and without blinking cells shows what it showed:
     // a blink edge costs only the rows that blink.
     if (!scanAll && !blinkRows_[static_cast<std::size_t>(r)]) {

@@ -64,8 +64,10 @@ class ScreenRenderer {
   // erasing the whole terminal in it is worth trying first.
   std::optional<Pen> ErasePen(const VideoMemory& video, bool everything);
   // The rows' changed cells, each row from an absolute move; `scanAll` looks
-  // at rows without stores or blinking cells too.
-  std::string DrawRows(const VideoMemory& video, bool everything, bool scanAll);
+  // at rows without stores or blinking cells too. Stops after the row that
+  // brings the bytes to `budget` (what it leaves is then not to be used).
+  std::string DrawRows(const VideoMemory& video, bool everything, bool scanAll,
+                       std::size_t budget = std::string::npos);
   // How the cells of a row look in this update's blink phase, and which of
   // them a blink changes: taken once an update, for the rows it looks at.
   void TakeRowLooks(const VideoMemory& video, int row);
