@@ -366,6 +366,22 @@ TEST_P(PlaybackDemoTest, WaitAcrossMidnightEndsOnTime) {
   }
 }
 
+// A long run of missing screens polls no key; a signal that asks for the end
+// is still acted on between them, and without one the run reaches its report.
+TEST_P(PlaybackDemoTest, ManyMissingScreensStillEndAtASignal) {
+  WriteScreens("0123456789");
+  HeadlessBackend::Options options;
+  options.endAtCheck = 300;
+  options.endStatus = 130;
+  backend_ = Made(options);
+  EXPECT_EQ(Play(999), 130);
+  EXPECT_NE(RowText(1).rfind(kFailure, 0), 0u) << "ended before the report";
+  backend_ = Made({});
+  EXPECT_EQ(Play(999), 0);
+  EXPECT_EQ(Marks(), "B");
+  EXPECT_EQ(RowText(1).rfind(kFailure, 0), 0u);
+}
+
 // Keys typed while a screen loads are taken in the first pass of its wait,
 // one screen each; the screen after them gets its full timeout.
 TEST_P(PlaybackDemoTest, ThreeKeysQueuedDuringALoadMoveOnThreeScreens) {

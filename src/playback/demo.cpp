@@ -109,6 +109,9 @@ void RunDemo(std::int16_t lastScreenNumber) {
   // Whatever a key did to the index during the banner is undone here.
   ScreenIndex = 0;
   while (ScreenIndex <= lastScreenNumber) {
+    // Screens passed over one after another poll no key: a signal that asks
+    // for the end is acted on between them.
+    EndRunIfAsked();
     ShowScreen("s" + std::to_string(ScreenIndex));
     ScreenIndex = static_cast<std::int16_t>(ScreenIndex + 1);
   }
