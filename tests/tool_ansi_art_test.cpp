@@ -194,6 +194,36 @@ TEST(ToolAnsiArt, FromAnsiWarnsOnceOfIceColoursAndOfUnderlines) {
   ASSERT_EQ(slidekit::RunTool({"from-ansi", "calm.ans", "-o", "calm.scp"}, quiet), 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
 
+  // A file named *.ans is art without a record too: code page 437, wrapping at 80.
+  const std::string bare = "\xC9" + std::string(80, '\xCD') + "\x1b[1;33mX";
+  WriteBytes("BARE.ANS", Bytes(bare.begin(), bare.end()));
+  slidekit::ToolIo bareIo;
+  ASSERT_EQ(slidekit::RunTool({"from-ansi", "BARE.ANS", "-o", "bare.scp"}, bareIo), 0) << bareIo.err;
+  std::ifstream bareIn("bare.scp", std::ios::binary);
+  const Bytes bareScreen{std::istreambuf_iterator<char>(bareIn), {}};
+  ASSERT_EQ(bareScreen.size(), 4000u);
+  EXPECT_EQ(bareScreen[0], 0xC9);
+  EXPECT_EQ(bareScreen[158], 0xCD);
+  EXPECT_EQ(bareScreen[160], 0xCD);
+  EXPECT_EQ(bareScreen[162], 'X');
+  EXPECT_EQ(bareScreen[163], 0x0E);
+  // UTF-8 throughout, it is read as UTF-8.
+  const std::string utf8 = "\x1b[34m╔═\x1b[0m";
+  WriteBytes("utf8.ans", Bytes(utf8.begin(), utf8.end()));
+  slidekit::ToolIo utf8Io;
+  ASSERT_EQ(slidekit::RunTool({"from-ansi", "utf8.ans", "-o", "utf8.scp"}, utf8Io), 0) << utf8Io.err;
+  std::ifstream utf8In("utf8.scp", std::ios::binary);
+  const Bytes utf8Screen{std::istreambuf_iterator<char>(utf8In), {}};
+  ASSERT_EQ(utf8Screen.size(), 4000u);
+  EXPECT_EQ(utf8Screen[0], 0xC9);
+  EXPECT_EQ(utf8Screen[1], 0x01);
+  EXPECT_EQ(utf8Screen[2], 0xCD);
+  // Not named so, the same bytes are UTF-8 or nothing.
+  WriteBytes("bare.txt", Bytes(bare.begin(), bare.end()));
+  slidekit::ToolIo text;
+  EXPECT_EQ(slidekit::RunTool({"from-ansi", "bare.txt", "-o", "text.scp"}, text), 1);
+  EXPECT_NE(text.err.find("broken UTF-8"), std::string::npos) << text.err;
+
   // A wide capture: refused, or cropped when asked.
   const std::string wide = std::string(90, 'w') + "\n";
   WriteBytes("wide.txt", Bytes(wide.begin(), wide.end()));

@@ -128,11 +128,35 @@ std::string Hex(std::uint8_t b) {
   return {kDigits[b >> 4], kDigits[b & 15]};
 }
 
+// Whether the bytes are well-formed UTF-8 throughout.
+bool IsUtf8(std::span<const std::uint8_t> text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::uint8_t lead = text[i];
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((text[i + k] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (text[i + k] & 0x3F);
+    }
+    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+    i += length;
+  }
+  return true;
+}
+
 class Importer {
  public:
   Importer(std::span<const std::uint8_t> text, const ImportOptions& options) : options_(options) {
     const SauceSplit split = SplitSauce(text);
     text_ = split.content;
+    if (options_.art) {
+      // Text art is drawn on an 80-column screen, which wraps; in code page
+      // 437 bytes, as on the PC, unless it is UTF-8 throughout.
+      if (options_.encoding == TextEncoding::Utf8 && !IsUtf8(text_)) options_.encoding = TextEncoding::CodePage437;
+      wrap_ = true;
+    }
     if (split.record) {
       // Art with a record was drawn on a screen of its width, which wraps.
       result_.sauce = true;

@@ -15,6 +15,7 @@ enum class TextEncoding { Utf8, CodePage437 };
 struct ImportOptions {
   TextEncoding encoding = TextEncoding::Utf8;
   bool crop = false;  // keep the top-left 80 x 25 of a larger picture
+  bool art = false;   // text art (.ANS): lines wrap at 80; code page 437 bytes unless UTF-8 throughout
 };
 
 struct ImportResult {

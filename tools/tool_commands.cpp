@@ -188,6 +188,12 @@ constexpr const char* kIceWarning =
     "the art uses iCE colours (blinking stands for a bright background); those cells keep the blink bit, "
     "so the player blinks them\n";
 
+// A file named *.ans (any letter case) is text art, as the name says.
+bool IsAnsiArtName(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.size() > 4 && name.ends_with(".ans");
+}
+
 bool HasBlinkingCells(const Image& image) {
   for (std::size_t i = 1; i < image.size(); i += 2)
     if ((image[i] & 0x80) != 0) return true;
@@ -201,7 +207,7 @@ int RunFromAnsi(const Args& args, ToolIo& io) {
   const std::string inputName = input == "-" ? std::string("standard input") : Shown(input);
   if (text.empty()) throw ToolError{inputName + " is empty"};
   const ImportResult result =
-      ImportAnsiText(text, {args.cp437 ? TextEncoding::CodePage437 : TextEncoding::Utf8, args.crop});
+      ImportAnsiText(text, {args.cp437 ? TextEncoding::CodePage437 : TextEncoding::Utf8, args.crop, IsAnsiArtName(input)});
   if (!result.error.empty()) throw ToolError{inputName + ", " + result.error};
   WriteOutput(args.output, result.image, args.force, io);
   const std::string warning = std::string(kToolName) + " from-ansi: warning: ";
@@ -398,9 +404,11 @@ const std::array<Command, 12> kCommands{{
     {"from-ansi", "[IN] -o OUT [--cp437] [--crop] [--force]", "make a raw screen of ANSI art or terminal text",
      "Turns text with ANSI sequences (from IN, or standard input) into a raw screen\n"
      "file: text art (.ANS), or the text of a terminal program. The text is UTF-8\n"
-     "or, with --cp437, code page 437 bytes; a file that ends in a SAUCE record is\n"
-     "code page 437 text, its record is taken off, and its lines wrap at the width\n"
-     "the record gives. Understood: colours (16, 256 and 24-bit, to the nearest of\n"
+     "or, with --cp437, code page 437 bytes. A file named *.ans is text art: its\n"
+     "lines wrap at 80 columns, as on the PC, and it is code page 437 unless it is\n"
+     "UTF-8 throughout. A file that ends in a SAUCE record is code page 437 art;\n"
+     "the record is taken off, and lines wrap at the width it gives.\n"
+     "Understood: colours (16, 256 and 24-bit, to the nearest of\n"
      "the sixteen PC colours; bold is bright, blinking text blinks), cursor moves\n"
      "(ESC [ H f A B C D E F G d `), cursor save and restore (ESC 7 and 8, ESC [ s\n"
      "and u), erasing in display and in line (ESC [ J and K) in the current colours,\n"

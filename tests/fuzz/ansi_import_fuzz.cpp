@@ -8,8 +8,8 @@
 // text as code page 437 bytes, and the record's flags show through.
 //
 // Input: one byte of choices (bit 0 code page 437, bits 1-2 the colour depth of
-// the round trip, bit 3 crop, bit 4 the SAUCE check, bit 5 its iCE flag), then
-// the text.
+// the round trip, bit 3 crop, bit 4 the SAUCE check, bit 5 its iCE flag, bit 6
+// text art as a *.ans file is read), then the text.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -82,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSauce(rest, crop, (choice & 32) != 0);
     return 0;
   }
-  const ImportResult first = ImportAnsiText(rest, ImportOptions{encoding, crop});
+  const bool art = (choice & 64) != 0;
+  const ImportResult first = ImportAnsiText(rest, ImportOptions{encoding, crop, art});
   if (!crop && first.error.empty()) {
-    const ImportResult cropped = ImportAnsiText(rest, ImportOptions{encoding, true});
+    const ImportResult cropped = ImportAnsiText(rest, ImportOptions{encoding, true, art});
     FUZZ_CHECK(cropped.error.empty() && cropped.image == first.image, "cropping changed a screen that fits");
   }
   if (!first.error.empty()) {
