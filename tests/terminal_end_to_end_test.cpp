@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -265,6 +266,24 @@ long ContextSwitches(pid_t pid) {
     if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
       total += std::stol(line.substr(line.find(':') + 1));
   return total;
+}
+
+// A run in a terminal loads nothing of the window's libraries: they are
+// loaded only when a window opens.
+TEST(TerminalEndToEnd, ARunInATerminalLoadsNoWindowLibrary) {
+  TemporaryFolder folder;
+  WriteShow(folder);
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  PtySession s({SLIDAROO_DEMO_EXE}, options);
+  ASSERT_TRUE(s.WaitForText("THE BANNER SCREEN"));
+  std::ifstream maps("/proc/" + std::to_string(s.Pid()) + "/maps");
+  const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  ASSERT_NE(mapped.find("libc"), std::string::npos);
+  EXPECT_EQ(mapped.find("libSDL2"), std::string::npos);
+  EXPECT_EQ(mapped.find("libX11"), std::string::npos);
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.WaitForExit(), 128 + SIGTERM);
 }
 
 TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
