@@ -131,7 +131,11 @@ TEST(ToolRecord, SavesEverySecondsAfterTheFilesAlreadyThere) {
   WriteBytes(folder / "S2.SCP", Bytes(4000, 0x42));
   PtySession session({kSlidekit, "record", "-o", folder.Path(), "--every", "0.2", "--", "/bin/sh", "-c",
                       "printf '\\033[44m\\033[2JWaiting'; sleep 600"});
-  ASSERT_TRUE(WaitForFile(session, folder / "s7.scp"));
+  // A screen saved once the program has drawn (the timer does not wait for it).
+  ASSERT_TRUE(session.WaitForText("Waiting", 30));
+  const int next = std::max(7, slidekit::NextScreenNumber(folder.Path()));
+  const std::string drawn = folder / ("s" + std::to_string(next) + ".scp");
+  ASSERT_TRUE(WaitForFile(session, drawn));
   session.Send("\x03");  // Ctrl-C, to the program: it ends, and the recording with it
   const std::optional<int> exit = session.WaitForExit(30);
   ASSERT_TRUE(exit.has_value());
@@ -139,11 +143,12 @@ TEST(ToolRecord, SavesEverySecondsAfterTheFilesAlreadyThere) {
   EXPECT_TRUE(session.Screen().Contains("slidekit record: saved "));
   EXPECT_TRUE(session.Screen().Contains("ended with status 130"));
   EXPECT_EQ(ReadFile(folder / "s5.scp"), Bytes(4000, 0x41));
-  const Bytes s6 = ReadFile(folder / "s6.scp");
-  ASSERT_EQ(s6.size(), 4000u);
-  EXPECT_EQ(s6[0], 'W');
-  EXPECT_EQ(s6[1], 0x17);
-  EXPECT_EQ(s6[3999], 0x17);
+  EXPECT_EQ(ReadFile(folder / "s6.scp").size(), 4000u);  // the first after the highest there
+  const Bytes screen = ReadFile(drawn);
+  ASSERT_EQ(screen.size(), 4000u);
+  EXPECT_EQ(screen[0], 'W');
+  EXPECT_EQ(screen[1], 0x17);
+  EXPECT_EQ(screen[3999], 0x17);
 }
 
 TEST(ToolRecord, EndedBySignalHandsTheTerminalBackAndEndsTheProgram) {

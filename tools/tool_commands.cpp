@@ -343,12 +343,17 @@ int RunRecord(const Args& args, ToolIo& io) {
   const RecordResult result = RecordScreens(request, io);
   const std::string tool = std::string(kToolName) + " record: ";
   if (result.saved.empty()) {
-    io.out += tool + "no screen saved\n";
+    SayLine(io, tool + "no screen saved");
   } else {
     std::string line = tool + "saved " + std::to_string(result.saved.size()) +
                        (result.saved.size() == 1 ? " screen:" : " screens:");
-    for (const std::string& path : result.saved) line += " " + Shown(path);
-    io.out += line + "\n";
+    // A long recording names its first and last screens only.
+    if (result.saved.size() <= 12) {
+      for (const std::string& path : result.saved) line += " " + Shown(path);
+    } else {
+      line += " " + Shown(result.saved.front()) + " to " + Shown(result.saved.back());
+    }
+    SayLine(io, line);
   }
   for (const std::string& failure : result.failures) io.err += tool + "a screen was not saved: " + failure + "\n";
   if (result.signal) {
@@ -356,7 +361,7 @@ int RunRecord(const Args& args, ToolIo& io) {
     return 1;
   }
   if (result.commandStatus != 0)
-    io.out += tool + Shown(request.command[0]) + " ended with status " + std::to_string(result.commandStatus) + "\n";
+    SayLine(io, tool + Shown(request.command[0]) + " ended with status " + std::to_string(result.commandStatus));
   return result.failures.empty() ? 0 : 1;
 }
 
