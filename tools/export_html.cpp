@@ -88,19 +88,8 @@ std::string NoticeCells(bool mono) {
   return cells + "]";
 }
 
-// How long the unattended show keeps this screen file up: from its first
-// update to the next screen's, or to the end.
-std::optional<std::int64_t> TicksShown(const ShowTimeline& timeline, const std::string& name) {
-  const std::optional<std::size_t> first = FirstUpdateShowing(timeline, name);
-  if (!first) return std::nullopt;
-  const std::string& file = timeline.updates[*first].screenFile;
-  std::size_t next = *first;
-  while (next + 1 < timeline.updates.size() && timeline.updates[next].screenFile == file) ++next;
-  return timeline.updates[next].tick - timeline.updates[*first].tick;
-}
-
 // One screen of the sequence: null when its file does not open.
-std::string Slot(const ExportRequest& request, const ShowTimeline& timeline, const std::string& baseName) {
+std::string Slot(const ExportRequest& request, const std::string& baseName, std::string& firstLoading) {
   const std::optional<std::vector<std::uint8_t>> file = ReadShowFile(request.folder, baseName);
   if (!file) return "null";
   const std::optional<slidaroo::ScreenFormat> format =
@@ -108,9 +97,8 @@ std::string Slot(const ExportRequest& request, const ShowTimeline& timeline, con
   const std::string name = slidaroo::ScreenFileName(baseName);
   std::string slot = "{\"name\":" + JsonText(name);
   if (!format) return slot + ",\"bad\":true}";
-  // A file the unattended show never reaches (after one of no format) needs no time.
-  const std::int64_t ticks = TicksShown(timeline, name).value_or(0);
-  slot += ",\"ticks\":" + std::to_string(ticks) + ",\"file\":\"" + Base64(*file) + "\"";
+  if (firstLoading.empty()) firstLoading = baseName;
+  slot += ",\"file\":\"" + Base64(*file) + "\"";
   if (format->tag != slidaroo::kRawTag) {
     const slidaroo::WindowRect& w = format->window;
     slot += ",\"window\":[" + std::to_string(w.topRow) + "," + std::to_string(w.rows) + "," +
@@ -134,7 +122,7 @@ constexpr const char* kPlayer = R"JS(
   }
   function slot(s) {
     if (!s) return null;
-    return {name: s.name, bad: !!s.bad, ticks: s.ticks || 0, file: s.file ? bytes(s.file) : null, window: s.window || null};
+    return {name: s.name, bad: !!s.bad, file: s.file ? bytes(s.file) : null, window: s.window || null};
   }
   var font = bytes(SHOW.font), monoMap = bytes(SHOW.monoMap);
   var looks = [bytes(SHOW.looks[0]), bytes(SHOW.looks[1])];
@@ -238,7 +226,8 @@ constexpr const char* kPlayer = R"JS(
     lay(s);
     present(s);
     mode = "screen";
-    deadline = tick() + s.ticks;
+    var t = tick();
+    deadline = t + SHOW.ticksUp[t % SHOW.ticksUp.length];
     show(s.name);
   }
 
@@ -329,9 +318,16 @@ std::string MakeHtml(const ExportRequest& request, const ShowTimeline& timeline,
   std::vector<std::uint8_t> monoMap;
   for (int a = 0; a < 256; ++a) monoMap.push_back(slidaroo::MapMonoAttribute(static_cast<std::uint8_t>(a)));
 
+  std::string firstLoading;
+  const std::string banner = Slot(request, "Banner", firstLoading);
   std::string screens;
   for (int n = 0; n <= request.settings.lastScreenNumber; ++n)
-    screens += (n > 0 ? ",\n" : "") + Slot(request, timeline, "s" + std::to_string(n));
+    screens += (n > 0 ? ",\n" : "") + Slot(request, "s" + std::to_string(n), firstLoading);
+  // How long the player keeps a screen up, by where in the clock's cycle it comes.
+  std::string ticksUp;
+  if (!firstLoading.empty())
+    for (const std::int64_t t : TicksUpByClockPhase(request.folder, request.settings, firstLoading))
+      ticksUp += (ticksUp.empty() ? "" : ",") + std::to_string(t);
 
   std::string data = "var SHOW = {\n";
   data += "\"mono\":" + std::string(mono ? "true" : "false") + ",\n";
@@ -344,7 +340,8 @@ std::string MakeHtml(const ExportRequest& request, const ShowTimeline& timeline,
   data += "\"help\":\"" + Base64(KeyHelpOverlay(mono).bytes) + "\",\n";
   data += "\"report\":\"" + Base64(SuccessReport(mono).bytes) + "\",\n";
   data += "\"end\":\"" + Base64(timeline.updates.empty() ? std::array<std::uint8_t, 4000>{} : timeline.updates.back().video.bytes) + "\",\n";
-  data += "\"banner\":" + Slot(request, timeline, "Banner") + ",\n";
+  data += "\"ticksUp\":[" + ticksUp + "],\n";
+  data += "\"banner\":" + banner + ",\n";
   data += "\"screens\":[" + screens + "]\n};\n";
 
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

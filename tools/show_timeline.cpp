@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "playback/demo.h"
+#include "playback/display.h"
 #include "playback/finish_run.h"
 #include "playback/key_help.h"
 #include "playback/screen_files.h"
@@ -214,6 +215,50 @@ slidaroo::VideoMemory SuccessReport(bool mono) {
     slidaroo::ErrorFlag = 0;
     slidaroo::FinishRun();
   });
+}
+
+namespace {
+
+// The headless console, noting the tick of the first update.
+class FirstUpdateBackend final : public slidaroo::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void Flush(slidaroo::VideoMemory& video, slidaroo::Cursor cursor, bool screenMode) override {
+    if (screenMode && !shownAt) shownAt = Clock();
+    HeadlessBackend::Flush(video, cursor, screenMode);
+  }
+  void Record(const slidaroo::ConsoleEvent&) override {}
+  std::optional<double> shownAt;
+};
+
+}  // namespace
+
+std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const ShowSettings& settings,
+                                              const std::string& baseName) {
+  const InFolder here(folder);
+  std::vector<std::int64_t> ticks;
+  for (std::int64_t phase = 0; phase < kClockCycleTicks; ++phase) {
+    ResetRunState();
+    const double timeout = settings.timeoutSeconds;
+    slidaroo::ScreenTimeoutSource = [timeout] { return timeout; };
+    slidaroo::HeadlessBackend::Options options;
+    options.monochrome = settings.mono;
+    options.clockStart = kClockStart + static_cast<double>(phase) / slidaroo::kTicksPerSecond;
+    FirstUpdateBackend backend(options);
+    std::int64_t up = 0;
+    try {
+      slidaroo::StartConsole(backend);
+      slidaroo::DetectDisplay();
+      slidaroo::ShowScreen(baseName);
+      if (backend.shownAt) up = std::llround((backend.Clock() - *backend.shownAt) * slidaroo::kTicksPerSecond);
+    } catch (const slidaroo::ProgramEnd&) {
+      // A file that does not load as a screen: no time to give.
+    } catch (const slidaroo::UnhandledError&) {
+    }
+    ticks.push_back(up);
+  }
+  ResetRunState();
+  return ticks;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadShowFile(const std::string& folder, const std::string& baseName) {

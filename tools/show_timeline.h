@@ -52,6 +52,16 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings);
 slidaroo::VideoMemory KeyHelpOverlay(bool mono);
 slidaroo::VideoMemory SuccessReport(bool mono);
 
+// The clock repeats its place within the second every this many ticks (5 s).
+inline constexpr std::int64_t kClockCycleTicks = 91;
+
+// How many ticks the player keeps a screen up when no key comes, shown at
+// each tick of the cycle (index: ticks since the run started, modulo
+// kClockCycleTicks): the program's own ShowScreen on the headless console,
+// with the screen file of this base name in `folder` (one that loads).
+std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const ShowSettings& settings,
+                                              const std::string& baseName);
+
 // The bytes of the screen file that the player opens for this base name
 // ("Banner", "s3") in `folder`, found as the player finds it; nothing when it
 // does not open.
