@@ -119,7 +119,12 @@ void PlayUpTo(const TemporaryFolder& folder, const std::string& header, const st
   options.extraEnvironment = {"ASCIINEMA_CONFIG_HOME=" + folder.Path()};
   PtySession player({"/usr/bin/asciinema", "cat", folder / "part.cast"}, options);
   ASSERT_EQ(player.WaitForExit(60), 0) << player.Screen().RowText(0);
-  check(player.Screen());
+  // Everything the player wrote into the terminal, read back in one piece:
+  // libvterm 0.1.4 can misread a character (as U+FFFD) or a repeat that a
+  // read cuts in two, so that what it shows would depend on the reads.
+  VirtualTerminal screen(25, 80);
+  screen.Feed(player.Output());
+  check(screen);
 }
 
 void ExpectEachScreenAtItsTime(const std::string& term, ColourDepth depth) {
