@@ -436,7 +436,12 @@ class TerminalBackend final : public ConsoleBackend {
       double now = MonotonicSeconds();
       const auto decide = decoder_.DecisionTime();
       pollfd fds[2] = {{background_ ? -1 : kInput, POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}};
-      const int ready = poll(fds, signalsInstalled_ ? 2 : 1, decide ? MillisecondsUntil(*decide, now) : 1000);
+      const int wait = decide ? MillisecondsUntil(*decide, now) : 1000;
+      const int ready = poll(fds, signalsInstalled_ ? 2 : 1, background_ ? std::min(wait, kForegroundLookMs) : wait);
+      if (background_ && InForeground()) {
+        TakeTerminalBack();
+        shown.clear();
+      }
       if (ready > 0 && signalsInstalled_ && (fds[1].revents & POLLIN)) {
         HandleSignals();
         shown.clear();  // a stop or a resize may have moved or cut the line
