@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,8 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   server_ = fork();
   if (server_ < 0) throw std::runtime_error("fork failed");
   if (server_ == 0) {
+    // The server ends with the test, however the test ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     // Xvfb writes the display number it found free to the descriptor given.
     dup2(fds[1], 3);
     const int null = open("/dev/null", O_RDWR);
@@ -202,7 +205,8 @@ void VirtualDisplay::CloseWindow(unsigned long window) {
 bool VirtualDisplay::TypeKeys(unsigned long window, const std::vector<std::string>& keys) {
   const std::string id = std::to_string(window);
   // Focus first: xdotool's typing goes to the window with the keyboard focus.
-  std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", id, "key", "--delay", "30"};
+  // (Within a time limit: a focus that never comes must not hang the test.)
+  std::vector<std::string> argv = {"timeout", "20", "xdotool", "windowfocus", "--sync", id, "key", "--delay", "30"};
   argv.insert(argv.end(), keys.begin(), keys.end());
   return RunToEnd(argv, {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"}) == 0;
 }
@@ -220,6 +224,7 @@ WindowProgram::WindowProgram(std::vector<std::string> argv, std::vector<std::str
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     setsid();  // no controlling terminal
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // and no program left behind by a test that dies
     const int null = open("/dev/null", O_RDONLY);
     const int out = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errorPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
