@@ -119,6 +119,7 @@ TEST(ToolRecord, SavesEachScreenAtTheKeyWithEveryCellAndLeavesTmuxAlone) {
   EXPECT_TRUE(session.Screen().Contains("slidekit record: F12 saves the screen as the next sN.scp in"));
   EXPECT_TRUE(session.Screen().Contains("slidekit record: saved 3 screens: " + folder / "shots/s0.scp"));
   EXPECT_FALSE(session.Screen().Contains("Screen 3"));
+  EXPECT_EQ(session.Screen().Bells(), 0);  // the line below the screen told of each save
 
   std::vector<std::string> after;
   for (const auto& look : looks) after.push_back(tmux.Run(look));
@@ -142,6 +143,7 @@ TEST(ToolRecord, SavesEverySecondsAfterTheFilesAlreadyThere) {
   EXPECT_EQ(*exit, 0);
   EXPECT_TRUE(session.Screen().Contains("slidekit record: saved "));
   EXPECT_TRUE(session.Screen().Contains("ended with status 130"));
+  EXPECT_GT(session.Screen().Bells(), 0);  // no room below the screen: the bell tells of each save
   EXPECT_EQ(ReadFile(folder / "s5.scp"), Bytes(4000, 0x41));
   EXPECT_EQ(ReadFile(folder / "s6.scp").size(), 4000u);  // the first after the highest there
   const Bytes screen = ReadFile(drawn);

@@ -338,6 +338,9 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
         WriteOutput(path, image, false, io);
         result.saved.push_back(path);
         ++number;
+        // Without room for the line below the screen, the bell says it was saved.
+        if (int nowRows = 0, nowColumns = 0; TerminalSize(nowRows, nowColumns) && nowRows <= slidaroo::kImageRows)
+          WriteAll(STDOUT_FILENO, "\a");
       } catch (const ToolError& e) {
         result.failures.push_back(e.message);
       }

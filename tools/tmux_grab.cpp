@@ -152,7 +152,7 @@ GrabResult GrabTmuxPane(const GrabRequest& request) {
   GrabResult result;
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(kDrawLimitSeconds));
-  bool drawn = false, matched = false;
+  bool drawn = false, matched = false, clientEnded = false;
   char buffer[65536];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -163,7 +163,10 @@ GrabResult GrabTmuxPane(const GrabRequest& request) {
     if (ready > 0) {
       const ssize_t n = ::read(client.master, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // the client ended
+      if (n <= 0) {  // the client ended
+        clientEnded = true;
+        break;
+      }
       screen.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       WriteAll(client.master, screen.TakeReplies());
       drawn = true;
@@ -182,6 +185,9 @@ GrabResult GrabTmuxPane(const GrabRequest& request) {
   ::close(client.master);
   WaitForChild(client.pid);
   if (!drawn) throw ToolError{"tmux drew nothing of " + PaneName(request)};
+  if (!matched && clientEnded)
+    throw ToolError{"tmux's client ended before it showed " + PaneName(request) +
+                    " (a read-only client that leaves sizes alone needs tmux 3.2 or later)"};
   if (!matched) {
     result.image = screen.Cells(top, g.left, takeRows, takeColumns, &result.replaced);
     result.settled = false;

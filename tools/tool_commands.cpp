@@ -439,10 +439,11 @@ const std::array<Command, 12> kCommands{{
      "Each press of KEY (F1 to F12; default F12), which the program never sees,\n"
      "saves the screen as the next s0.scp, s1.scp ... in DIR (default: the current\n"
      "folder, made when missing), going on from the highest number there and never\n"
-     "replacing a file. --every saves one every SECONDS too. Every cell is kept as\n"
-     "the program drew it: a background it erased, a bar it drew to the edge. When\n"
-     "COMMAND ends, the terminal is handed back as it was and the saved files are\n"
-     "listed. tmux is not used.\n",
+     "replacing a file; the line below the screen (or, without room for it, the\n"
+     "bell) tells of each. --every saves one every SECONDS too. Every cell is kept\n"
+     "as the program drew it: a background it erased, a bar it drew to the edge.\n"
+     "When COMMAND ends, the terminal is handed back as it was and the saved files\n"
+     "are listed. tmux is not used.\n",
      kFolder | kEvery | kKey, 0, kMany, RunRecord},
     {"grab", "[-t TARGET] [-L NAME | -S PATH] -o FILE [--crop] [--force]", "save the screen of a tmux pane",
      "Saves the screen of a running tmux pane (tmux's current one, or TARGET, as\n"
@@ -547,10 +548,10 @@ std::string ToolHelp() {
     help += "  " + name + std::string(c.summary) + "\n";
   }
   help += std::string("\n\"") + kToolName + " COMMAND --help\" tells more about each, \"" + kToolName +
-          " --version\" the version. An\nexisting output file "
-          "is never replaced without --force, and nothing but a regular\nfile ever is; "
-          "\"-o -\" writes to standard output. Inputs are regular files, or\n\"-\" for "
-          "standard input. Exit status: 0, 1 when a file could not be handled,\n2 for a "
+          " --version\" the\nversion. An existing output file "
+          "is never replaced without --force, and nothing\nbut a regular file ever is; "
+          "\"-o -\" writes to standard output. Inputs are regular\nfiles, or \"-\" for "
+          "standard input. Exit status: 0, 1 when a file could not be\nhandled, 2 for a "
           "wrong command line.\n";
   return help;
 }
