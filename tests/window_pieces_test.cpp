@@ -246,6 +246,13 @@ TEST(WindowFrame, DrawingTheChangedCellsAloneGivesTheWholeFrame) {
   EXPECT_TRUE(partial == whole);
 }
 
+TEST(WindowFrame, SpansRunFromTheFirstToTheLastMarkedCellOfEachRow) {
+  std::bitset<kScreenCells> cells;
+  EXPECT_TRUE(SpansOf(cells).empty());
+  for (int i : {0, 79, 3 * 80 + 5, 3 * 80 + 9, 24 * 80 + 79}) cells.set(static_cast<std::size_t>(i));
+  EXPECT_EQ(SpansOf(cells), (std::vector<CellSpan>{{0, 0, 79}, {3, 5, 9}, {24, 79, 79}}));
+}
+
 TEST(WindowSettings, ComeFromNoColorAndSlidarooWindow) {
   EXPECT_EQ(ReadWindowSettings(nullptr, nullptr), (WindowSettings{false, false}));
   EXPECT_EQ(ReadWindowSettings("1", nullptr), (WindowSettings{true, false}));

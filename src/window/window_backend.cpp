@@ -214,6 +214,12 @@ class WindowBackend final : public ConsoleBackend {
     if (video_ && blinkVisible != shownBlinkPhase_) MarkBlinking();
     if (!keepsPixels_) fullRedraw_ = true;
     if (!fullRedraw_ && changed_.none()) return;
+    // The changed cells of each row, as rectangles of the picture at 1x.
+    std::vector<SDL_Rect> spans;
+    if (!fullRedraw_)
+      for (const CellSpan& span : SpansOf(changed_))
+        spans.push_back({span.first * kGlyphWidth, span.row * kGlyphHeight, (span.last - span.first + 1) * kGlyphWidth,
+                         kGlyphHeight});
     if (video_) {
       const FrameState state{settings_.monochrome, blinkVisible, cursor_};
       if (fullRedraw_ || pixels_.empty()) {
@@ -221,7 +227,7 @@ class WindowBackend final : public ConsoleBackend {
       } else {
         DrawFrameCells(*video_, state, kVgaFont, changed_, pixels_);
       }
-      UploadRows(fullRedraw_);
+      UploadRows(fullRedraw_ ? std::vector<SDL_Rect>{{0, 0, kScreenPixelWidth, kScreenPixelHeight}} : spans);
     }
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -233,7 +239,7 @@ class WindowBackend final : public ConsoleBackend {
       SDL_RenderClear(renderer_);
       if (video_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     } else {
-      for (const SDL_Rect& cells : ChangedSpans()) {
+      for (const SDL_Rect& cells : spans) {
         const SDL_Rect clip{place.x + cells.x * place.scale, place.y + cells.y * place.scale, cells.w * place.scale,
                             cells.h * place.scale};
         SDL_RenderSetClipRect(renderer_, &clip);
@@ -260,27 +266,8 @@ class WindowBackend final : public ConsoleBackend {
     changed_.set(static_cast<std::size_t>(r * kScreenColumns + c));
   }
 
-  // The changed cells of each row, from the first to the last, in pixels of
-  // the picture at 1x.
-  std::vector<SDL_Rect> ChangedSpans() const {
-    std::vector<SDL_Rect> spans;
-    for (int r = 0; r < kScreenRows; ++r) {
-      int first = -1, last = -1;
-      for (int c = 0; c < kScreenColumns; ++c)
-        if (changed_.test(static_cast<std::size_t>(r * kScreenColumns + c))) {
-          if (first < 0) first = c;
-          last = c;
-        }
-      if (first >= 0)
-        spans.push_back({first * kGlyphWidth, r * kGlyphHeight, (last - first + 1) * kGlyphWidth, kGlyphHeight});
-    }
-    return spans;
-  }
-
-  // The frame's changed rows (or all of it) into the texture, in its format.
-  void UploadRows(bool all) {
-    const std::vector<SDL_Rect> spans =
-        all ? std::vector<SDL_Rect>{{0, 0, kScreenPixelWidth, kScreenPixelHeight}} : ChangedSpans();
+  // These rectangles of the frame into the texture, in its format.
+  void UploadRows(const std::vector<SDL_Rect>& spans) {
     constexpr int kFramePitch = kScreenPixelWidth * static_cast<int>(sizeof(Rgb));
     for (const SDL_Rect& span : spans) {
       void* locked = nullptr;

@@ -1,6 +1,7 @@
 #include "window/window_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "console/cell_look.h"
@@ -30,7 +31,35 @@ void DrawCursor(const VideoMemory& video, const FrameState& state, FramePixels& 
 
 constexpr std::size_t kFramePixels = static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight;
 
+// The cells of each row, as a mask: a row with none marked is passed over
+// with a few word operations instead of 80 tests.
+const std::array<std::bitset<kScreenCells>, kScreenRows>& RowMasks() {
+  static const auto masks = [] {
+    std::array<std::bitset<kScreenCells>, kScreenRows> m;
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenColumns; ++c) m[static_cast<std::size_t>(r)].set(static_cast<std::size_t>(r * kScreenColumns + c));
+    return m;
+  }();
+  return masks;
+}
+
 }  // namespace
+
+std::vector<CellSpan> SpansOf(const std::bitset<kScreenCells>& cells) {
+  std::vector<CellSpan> spans;
+  if (cells.none()) return spans;
+  for (int r = 0; r < kScreenRows; ++r) {
+    if ((cells & RowMasks()[static_cast<std::size_t>(r)]).none()) continue;
+    CellSpan span{r, -1, -1};
+    for (int c = 0; c < kScreenColumns; ++c)
+      if (cells.test(static_cast<std::size_t>(r * kScreenColumns + c))) {
+        if (span.first < 0) span.first = c;
+        span.last = c;
+      }
+    spans.push_back(span);
+  }
+  return spans;
+}
 
 void DrawFrame(const VideoMemory& video, const FrameState& state, const FontGlyphs& font, FramePixels& pixels) {
   pixels.resize(kFramePixels);
@@ -44,8 +73,9 @@ void DrawFrameCells(const VideoMemory& video, const FrameState& state, const Fon
     DrawFrame(video, state, font, pixels);
     return;
   }
-  for (int row = 0; row < kScreenRows; ++row)
-    for (int column = 0; column < kScreenColumns; ++column) {
+  for (const CellSpan& span : SpansOf(cells))
+    for (int column = span.first; column <= span.last; ++column) {
+      const int row = span.row;
       if (!cells.test(static_cast<std::size_t>(row * kScreenColumns + column))) continue;
       const CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), DepthOf(state),
                                    state.blinkVisible);

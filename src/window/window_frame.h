@@ -29,6 +29,18 @@ using FramePixels = std::vector<Rgb>;
 // Draws the frame into `pixels` (resized to 640 x 400 as needed).
 void DrawFrame(const VideoMemory& video, const FrameState& state, const FontGlyphs& font, FramePixels& pixels);
 
+// The cells of one row from the first to the last that is marked.
+struct CellSpan {
+  int row = 0;
+  int first = 0;
+  int last = 0;
+  bool operator==(const CellSpan&) const = default;
+};
+
+// The span of each row that has marked cells (index row * 80 + column), top
+// first.
+std::vector<CellSpan> SpansOf(const std::bitset<kScreenCells>& cells);
+
 // Draws only these cells of the frame (index row * 80 + column), the rest of
 // `pixels` as it was; a frame of another size is drawn whole.
 void DrawFrameCells(const VideoMemory& video, const FrameState& state, const FontGlyphs& font,
