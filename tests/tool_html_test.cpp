@@ -195,26 +195,33 @@ namespace {
 using namespace export_testing;
 using testing::TemporaryFolder;
 
-// A show without its banner and screen 4: the page starts with screen 0,
-// passes over 4 whichever way it goes, and still shows each frame as the
-// player does.
+// A show without its banner, screen 4 and its last screen: the page starts
+// with screen 0, passes over 4 whichever way it goes, ends in the failure
+// report over screen 8, and shows each frame as the player does.
 TEST(ToolHtml, PassesOverMissingScreensAsThePlayerDoes) {
   TemporaryFolder show, folder;
   for (const std::string& name : SampleScreenFiles())
-    if (name != "Banner.scp" && name != "s4.scp") std::filesystem::copy_file(kSampleShow + "/" + name, show / name);
+    if (name != "Banner.scp" && name != "s4.scp" && name != "s9.scp")
+      std::filesystem::copy_file(kSampleShow + "/" + name, show / name);
   RunToolOk({"html", show.Path(), "-o", folder / "show.html"});
   const slidekit::ShowTimeline timeline = slidekit::PlayShow(show.Path(), {});
   const std::vector<std::string> lines = Browse(
       folder, folder / "show.html",
       {"open:s5", "shot:s5", "open:s4", "state", "open", "state", "key:x", "key:x", "key:x", "key:x", "state",
-       "key:PAGE_UP", "state", "key:PAGE_UP", "state", "key:x", "state"});
+       "key:PAGE_UP", "state", "key:PAGE_UP", "state", "key:x", "state", "key:x", "key:x", "state", "key:x",
+       "state", "shot:end-by-keys", "open:end", "shot:end"});
   const std::vector<std::string> states = {
       "state s0.scp screen",  // #s4 names no screen of this show: it plays from the start
       "state s0.scp screen", "state s5.scp screen",
       "state s5.scp screen",  // PgUp: screen 4 is passed over, and 5 comes again
-      "state s5.scp screen", "state s6.scp screen"};
+      "state s5.scp screen", "state s6.scp screen", "state s8.scp screen", "state end end"};
   EXPECT_EQ(lines, states);
   EXPECT_EQ(PixelMismatch(Shot(folder, "s5"), PictureOf(timeline.updates[*slidekit::FirstUpdateShowing(timeline, "s5.scp")].video, true)), "");
+  // The failure report over screen 8, reached by keys as left alone.
+  const VideoMemory& end = timeline.updates.back().video;
+  EXPECT_EQ(static_cast<char>(end.Character(0, 21)), 'u');  // " Tovik Slidaroo 1.00 unable to proceed."
+  EXPECT_EQ(PixelMismatch(Shot(folder, "end-by-keys"), PictureOf(end, true)), "");
+  EXPECT_EQ(PixelMismatch(Shot(folder, "end"), PictureOf(end, true)), "");
 }
 
 }  // namespace

@@ -72,6 +72,18 @@ std::string LooksTable(bool mono, bool blinkVisible) {
   return Base64(table);
 }
 
+// The cells of `over` that differ from light grey blanks, as [cell, character, attribute].
+std::string CellsOver(const slidaroo::VideoMemory& over) {
+  std::string cells = "[";
+  for (int cell = 0; cell < slidaroo::kScreenCells; ++cell) {
+    const std::uint8_t ch = over.bytes[static_cast<std::size_t>(cell * 2)], a = over.bytes[static_cast<std::size_t>(cell * 2 + 1)];
+    if (ch == 0x20 && a == 0x07) continue;
+    if (cells.size() > 1) cells += ",";
+    cells += "[" + std::to_string(cell) + "," + std::to_string(ch) + "," + std::to_string(a) + "]";
+  }
+  return cells + "]";
+}
+
 // The cells the player's presentation writes over the image of a window
 // file: its notice.
 std::string NoticeCells(bool mono) {
@@ -135,7 +147,7 @@ constexpr const char* kPlayer = R"JS(
   var canvas = document.getElementById("screen"), context = canvas.getContext("2d");
   var scale = 1, picture = null, shownPhase = true;
   var image, video;                 // the screen image and what the display shows
-  var mode = "still", onBanner = false, index = 0, deadline = 0, start = 0, timer = null;
+  var mode = "still", onBanner = false, index = 0, deadline = 0, start = 0, timer = null, shownAny = false;
 
   function tick() { return Math.floor((performance.now() - start) * TICKS_PER_SECOND / 1000); }
   function blinkVisible(t) { return Math.floor(t / BLINK_TICKS) % 2 === 0; }
@@ -225,6 +237,7 @@ constexpr const char* kPlayer = R"JS(
     if (s.bad) return finish(frames.end, "end");  // a file of no format ends the run
     lay(s);
     present(s);
+    shownAny = true;
     mode = "screen";
     var t = tick();
     deadline = t + SHOW.ticksUp[t % SHOW.ticksUp.length];
@@ -236,7 +249,16 @@ constexpr const char* kPlayer = R"JS(
   function advance() {
     if (onBanner) { onBanner = false; index = 0; } else { index++; }
     for (; index < screens.length; index++) if (screens[index]) return showScreen(screens[index]);
-    finish(frames.end, "end");
+    runThrough();
+  }
+
+  // The sequence has run through: the success report, or, when the last file
+  // tried did not open, the failure report over the screen shown last.
+  function runThrough() {
+    if (!SHOW.failedEnd || !shownAny) return finish(frames.end, "end");
+    var over = video.slice();
+    SHOW.failure.forEach(function (n) { over[n[0] * 2] = n[1]; over[n[0] * 2 + 1] = n[2]; });
+    finish(over, "end");
   }
 
   function act(key) {
@@ -285,10 +307,13 @@ constexpr const char* kPlayer = R"JS(
     var parts = location.hash.replace(/^#/, "").split("&");
     if (parts[0] && still(parts[0], parts.indexOf("blink=off") < 0) !== false) return;
     start = performance.now();
+    shownAny = false;
     onBanner = true;
     index = 0;
     timer = setInterval(step, 20);
-    if (banner) showScreen(banner); else advance();
+    if (banner) showScreen(banner);
+    else if (screens.length) advance();
+    else runThrough();
   }
 
   document.addEventListener("keydown", function (e) {
@@ -321,8 +346,12 @@ std::string MakeHtml(const ExportRequest& request, const ShowTimeline& timeline,
   std::string firstLoading;
   const std::string banner = Slot(request, "Banner", firstLoading);
   std::string screens;
-  for (int n = 0; n <= request.settings.lastScreenNumber; ++n)
-    screens += (n > 0 ? ",\n" : "") + Slot(request, "s" + std::to_string(n), firstLoading);
+  bool lastScreenMissing = false;
+  for (int n = 0; n <= request.settings.lastScreenNumber; ++n) {
+    const std::string slot = Slot(request, "s" + std::to_string(n), firstLoading);
+    screens += (n > 0 ? ",\n" : "") + slot;
+    lastScreenMissing = slot == "null";
+  }
   // How long the player keeps a screen up, by where in the clock's cycle it comes.
   std::string ticksUp;
   if (!firstLoading.empty())
@@ -341,6 +370,11 @@ std::string MakeHtml(const ExportRequest& request, const ShowTimeline& timeline,
   data += "\"report\":\"" + Base64(SuccessReport(mono).bytes) + "\",\n";
   data += "\"end\":\"" + Base64(timeline.updates.empty() ? std::array<std::uint8_t, 4000>{} : timeline.updates.back().video.bytes) + "\",\n";
   data += "\"ticksUp\":[" + ticksUp + "],\n";
+  // The run ends in the failure report over the last screen shown when the
+  // last file it tries does not open.
+  const bool lastMissing = request.settings.lastScreenNumber >= 0 ? lastScreenMissing : banner == "null";
+  data += "\"failedEnd\":" + std::string(lastMissing ? "true" : "false") + ",\n";
+  data += "\"failure\":" + CellsOver(FailureReport(mono)) + ",\n";
   data += "\"banner\":" + banner + ",\n";
   data += "\"screens\":[" + screens + "]\n};\n";
 

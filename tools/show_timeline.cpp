@@ -261,6 +261,14 @@ std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const S
   return ticks;
 }
 
+slidaroo::VideoMemory FailureReport(bool mono) {
+  return OnHeadlessConsole(mono, [] {
+    slidaroo::MoveCursor(1, 1);
+    slidaroo::ErrorFlag = -1;
+    slidaroo::FinishRun();
+  });
+}
+
 std::optional<std::vector<std::uint8_t>> ReadShowFile(const std::string& folder, const std::string& baseName) {
   const InFolder here(folder);
   const std::string name = slidaroo::LookUpIgnoringCase(slidaroo::ScreenFileName(baseName));

@@ -51,6 +51,9 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings);
 // terminal reports at start), computed on the headless console.
 slidaroo::VideoMemory KeyHelpOverlay(bool mono);
 slidaroo::VideoMemory SuccessReport(bool mono);
+// The failure report as the player writes it at row 1, column 1 (where a
+// screen leaves the cursor), over light grey blanks.
+slidaroo::VideoMemory FailureReport(bool mono);
 
 // The clock repeats its place within the second every this many ticks (5 s).
 inline constexpr std::int64_t kClockCycleTicks = 91;
