@@ -122,7 +122,6 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
 
 std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blinkVisible) {
   std::string out;
-  out.reserve(4096);
   blinkVisible_ = blinkVisible;
   looksTaken_.reset();
   const bool everything = repaint_;
@@ -223,7 +222,6 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
 
 std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, bool scanAll, std::size_t budget) {
   std::string out;
-  out.reserve(4096);
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
   for (int r = 0; r < rows && out.size() < budget; ++r) {
     // A row without stores and without blinking cells shows what it showed:
