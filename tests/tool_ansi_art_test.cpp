@@ -92,6 +92,7 @@ TEST(ToolAnsiArt, PlacesTextWhereCursorMovesAndErasesPutIt) {
        {{0, 0, ' ', 0x46}, {0, 79, ' ', 0x46}}},
       {"wrapping at 80 when asked", "\x1b[?7h" + x80 + "b", {}, {{0, 79, 'x', 0x07}, {1, 0, 'b', 0x07}}},
       {"a 0x1A ends the text", "ab\x1a\x1b[ junk", {}, {{0, 1, 'b', 0x07}, {0, 2, ' ', 0x07}}},
+      {"24-bit colours as art editors write them", "\x1b[1;255;85;85t\x1b[0;0;0;170tA", {}, {{0, 0, 'A', 0x1C}}},
       {"underline is left out", "\x1b[4;31mU\x1b[24mv", {}, {{0, 0, 'U', 0x04}, {0, 1, 'v', 0x04}}},
       // A SAUCE record: code page 437 text that wraps at the record's width.
       {"SAUCE 80 wraps", x80 + "y" + Sauce(80, 0), {}, {{0, 79, 'x', 0x07}, {1, 0, 'y', 0x07}}},
@@ -133,6 +134,8 @@ TEST(ToolAnsiArt, TellsOfTheRecordItsIceColoursAndUnderlines) {
   EXPECT_TRUE(sauce.sauce);
   EXPECT_FALSE(sauce.iceColours);
   EXPECT_TRUE(Import("text" + Sauce(80, 1)).iceColours);
+  EXPECT_TRUE(Import("\x1b[?33htext").iceColours);
+  EXPECT_FALSE(Import("\x1b[?33ltext").iceColours);
   EXPECT_TRUE(Import("\x1b[4mu").underlineDropped);
   EXPECT_FALSE(Import("\x1b[4m \x1b[24mu").underlineDropped);  // an underlined blank shows nothing
 
@@ -162,6 +165,8 @@ TEST(ToolAnsiArt, RefusesWhatGoesPastTheEdgesUnlessCropped) {
       {"\x1b[5J", "ESC [5J is not one a screen can take", false},
       {"\x1b[?7;1000h", "is not one a screen can take", false},
       {"\x1b[1;2s", "is not one a screen can take", false},
+      {"\x1b[8;25;80t", "is not one a screen can take", false},  // a window operation
+      {"\x1b[2;1;2;3t", "is not one a screen can take", false},
   };
   for (const auto& c : cases) {
     const slidekit::ImportResult r = Import(c.text);

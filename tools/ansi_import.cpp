@@ -270,6 +270,7 @@ class Importer {
     const int n = params.empty() || params[0] <= 0 ? 1 : params[0];  // a count or a 1-based place
     const int second = params.size() < 2 || params[1] <= 0 ? 1 : params[1];
     const int mode = params.empty() ? 0 : params[0];
+    if (final == 't') return ArtColour(params, refuse);
     if (final != 'm' && params.size() > (final == 'H' || final == 'f' ? 2u : 1u)) throw refuse();
     switch (final) {
       case 'm': return ApplySgr(params, rendition_);
@@ -306,14 +307,30 @@ class Importer {
       " (colours, cursor moves, cursor save and restore, and erasing are)";
 
   // ESC [ ? 7 h / l turns wrapping at the line's end on and off; ESC [ ? 25 h
-  // / l shows or hides the cursor, which a screen file does not keep.
+  // / l shows or hides the cursor, which a screen file does not keep; ESC [ ?
+  // 33 h, as text-art viewers take it, says that blinking means a bright
+  // background (iCE colours), as a SAUCE record's flag does.
   template <typename Refuse>
   void PrivateMode(std::uint8_t final, const std::vector<int>& params, const Refuse& refuse) {
     if ((final != 'h' && final != 'l') || params.empty()) throw refuse();
     for (const int p : params) {
       if (p == 7) wrap_ = final == 'h';
+      else if (p == 33) result_.iceColours = result_.iceColours || final == 'h';
       else if (p != 25) throw refuse();
     }
+  }
+
+  // ESC [ 0 ; R ; G ; B t sets the background, ESC [ 1 ; R ; G ; B t the
+  // foreground, to a 24-bit colour, as text-art editors write it.
+  template <typename Refuse>
+  void ArtColour(const std::vector<int>& params, const Refuse& refuse) {
+    if (params.size() != 4 || (params[0] != 0 && params[0] != 1)) throw refuse();
+    for (std::size_t k = 1; k < 4; ++k)
+      if (params[k] < 0 || params[k] > 255) throw Fault{"a colour level outside 0-255"};
+    const Rgb colour{static_cast<std::uint8_t>(params[1]), static_cast<std::uint8_t>(params[2]),
+                     static_cast<std::uint8_t>(params[3])};
+    if (params[0] == 1) rendition_.foreground = NearestPc(colour, 16);
+    else rendition_.background = NearestPc(colour, 8);
   }
 
   // The line width that wrapping uses: the record's, else the screen's.

@@ -22,7 +22,7 @@ struct ImportResult {
   Image image{};                  // blanks in light grey on black where the text has none
   int replaced = 0;               // characters without a code page 437 glyph, now "?"
   bool sauce = false;             // the text ended in a SAUCE record, taken off
-  bool iceColours = false;        // that record says blinking means a bright background
+  bool iceColours = false;        // the record (or ESC [ ? 33 h) says blinking means a bright background
   bool underlineDropped = false;  // underlined text, shown without its underline
   std::string error;              // "line 3: ..." when the text cannot be a screen
 };
@@ -41,7 +41,10 @@ struct ImportResult {
 //    the cursor home, as PC text art expects; 3 has nothing to erase) and in
 //    line (ESC [ 0-2 K);
 //  - ESC [ ? 7 h and l turn wrapping at the line's end on and off; ESC [ ? 25
-//    h and l (the cursor shown or hidden) change nothing;
+//    h and l (the cursor shown or hidden) change nothing; ESC [ ? 33 h says
+//    that blinking means a bright background (iCE colours); ESC [ 0 or 1 ; R ;
+//    G ; B t sets the background or foreground to a 24-bit colour, as
+//    text-art editors write them;
 //  - tabs, carriage returns and line feeds; OSC strings are passed over; a
 //    0x1A byte ends the text, as it ends a DOS text file.
 // A SAUCE record at the end (with its comments and the 0x1A before it) is

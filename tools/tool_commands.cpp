@@ -413,16 +413,17 @@ const std::array<Command, 12> kCommands{{
      "lines wrap at 80 columns, as on the PC, and it is code page 437 unless it is\n"
      "UTF-8 throughout. A file that ends in a SAUCE record is code page 437 art;\n"
      "the record is taken off, and lines wrap at the width it gives.\n"
-     "Understood: colours (16, 256 and 24-bit, to the nearest of\n"
-     "the sixteen PC colours; bold is bright, blinking text blinks), cursor moves\n"
-     "(ESC [ H f A B C D E F G d `), cursor save and restore (ESC 7 and 8, ESC [ s\n"
-     "and u), erasing in display and in line (ESC [ J and K) in the current colours,\n"
-     "tabs and line ends; a 0x1A byte ends the text. Other sequences are refused.\n"
-     "Text beyond column 80 or row 25 is refused; --crop keeps the top-left 80 x 25.\n"
+     "Understood: colours (16, 256 and 24-bit, also as ESC [ 0/1 ; R ; G ; B t, to\n"
+     "the nearest of the sixteen PC colours; bold is bright, blinking text blinks),\n"
+     "cursor moves (ESC [ H f A B C D E F G d `), cursor save and restore (ESC 7\n"
+     "and 8, ESC [ s and u), erasing in display and in line (ESC [ J and K) in the\n"
+     "current colours, wrapping on and off (ESC [ ? 7 h and l), tabs and line ends;\n"
+     "a 0x1A byte ends the text. Other sequences are refused. Text beyond column\n"
+     "80 or row 25 is refused; --crop keeps the top-left 80 x 25.\n"
      "Warnings (one line each): characters without a code page 437 glyph (they\n"
-     "become \"?\"); underlined text (kept without its underline); art whose\n"
-     "record says iCE colours, where blinking means a bright background (its cells\n"
-     "keep the blink bit, which the player blinks).\n",
+     "become \"?\"); underlined text (kept without its underline); art in iCE\n"
+     "colours (its SAUCE record's flag, or ESC [ ? 33 h), where blinking means a\n"
+     "bright background (its cells keep the blink bit, which the player blinks).\n",
      kOutput | kForce | kCp437 | kCrop, 0, 1, RunFromAnsi},
     {"from-bin", "IN -o OUT [--row N] [--crop] [--force]", "make a raw screen of binary text art (.BIN)",
      "Turns binary text art, character and attribute pairs as in the PC's video\n"
