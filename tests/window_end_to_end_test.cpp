@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -331,6 +332,17 @@ TEST(WindowChoice, SettingsCommandsNeverOpenAWindow) {
                                   "Tovik Slidaroo was not able to locate DEMO.exe.  Please change\n"
                                   "to the correct directory and try your command again.\n");
   EXPECT_EQ(display.WaitForWindow("Slidaroo", 0.2), 0UL);
+}
+
+TEST(WindowChoice, ADisplayThatCannotBeReachedRefusesTheRunInOneLine) {
+  TemporaryFolder folder;
+  // A display number that no server of this machine can hold.
+  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin", "DISPLAY=:65000"}, folder.Path());
+  EXPECT_EQ(program.WaitForExit(), 255);
+  EXPECT_EQ(program.Output(), "");
+  const std::string errors = program.Errors();
+  EXPECT_TRUE(errors.starts_with("Slidaroo could not open a window: ")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 TEST(WindowChoice, WithoutTerminalAndDisplayTheRunIsRefusedAsBefore) {

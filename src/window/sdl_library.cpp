@@ -79,6 +79,7 @@ SLIDAROO_SDL_CALL(int, SDL_ConvertPixels, -1,
                   (w, h, sourceFormat, source, sourcePitch, targetFormat, target, targetPitch))
 SLIDAROO_SDL_CALL(int, SDL_ShowCursor, -1, (int toggle), (toggle))
 SLIDAROO_SDL_CALL(void, SDL_StartTextInput, (void)0, (void), ())
+SLIDAROO_SDL_CALL(const char*, SDL_GetCurrentVideoDriver, nullptr, (void), ())
 
 // The reason of the last failure: SDL's own, or that the library is missing.
 extern "C" const char* SDLCALL SDL_GetError(void) {

@@ -1,9 +1,10 @@
 // The window back end: SDL2's renderer with one streaming texture of 640 x 400
 // pixels, scaled by a whole number with nearest-pixel sampling and centred on
 // black. Video memory is the truth of what the window shows; every exposure
-// or resize draws it again. A wait blocks in SDL's event wait until the next
-// clock tick or blink edge, a key, a window event or a signal, and the window
-// is drawn only when video memory, the cursor or the blink phase changed.
+// or resize draws it again. A wait blocks in SDL's event wait until the tick
+// at which the caller needs the clock or the next blink edge, a key, a window
+// event or a signal, and the window is drawn only when video memory, the
+// cursor or the blink phase changed.
 #include "window/window_backend.h"
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -45,6 +47,15 @@ constexpr std::size_t kMaxWaitingKeys = 256;
 constexpr char kWindowTitle[] = "Slidaroo";
 // No wait sleeps longer than this, whatever the caller's clock need.
 constexpr double kLongestSleepSeconds = 60.0;
+
+bool Named(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+// SDL's drivers for the displays that DISPLAY and WAYLAND_DISPLAY name, in
+// SDL's own order of preference.
+std::string NamedDisplayDrivers() {
+  const bool x11 = Named(std::getenv("DISPLAY")), wayland = Named(std::getenv("WAYLAND_DISPLAY"));
+  return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : "";
+}
 
 int MillisecondsUntil(double deadline, double now) {
   const double ms = std::ceil((deadline - now) * 1000.0);
@@ -140,8 +151,22 @@ class WindowBackend final : public ConsoleBackend {
     // The window's own pixels, not a GL texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     EndRunWhenDisplayIsLost();
+    // Only the display that is named: else SDL goes on to drivers that show
+    // nothing (its off-screen one) when that display cannot be reached. A
+    // driver chosen in SDL_VIDEODRIVER stays SDL's business.
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen == nullptr || chosen[0] == '\0') {
+      const std::string drivers = NamedDisplayDrivers();
+      if (drivers.empty()) return "Slidaroo could not open a window: no display is named.";
+      setenv("SDL_VIDEODRIVER", drivers.c_str(), 1);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Refusal();
     videoStarted_ = true;
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+      Close();
+      return std::string("Slidaroo could not open a window: SDL's ") + (driver ? driver : "chosen") +
+             " driver shows nothing.";
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ != static_cast<std::uint32_t>(-1)) signals_.Install(wakeEvent_);
 
