@@ -118,11 +118,14 @@ std::set<std::pair<int, int>> BlinkingCells(const fs::path& screen) {
   return cells;
 }
 
+// For the sanitizer builds: leaks of system libraries that SDL uses.
+constexpr const char* kLeakSuppressions =
+    "LSAN_OPTIONS=print_suppressions=0:suppressions=" SLIDAROO_SOURCE_DIR "/tests/support/lsan_suppressions.txt";
+
 // The environment of a program started from a desktop: a display, no
 // terminal.
 std::vector<std::string> DesktopEnvironment(const VirtualDisplay& display, std::vector<std::string> extra = {}) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), "HOME=/tmp",
-                                  "LSAN_OPTIONS=print_suppressions=0:suppressions=" SLIDAROO_SOURCE_DIR "/tests/support/lsan_suppressions.txt"};
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), "HOME=/tmp", kLeakSuppressions};
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
@@ -337,7 +340,7 @@ TEST(WindowChoice, SettingsCommandsNeverOpenAWindow) {
 TEST(WindowChoice, ADisplayThatCannotBeReachedRefusesTheRunInOneLine) {
   TemporaryFolder folder;
   // A display number that no server of this machine can hold.
-  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin", "DISPLAY=:65000"}, folder.Path());
+  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin", "DISPLAY=:65000", kLeakSuppressions}, folder.Path());
   EXPECT_EQ(program.WaitForExit(), 255);
   EXPECT_EQ(program.Output(), "");
   const std::string errors = program.Errors();
