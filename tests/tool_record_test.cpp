@@ -75,7 +75,9 @@ TEST(ToolRecord, SavesEachScreenAtTheKeyWithEveryCellAndLeavesTmuxAlone) {
   // A tmux server of the test's own, as if the user worked in it.
   TmuxServer tmux;
   int status = 0;
-  tmux.Run({"new-session", "-d", "-s", "work", "-x", "90", "-y", "30", "printf 'untouched'; sleep 600"}, &status);
+  // A window named once, so that tmux's own renaming cannot change it meanwhile.
+  tmux.Run({"new-session", "-d", "-s", "work", "-n", "editor", "-x", "90", "-y", "30", "printf 'untouched'; sleep 600"},
+           &status);
   ASSERT_EQ(status, 0);
   const std::vector<std::vector<std::string>> looks = {
       {"list-sessions", "-F", "#{session_name} #{session_windows} #{session_attached} #{window_width}x#{window_height}"},
@@ -83,6 +85,9 @@ TEST(ToolRecord, SavesEachScreenAtTheKeyWithEveryCellAndLeavesTmuxAlone) {
       {"list-windows", "-a", "-F", "#{window_id} #{window_name} #{window_panes}"},
       {"show-options", "-g"},
       {"capture-pane", "-e", "-p", "-t", "work"}};
+  for (int wait = 0; wait < 3000 && tmux.Run({"capture-pane", "-p", "-t", "work"}).find("untouched") == std::string::npos;
+       ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::vector<std::string> before;
   for (const auto& look : looks) before.push_back(tmux.Run(look));
 
