@@ -320,6 +320,14 @@ TEST_F(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
   }
 }
 
+TEST_F(WindowEndToEnd, CtrlCInTheWindowEndsTheRunAsInATerminal) {
+  Start(1600, 1000);
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
+  ASSERT_TRUE(display_->TypeKeys(window_, {"ctrl+c"}));
+  EXPECT_EQ(program_->WaitForExit(), 130);
+  EXPECT_EQ(program_->Output(), "");
+}
+
 TEST_F(WindowEndToEnd, TheInformationPageOpensAWindowAndAnyKeyEndsIt) {
   Start(1600, 1000, {}, {"HELP"});
   ASSERT_TRUE(display_->TypeKeys(window_, {"x"}));
