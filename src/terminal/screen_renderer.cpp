@@ -1,6 +1,8 @@
 #include "terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -42,7 +44,17 @@ bool Erasable(const CellLook& look) {
   return blankGlyph && !look.pen.reverse && !look.pen.underline && !look.pen.terminalDefault;
 }
 
-int Digits(int n) { return static_cast<int>(std::to_string(n).size()); }
+// How many decimal digits a count of cells or a row or column number has.
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : static_cast<int>(std::to_string(n).size()); }
+
+// The UTF-8 of every glyph, looked up once: the renderer asks for one a cell.
+const std::array<std::string_view, 256> kGlyphUtf8 = [] {
+  std::array<std::string_view, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = GlyphUtf8(static_cast<std::uint8_t>(b));
+  return table;
+}();
+
+std::string_view Utf8Of(std::uint8_t glyph) { return kGlyphUtf8[glyph]; }
 
 // Two looks a viewer cannot tell apart: the same, or blanks on the same
 // background (a blank shows no foreground).
@@ -94,12 +106,14 @@ std::string ScreenRenderer::ClearOutside() {
 }
 
 void ScreenRenderer::Put(std::string& out, int row, int column, const CellLook& look) {
-  out += PenChange(pen_, look.pen, depth_);
-  pen_ = look.pen;
+  if (!pen_ || *pen_ != look.pen) {
+    out += PenChange(pen_, look.pen, depth_);
+    pen_ = look.pen;
+  }
   // Autowrap off around the bottom-right cell, so that no terminal scrolls.
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
   if (corner) out += "\x1b[?7l";
-  out += GlyphUtf8(look.glyph);
+  out += Utf8Of(look.glyph);
   if (corner) out += "\x1b[?7h";
   front_[static_cast<std::size_t>(row * kScreenColumns + column)] = look;
   if (column + 1 < columns_)
@@ -263,7 +277,7 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
             again = skip;
             break;
           }
-          again += GlyphUtf8(cell->glyph);
+          again += Utf8Of(cell->glyph);
         }
         if (again.size() < skip.size()) {
           out += again;
@@ -275,7 +289,7 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
       // A run of one look: the glyph and a repeat, or an erase, where the
       // terminal has them and they are shorter.
       const int n = RunLength(r, c, looks.data(), needed.data());
-      const int glyphBytes = static_cast<int>(GlyphUtf8(look.glyph).size());
+      const int glyphBytes = static_cast<int>(Utf8Of(look.glyph).size());
       const int plain = n * glyphBytes;
       const int repeat = features_.repeat && n > 1 ? glyphBytes + 3 + Digits(n - 1) : plain;
       int erase = plain + 1;
