@@ -82,6 +82,8 @@ TEST(WindowKeys, GivesTheTerminalsPcCodesForEveryKeyAndModifier) {
       {SDLK_ESCAPE, KMOD_LALT, Ext(1)},
       {SDLK_RETURN, KMOD_LALT, Ext(28)},
       {SDLK_a, KMOD_LCTRL | KMOD_RALT, ""},  // AltGr types text
+      {SDLK_q, KMOD_RALT, ""},               // AltGr-Q is @ on a German keyboard
+      {SDLK_F1, KMOD_RALT, Ext(104)},        // but the extended keys take either Alt
       {SDLK_LSHIFT, KMOD_LSHIFT, ""},
       {SDLK_CAPSLOCK, KMOD_NONE, ""},
   };

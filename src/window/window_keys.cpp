@@ -117,8 +117,9 @@ PressResult PcKeyOfPress(SDL_Keycode key, std::uint16_t modifiers) {
   // Characters: typed as text unless Ctrl or Alt is held.
   if (key >= 0x20 && key < 0x7F) {
     if (held & kAlt) {
-      // Alt with Ctrl (AltGr on many keyboards) types text.
-      if (held & kCtrl) return {};
+      // The right Alt key is AltGr on many keyboards, and Alt with Ctrl is
+      // AltGr on others: both type text (@ [ { ...), not an Alt key.
+      if ((held & kCtrl) || !(modifiers & KMOD_LALT)) return {};
       return Key(AltKey(static_cast<unsigned char>(key)).value_or(kOrdinaryKey));
     }
     if (held & kCtrl) {

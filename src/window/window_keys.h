@@ -32,7 +32,8 @@ struct PressResult {
 // give byte 0 and the PC scan code, with Shift, Ctrl and Alt the PC's own
 // codes where it has them and otherwise the ordinary key that does nothing;
 // Esc, Enter, Backspace and Tab their bytes; Ctrl with a letter its control
-// byte; Alt with a letter, digit or punctuation the PC's Alt code.
+// byte; Alt with a letter, digit or punctuation the PC's Alt code (the left
+// Alt key: the right one, AltGr on many keyboards, types text).
 PressResult PcKeyOfPress(SDL_Keycode key, std::uint16_t modifiers);
 
 // The keys of typed text (UTF-8): one character each, in code page 437; "?"
