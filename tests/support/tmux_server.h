@@ -1,10 +1,12 @@
 // A tmux server of a test's own, on a socket name of its own (tmux -L), with
-// no configuration file, killed with everything in it at the end.
+// no configuration file, killed with everything in it at the end, its socket
+// removed.
 #pragma once
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,14 @@ class TmuxServer {
     static std::atomic<int> count{0};
     socket_ = "slidaroo-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
   }
-  ~TmuxServer() { Run({"kill-server"}); }
+  ~TmuxServer() {
+    Run({"kill-server"});
+    // The server leaves its socket behind: tmux's folder is $TMUX_TMPDIR (or
+    // /tmp) and tmux-UID in it.
+    const char* folder = std::getenv("TMUX_TMPDIR");
+    const std::string base = folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+    ::unlink((base + "/tmux-" + std::to_string(::getuid()) + "/" + socket_).c_str());
+  }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
