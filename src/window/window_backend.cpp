@@ -82,21 +82,22 @@ class WindowBackend final : public ConsoleBackend {
   std::string CheckFullScreen(int, int) override { return window_ ? std::string() : Open(); }
 
   void Flush(VideoMemory& video, Cursor cursor, bool) override {
-    if (video_ != &video) fullRedraw_ = true;
-    changed_ |= video.touched;
-    video.touched.reset();
-    if (cursor != cursor_) {
-      MarkCursor(cursor_);
-      MarkCursor(cursor);
-    }
-    video_ = &video;
-    cursor_ = cursor;
+    TakeUpdate(video, cursor);
     Present();
+  }
+
+  // While keys typed ahead wait, the screens they pass through are not drawn:
+  // the window shows the screen they lead to. Whatever is held is drawn
+  // before a poll that would wait.
+  void FlushBeforePoll(VideoMemory& video, Cursor cursor, bool) override {
+    TakeUpdate(video, cursor);
+    if (keys_.empty()) Present();
   }
 
   std::string PollKey() override {
     DeliverEnd();
     if (keys_.empty() && window_) {
+      Present();
       Wait();
       Present();
     }
@@ -276,6 +277,20 @@ class WindowBackend final : public ConsoleBackend {
     shownBlinkPhase_ = blinkVisible;
     fullRedraw_ = false;
     changed_.reset();
+  }
+
+  // What changed in video memory and of the cursor, to draw at the next
+  // present.
+  void TakeUpdate(VideoMemory& video, Cursor cursor) {
+    if (video_ != &video) fullRedraw_ = true;
+    changed_ |= video.touched;
+    video.touched.reset();
+    if (cursor != cursor_) {
+      MarkCursor(cursor_);
+      MarkCursor(cursor);
+    }
+    video_ = &video;
+    cursor_ = cursor;
   }
 
   // The blinking cells and the cursor change with the blink phase.
