@@ -64,7 +64,8 @@ void CheckSauce(std::span<const std::uint8_t> text, bool crop, bool ice) {
   const ImportResult a = ImportBytes(withRecord, TextEncoding::Utf8, crop);
   const ImportResult b = ImportBytes(wrapped, TextEncoding::CodePage437, crop);
   FUZZ_CHECK(a.sauce, "a whole record at the end was not found");
-  FUZZ_CHECK(a.iceColours == ice, "the record's iCE flag did not show through");
+  // The text itself may turn iCE colours on (ESC [ ? 33 h); the record's flag adds to that.
+  FUZZ_CHECK(a.iceColours == (ice || b.iceColours), "the record's iCE flag did not show through");
   FUZZ_CHECK(!b.sauce, "a record found in a text without one");
   FUZZ_CHECK(a.error.empty() == b.error.empty(), "a record changed whether the text imports: " + a.error + b.error);
   FUZZ_CHECK(a.image == b.image, "a record of width 80 did not wrap as at 80 columns");
