@@ -148,6 +148,7 @@ class FaultInjector {
       return Next(Step::Rename) ? Fail<int>() : real_.rename(from, to);
     };
     calls.flock = [this](int fd, int operation) { return Next(Step::Lock) ? Fail<int>() : real_.flock(fd, operation); };
+    calls.access = [this](const char* path, int mode) { return Next(Step::Open) ? Fail<int>() : real_.access(path, mode); };
     calls.copyFileRange = [this](int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t n) {
       if (!Next(Step::Copy)) return real_.copyFileRange(from, fromOffset, to, toOffset, n);
       return Transfer(n, [&](std::size_t m) { return real_.copyFileRange(from, fromOffset, to, toOffset, m); });

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 #include "runtime/error_trap.h"
 #include "runtime/file_access.h"
@@ -157,12 +158,12 @@ TEST_F(SettingsRewrite, NoWritePermissionBitIsReadOnlyWhoeverRuns) {
 TEST_F(SettingsRewrite, ARunningProgramsFileCountsAsWritable) {
   const std::string path = folder_ / "Demo.exe";
   WriteAll(path, "TIMEOUT030");
-  FileCalls().open = [this](const char* p, int flags, mode_t mode) {
-    if ((flags & O_ACCMODE) != O_RDONLY) {
+  FileCalls().access = [](const char*, int mode) {
+    if (mode & W_OK) {
       errno = ETXTBSY;
       return -1;
     }
-    return saved_.open(p, flags, mode);
+    return 0;
   };
   int file = OpenFile(path, FileMode::Read);
   EXPECT_TRUE(CheckFileWritable(path, file));
@@ -175,6 +176,26 @@ struct Fault {
   const char* name;
   std::function<void(FileSystemCalls&)> inject;
 };
+
+// While a change is under way, the program may be started from the same file
+// at any moment, and a start is refused ("text file busy") while any process
+// holds the file open for writing. So neither the check nor the replace ever
+// opens the existing file for writing: only the new file is written.
+TEST_F(SettingsRewrite, NeitherTheCheckNorTheReplaceOpensTheFileForWriting) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, "TIMEOUT030");
+  std::vector<std::string> writers;
+  FileCalls().open = [this, &writers](const char* p, int flags, mode_t mode) {
+    if ((flags & O_ACCMODE) != O_RDONLY && !CreatesAFile(flags)) writers.push_back(p);
+    return saved_.open(p, flags, mode);
+  };
+  int file = OpenFile(path, FileMode::Read);
+  ASSERT_TRUE(CheckFileWritable(path, file));
+  ASSERT_TRUE(ReplaceFileBytes(path, file, 7, Bytes("045")));
+  CloseFile(file);
+  EXPECT_EQ(ReadAll(path), "TIMEOUT045");
+  EXPECT_TRUE(writers.empty()) << writers.front();
+}
 
 TEST_F(SettingsRewrite, AnyFailureLeavesTheOriginalAndNoNewFile) {
   const std::string path = folder_ / "Demo.exe";

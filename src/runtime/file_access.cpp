@@ -39,6 +39,7 @@ FileSystemCalls RealFileCalls() {
   };
   c.stat = [](const char* p, struct stat* s) { return ::stat(p, s); };
   c.flock = [](int fd, int operation) { return ::flock(fd, operation); };
+  c.access = [](const char* p, int mode) { return ::faccessat(AT_FDCWD, p, mode, AT_EACCESS); };
   c.linkat = [](int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
     return ::linkat(fromDirectory, from, toDirectory, to, flags);
   };

@@ -35,6 +35,10 @@ struct FileSystemCalls {
   // The status of the file a path names, a symbolic link followed.
   std::function<int(const char* path, struct stat* status)> stat;
   std::function<int(int fd, int operation)> flock;
+  // Whether this process may open the path in this mode (faccessat with
+  // AT_EACCESS): a check that, unlike an open for writing, keeps no writer
+  // that would make a concurrent start of the program fail as "text file busy".
+  std::function<int(const char* path, int mode)> access;
   std::function<int(int fromDirectory, const char* from, int toDirectory, const char* to, int flags)> linkat;
   std::function<off_t(int fd, off_t offset, int whence)> lseek;
   std::function<int(int fd, off_t length)> ftruncate;

@@ -261,11 +261,9 @@ bool CheckFileWritable(const std::string& name, int file) {
   struct stat status {};
   if (FileCalls().fstat(file, &status) != 0) return Fail(errno);
   if ((status.st_mode & kAnyWriteBit) == 0) return Fail(EACCES);
-  const int fd = FileCalls().open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
-  if (fd >= 0) {
-    FileCalls().close(fd);
-    return true;
-  }
+  // Asked, not opened: a moment's writer would make a start of the program
+  // beside this change fail with "text file busy".
+  if (FileCalls().access(name.c_str(), W_OK) == 0) return true;
   // The file of a running program refuses writers, not permission: it is
   // replaced rather than written in place.
   return errno == ETXTBSY || Fail(errno);
