@@ -13,5 +13,7 @@ namespace slidaroo {
 // The SGR sequence that takes the terminal from `from` (nullopt: not known) to
 // `to`; empty when nothing changes. Colours are left out on a monochrome depth.
 std::string PenChange(const std::optional<Pen>& from, const Pen& to, ColourDepth depth);
+// The same sequence added to the end of `out`, without a string of its own.
+void AppendPenChange(std::string& out, const std::optional<Pen>& from, const Pen& to, ColourDepth depth);
 
 }  // namespace slidaroo

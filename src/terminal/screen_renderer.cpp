@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <cstdint>
 #include <cstring>
@@ -29,13 +30,18 @@ bool ShowsNothing(const CellLook& look) {
 
 std::string Number(int n) { return std::to_string(n); }
 
-// The look of a cell; one in the user's own colours is drawn in the
-// terminal's default colours (SGR 0), so a light terminal keeps its light
-// background where the program cleared in the colours it found.
-CellLook LookAt(const VideoMemory& video, int row, int column, ColourDepth depth, bool blinkVisible) {
-  CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), depth, blinkVisible);
-  if (video.userColours[static_cast<std::size_t>(row * kScreenColumns + column)]) look.pen = TerminalDefaultPen();
-  return look;
+// A number's decimal digits added to the end of `out`.
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// CSI, a number and the final byte, as ECH, REP and CHA are written.
+void AppendSequence(std::string& out, int n, char final) {
+  out += "\x1b[";
+  AppendNumber(out, n);
+  out += final;
 }
 
 // A blank that an erase in this look's background draws exactly.
@@ -61,10 +67,13 @@ std::string_view Utf8Of(std::uint8_t glyph) { return kGlyphUtf8[glyph]; }
 // On a monochrome display even a blank's brightness is kept exact.
 // The bytes of a look taken together, so that two looks compare at once.
 static_assert(sizeof(CellLook) <= sizeof(std::uint64_t) && std::is_trivially_copyable_v<CellLook>);
+// Its seven bytes come in two overlapping four-byte loads.
+static_assert(sizeof(CellLook) == 7);
 inline std::uint64_t Packed(const CellLook& look) {
-  std::uint64_t packed = 0;
-  std::memcpy(&packed, &look, sizeof look);
-  return packed;
+  std::uint32_t low = 0, high = 0;
+  std::memcpy(&low, &look, 4);
+  std::memcpy(&high, reinterpret_cast<const char*>(&look) + 3, 4);
+  return low | static_cast<std::uint64_t>(high) << 24;
 }
 
 inline bool SameSight(const CellLook& a, const CellLook& b, ColourDepth depth) {
@@ -76,7 +85,16 @@ inline bool SameSight(const CellLook& a, const CellLook& b, ColourDepth depth) {
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(ColourDepth depth, int rows, int columns, RendererFeatures features)
-    : depth_(depth), features_(features), rows_(rows), columns_(columns) {}
+    : depth_(depth), features_(features), rows_(rows), columns_(columns) {
+  // A look's glyph is the cell's character or a blank, by its attribute
+  // alone: one look per attribute and phase tells both.
+  for (int phase = 0; phase < 2; ++phase)
+    for (int a = 0; a < 256; ++a) {
+      const CellLook look = LookOf('A', static_cast<std::uint8_t>(a), depth_, phase == 1);
+      attributePens_[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] = look.pen;
+      attributeBlanks_[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] = look.glyph != 'A';
+    }
+}
 
 void ScreenRenderer::Resize(int rows, int columns) {
   rows_ = rows;
@@ -85,10 +103,15 @@ void ScreenRenderer::Resize(int rows, int columns) {
 }
 
 // CUP - ECMA-48 8.3.21; the shorter forms leave out parameters of 1.
-std::string ScreenRenderer::MoveTo(int row, int column) {
+void ScreenRenderer::MoveTo(std::string& out, int row, int column) {
   at_ = std::pair{row, column};
-  if (column == 0) return row == 0 ? "\x1b[H" : "\x1b[" + Number(row + 1) + "H";
-  return "\x1b[" + Number(row + 1) + ";" + Number(column + 1) + "H";
+  out += "\x1b[";
+  if (row != 0 || column != 0) AppendNumber(out, row + 1);
+  if (column != 0) {
+    out += ';';
+    AppendNumber(out, column + 1);
+  }
+  out += 'H';
 }
 
 // What lies outside the top-left 80x25 of a larger terminal, blanked in the
@@ -96,8 +119,14 @@ std::string ScreenRenderer::MoveTo(int row, int column) {
 std::string ScreenRenderer::ClearOutside() {
   std::string s;
   if (columns_ > kScreenColumns)
-    for (int r = 0; r < std::min(rows_, kScreenRows); ++r) s += MoveTo(r, kScreenColumns) + "\x1b[K";  // EL
-  if (rows_ > kScreenRows) s += MoveTo(kScreenRows, 0) + "\x1b[J";                                    // ED
+    for (int r = 0; r < std::min(rows_, kScreenRows); ++r) {
+      MoveTo(s, r, kScreenColumns);
+      s += "\x1b[K";  // EL
+    }
+  if (rows_ > kScreenRows) {
+    MoveTo(s, kScreenRows, 0);
+    s += "\x1b[J";  // ED
+  }
   if (s.empty()) return s;
   const Pen plain = TerminalDefaultPen();
   s = PenChange(pen_, plain, depth_) + s;
@@ -107,7 +136,7 @@ std::string ScreenRenderer::ClearOutside() {
 
 void ScreenRenderer::Put(std::string& out, int row, int column, const CellLook& look) {
   if (!pen_ || *pen_ != look.pen) {
-    out += PenChange(pen_, look.pen, depth_);
+    AppendPenChange(out, pen_, look.pen, depth_);
     pen_ = look.pen;
   }
   // Autowrap off around the bottom-right cell, so that no terminal scrolls.
@@ -125,12 +154,22 @@ void ScreenRenderer::Put(std::string& out, int row, int column, const CellLook& 
 void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
   if (looksTaken_[static_cast<std::size_t>(row)]) return;
   looksTaken_.set(static_cast<std::size_t>(row));
+  const auto& pens = attributePens_[blinkVisible_ ? 1 : 0];
+  const auto& blanks = attributeBlanks_[blinkVisible_ ? 1 : 0];
   for (int c = 0; c < kScreenColumns; ++c) {
     const auto index = static_cast<std::size_t>(row * kScreenColumns + c);
     const std::uint8_t character = video.Character(row, c), attribute = video.Attribute(row, c);
-    looks_[index] = LookAt(video, row, c, depth_, blinkVisible_);
-    phased_[index] = (attribute & 0x80) &&
-                     LookOf(character, attribute, depth_, true) != LookOf(character, attribute, depth_, false);
+    // The look of the cell (LookOf, from the tables); one in the user's own
+    // colours is drawn in the terminal's default colours (SGR 0), so a light
+    // terminal keeps its light background where the program cleared in the
+    // colours it found.
+    CellLook& look = looks_[index];
+    look.glyph = blanks[attribute] ? std::uint8_t{0x20} : character;
+    look.pen = video.userColours[index] ? TerminalDefaultPen() : pens[attribute];
+    // A blink changes the cell where the two phases' looks differ.
+    phased_[index] = (attribute & 0x80) && (attributePens_[0][attribute] != attributePens_[1][attribute] ||
+                                            (attributeBlanks_[0][attribute] != attributeBlanks_[1][attribute] &&
+                                             character != 0x20));
   }
 }
 
@@ -141,7 +180,8 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   const bool everything = repaint_;
   if (repaint_) {
     pen_.reset();
-    out += PenChange(pen_, TerminalDefaultPen(), depth_) + "\x1b[H\x1b[2J";  // ED 2: the whole terminal
+    AppendPenChange(out, pen_, TerminalDefaultPen(), depth_);
+    out += "\x1b[H\x1b[2J";  // ED 2: the whole terminal
     pen_ = TerminalDefaultPen();
     at_ = std::pair{0, 0};
     front_.fill(std::nullopt);
@@ -172,7 +212,9 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     pen_ = pen;
     at_ = at;
     blinkRows_ = blinkRows;
-    std::string erased = PenChange(pen_, *blank, depth_) + "\x1b[2J";
+    std::string erased;
+    AppendPenChange(erased, pen_, *blank, depth_);
+    erased += "\x1b[2J";
     pen_ = *blank;
     front_.fill(CellLook{0x20, *blank});
     if (rows_ > kScreenRows || columns_ > kScreenColumns) erased += ClearOutside();
@@ -208,7 +250,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   }
   row = std::clamp(row, 0, rows_ - 1);
   column = std::clamp(column, 0, columns_ - 1);
-  if (!at_ || *at_ != std::pair{row, column}) out += MoveTo(row, column);
+  if (!at_ || *at_ != std::pair{row, column}) MoveTo(out, row, column);
   return out;
 }
 
@@ -265,24 +307,24 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
       // A blank keeps the rendition in force where only its foreground differs.
       if (pen_ && SameSight(look, CellLook{look.glyph, *pen_}, depth_)) look.pen = *pen_;
       if (next < 0) {
-        out += MoveTo(r, c);  // every row's update starts with an absolute move
+        MoveTo(out, r, c);  // every row's update starts with an absolute move
       } else if (c != next) {
         // A short gap of cells already shown in the current rendition costs
         // fewer bytes written again than skipped.
-        const std::string skip = "\x1b[" + Number(c + 1) + "G";  // CHA - ECMA-48 8.3.9
-        std::string again;
-        for (int g = next; g < c && again.size() < skip.size(); ++g) {
+        const std::size_t skip = 3 + static_cast<std::size_t>(Digits(c + 1));  // CHA - ECMA-48 8.3.9
+        std::size_t again = 0;
+        for (int g = next; g < c && again < skip; ++g) {
           const auto& cell = front_[static_cast<std::size_t>(r * kScreenColumns + g)];
           if (!cell || !pen_ || cell->pen != *pen_) {
             again = skip;
             break;
           }
-          again += Utf8Of(cell->glyph);
+          again += Utf8Of(cell->glyph).size();
         }
-        if (again.size() < skip.size()) {
-          out += again;
+        if (again < skip) {
+          for (int g = next; g < c; ++g) out += Utf8Of(front_[static_cast<std::size_t>(r * kScreenColumns + g)]->glyph);
         } else {
-          out += skip;
+          AppendSequence(out, c + 1, 'G');
           at_ = std::pair{r, c};
         }
       }
@@ -299,15 +341,15 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
         erase = 3 + Digits(n) + (moreAfter ? 3 + Digits(c + n + 1) : 0);
       }
       if (erase < std::min(plain, repeat)) {
-        out += PenChange(pen_, look.pen, depth_);
+        AppendPenChange(out, pen_, look.pen, depth_);
         pen_ = look.pen;
-        out += "\x1b[" + Number(n) + "X";  // ECH - ECMA-48 8.3.38; the cursor stays
+        AppendSequence(out, n, 'X');  // ECH - ECMA-48 8.3.38; the cursor stays
         for (int k = c; k < c + n; ++k) front_[static_cast<std::size_t>(r * kScreenColumns + k)] = look;
         at_ = std::pair{r, c};
         next = c;
       } else if (repeat < plain) {
         Put(out, r, c, look);
-        out += "\x1b[" + Number(n - 1) + "b";  // REP - ECMA-48 8.3.103
+        AppendSequence(out, n - 1, 'b');  // REP - ECMA-48 8.3.103
         for (int k = c + 1; k < c + n; ++k) front_[static_cast<std::size_t>(r * kScreenColumns + k)] = look;
         if (c + n < columns_)
           at_ = std::pair{r, c + n};

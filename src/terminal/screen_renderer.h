@@ -56,7 +56,7 @@ class ScreenRenderer {
   int Columns() const { return columns_; }
 
  private:
-  std::string MoveTo(int row, int column);  // 0-based
+  void MoveTo(std::string& out, int row, int column);  // 0-based, added to `out`
   std::string ClearOutside();
   std::string PlaceAt(int row, int column) const;  // 1-based, a row past the end scrolls
   void Put(std::string& out, int row, int column, const CellLook& look);
@@ -75,6 +75,10 @@ class ScreenRenderer {
   int RunLength(int row, int column, const CellLook* looks, const bool* needed) const;
 
   ColourDepth depth_;
+  // Per blink phase (0 hidden, 1 visible) and attribute: the pen, and
+  // whether the glyph shows as a blank whatever the character.
+  std::array<std::array<Pen, 256>, 2> attributePens_{};
+  std::array<std::bitset<256>, 2> attributeBlanks_{};
   RendererFeatures features_;
   int rows_, columns_;
   std::array<std::optional<CellLook>, kScreenCells> front_{};
