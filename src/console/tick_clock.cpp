@@ -1,5 +1,7 @@
 #include "console/tick_clock.h"
 
+#include "runtime/exact_rounding.h"
+
 #include <time.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ TickClock TickClock::StartNow() {
 
 std::int64_t TickClock::Ticks(double monotonicNow) const {
   const double elapsed = std::max(0.0, monotonicNow - monotonicStart_);
-  return static_cast<std::int64_t>(std::floor((startOfDay_ + elapsed) * kTicksPerSecond));
+  return static_cast<std::int64_t>(FloorExact((startOfDay_ + elapsed) * kTicksPerSecond));
 }
 
 double TickClock::Seconds(double monotonicNow) const {
@@ -29,7 +31,7 @@ double TickClock::NextTickAt(double monotonicNow) const { return TickAt(Ticks(mo
 double TickClock::TickAt(std::int64_t tick) const {
   double at = monotonicStart_ + static_cast<double>(tick) / kTicksPerSecond - startOfDay_;
   // Rounding may put the boundary a hair before the tick really changes.
-  while (Ticks(at) < tick) at = std::nextafter(at, at + 1.0);
+  while (Ticks(at) < tick) at = NextDoubleUp(at);
   return at;
 }
 
@@ -40,7 +42,7 @@ std::optional<std::int64_t> TickClock::FirstTickPast(double seconds, double mono
   if (seconds < static_cast<double>(next) / kTicksPerSecond) return next;
   // Seconds() of a tick is the tick count divided by the rate; start just
   // below the answer and step to the first count that passes.
-  auto tick = static_cast<std::int64_t>(std::floor(seconds * kTicksPerSecond)) - 1;
+  auto tick = static_cast<std::int64_t>(FloorExact(seconds * kTicksPerSecond)) - 1;
   while (static_cast<double>(tick) / kTicksPerSecond <= seconds) ++tick;
   return std::max(tick, next);
 }

@@ -1,6 +1,7 @@
 #include "runtime/number_reading.h"
 
-#include <charconv>
+#include "runtime/exact_rounding.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,11 +74,11 @@ double ReadDecimalForm(std::string_view text) {
     if (exponentEnd > e) end = exponentEnd;
   }
   const std::string number(text.substr(start, end - start));
-  double value = 0;
-  const auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  (void)ptr;
-  // Out of range: strtod gives the infinity or the zero the value tends to.
-  if (error == std::errc::result_out_of_range) value = std::strtod(number.c_str(), nullptr);
+  // Digits, a point and an exponent only, which strtod reads in the C locale
+  // the program keeps, rounded to the nearest double; out of range it gives the infinity
+  // or the zero the value tends to. (The library's own decimal reader would
+  // bring in the shared maths library for its rounding mode.)
+  const double value = std::strtod(number.c_str(), nullptr);
   return negative ? -value : value;
 }
 
@@ -99,11 +100,11 @@ double ReadNumber(std::string_view text) {
 
 double RoundHalfEven(double value) {
   if (!std::isfinite(value)) return value;
-  const double below = std::floor(value);
+  const double below = FloorExact(value);
   const double fraction = value - below;
   if (fraction < 0.5) return below;
   if (fraction > 0.5) return below + 1;
-  return std::fmod(below, 2.0) == 0 ? below : below + 1;
+  return IsEvenWhole(below) ? below : below + 1;
 }
 
 namespace {
