@@ -1,7 +1,6 @@
 #include "window/window_frame.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 
 #include "console/cell_look.h"
@@ -31,32 +30,18 @@ void DrawCursor(const VideoMemory& video, const FrameState& state, FramePixels& 
 
 constexpr std::size_t kFramePixels = static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight;
 
-// The cells of each row, as a mask: a row with none marked is passed over
-// with a few word operations instead of 80 tests.
-const std::array<std::bitset<kScreenCells>, kScreenRows>& RowMasks() {
-  static const auto masks = [] {
-    std::array<std::bitset<kScreenCells>, kScreenRows> m;
-    for (int r = 0; r < kScreenRows; ++r)
-      for (int c = 0; c < kScreenColumns; ++c) m[static_cast<std::size_t>(r)].set(static_cast<std::size_t>(r * kScreenColumns + c));
-    return m;
-  }();
-  return masks;
-}
-
 }  // namespace
 
 std::vector<CellSpan> SpansOf(const std::bitset<kScreenCells>& cells) {
+  // Only the marked cells are visited (libstdc++'s scan of the bitset's
+  // words): a blink edge marks a few dozen cells of the 2,000.
   std::vector<CellSpan> spans;
-  if (cells.none()) return spans;
-  for (int r = 0; r < kScreenRows; ++r) {
-    if ((cells & RowMasks()[static_cast<std::size_t>(r)]).none()) continue;
-    CellSpan span{r, -1, -1};
-    for (int c = 0; c < kScreenColumns; ++c)
-      if (cells.test(static_cast<std::size_t>(r * kScreenColumns + c))) {
-        if (span.first < 0) span.first = c;
-        span.last = c;
-      }
-    spans.push_back(span);
+  for (std::size_t i = cells._Find_first(); i < kScreenCells; i = cells._Find_next(i)) {
+    const int row = static_cast<int>(i) / kScreenColumns, column = static_cast<int>(i) % kScreenColumns;
+    if (spans.empty() || spans.back().row != row)
+      spans.push_back({row, column, column});
+    else
+      spans.back().last = column;
   }
   return spans;
 }
@@ -73,16 +58,14 @@ void DrawFrameCells(const VideoMemory& video, const FrameState& state, const Fon
     DrawFrame(video, state, font, pixels);
     return;
   }
-  for (const CellSpan& span : SpansOf(cells))
-    for (int column = span.first; column <= span.last; ++column) {
-      const int row = span.row;
-      if (!cells.test(static_cast<std::size_t>(row * kScreenColumns + column))) continue;
-      const CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), DepthOf(state),
-                                   state.blinkVisible);
-      DrawCellPixels(font, look, state.mono,
-                     pixels.data() + static_cast<std::ptrdiff_t>(row * kGlyphHeight * kScreenPixelWidth + column * kGlyphWidth),
-                     kScreenPixelWidth);
-    }
+  for (std::size_t i = cells._Find_first(); i < kScreenCells; i = cells._Find_next(i)) {
+    const int row = static_cast<int>(i) / kScreenColumns, column = static_cast<int>(i) % kScreenColumns;
+    const CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), DepthOf(state),
+                                 state.blinkVisible);
+    DrawCellPixels(font, look, state.mono,
+                   pixels.data() + static_cast<std::ptrdiff_t>(row * kGlyphHeight * kScreenPixelWidth + column * kGlyphWidth),
+                   kScreenPixelWidth);
+  }
   const int cursorRow = std::clamp(state.cursor.row, 1, kScreenRows) - 1;
   const int cursorColumn = std::clamp(state.cursor.column, 1, kScreenColumns) - 1;
   if (cells.test(static_cast<std::size_t>(cursorRow * kScreenColumns + cursorColumn))) DrawCursor(video, state, pixels);
