@@ -283,9 +283,11 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
     // A row without stores and without blinking cells shows what it showed:
     // a blink edge costs only the rows that blink.
     if (!scanAll && !blinkRows_[static_cast<std::size_t>(r)]) {
-      bool stored = false;
-      for (int c = 0; c < columns && !stored; ++c) stored = video.touched[static_cast<std::size_t>(r * kScreenColumns + c)];
-      if (!stored) continue;
+      // The first stored cell from the row's start on, found a word at a
+      // time: at a blink edge nothing is stored and every row is passed over.
+      const auto start = static_cast<std::size_t>(r * kScreenColumns);
+      const std::size_t stored = start == 0 ? video.touched._Find_first() : video.touched._Find_next(start - 1);
+      if (stored >= start + static_cast<std::size_t>(columns)) continue;
     }
     TakeRowLooks(video, r);
     bool rowBlinks = false;
