@@ -212,30 +212,51 @@ double ProcessorSecondsOf(pid_t pid) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// What a waiting window costs: the program's share of one core and those of
+// the two yardsticks beside it (NAN where a window did not come up).
+struct WindowIdle {
+  double program = NAN;
+  double sdlWait = NAN;     // SDL's event wait alone, woken at every blink edge
+  double sdlPresent = NAN;  // the same with a present of the unchanged window at each wake
+};
+
 // The same banner in a window of its own on a display server of the bench's
-// own (Xvfb), the program started with no terminal: its processor time while
-// the banner waits. NAN when the window does not come up.
-double WindowIdleShare(const Paths& paths) {
+// own (Xvfb), the program started with no terminal, beside the window
+// yardsticks of bench_window_peer in the same display: processor time while
+// the banner waits.
+WindowIdle WindowIdleShares(const Paths& paths) {
+  WindowIdle result;
   try {
     testing::VirtualDisplay display(1600, 1000);
     const fs::path folder = fs::path(paths.work) / "window";
     fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(paths.sample))
       fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
-    testing::WindowProgram demo({paths.demo}, {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name()}, folder.string());
-    if (display.WaitForWindow("Slidaroo") == 0) return NAN;
+    const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name()};
+    const std::string windowPeer = (fs::path(paths.peer).parent_path() / "bench_window_peer").string();
+    testing::WindowProgram demo({paths.demo}, environment, folder.string());
+    testing::WindowProgram waiting({windowPeer, "wait"}, environment, folder.string());
+    testing::WindowProgram presenting({windowPeer, "present"}, environment, folder.string());
+    const bool up = display.WaitForWindow("Slidaroo") != 0;
+    const bool peersUp = display.WaitForWindow("bench wait") != 0 && display.WaitForWindow("bench present") != 0;
+    if (!up) return result;
     // The banner's wipe is over well within this.
     const double settle = Now() + 1.0;
     while (Now() < settle) usleep(10'000);
-    const double wall0 = Now(), cpu0 = ProcessorSecondsOf(demo.Pid());
+    testing::WindowProgram* all[] = {&demo, &waiting, &presenting};
+    double cpu0[3];
+    const double wall0 = Now();
+    for (int i = 0; i < 3; ++i) cpu0[i] = ProcessorSecondsOf(all[i]->Pid());
     while (Now() - wall0 < kIdleSeconds) usleep(50'000);
-    const double share = (ProcessorSecondsOf(demo.Pid()) - cpu0) / (Now() - wall0);
-    demo.Signal(SIGTERM);
-    demo.WaitForExit(5);
-    return share;
+    double share[3];
+    for (int i = 0; i < 3; ++i) share[i] = (ProcessorSecondsOf(all[i]->Pid()) - cpu0[i]) / (Now() - wall0);
+    result.program = share[0];
+    if (peersUp) result.sdlWait = share[1], result.sdlPresent = share[2];
+    for (testing::WindowProgram* p : all) p->Signal(SIGTERM);
+    for (testing::WindowProgram* p : all) p->WaitForExit(5);
   } catch (const std::exception&) {
-    return NAN;
   }
+  return result;
 }
 
 std::string WriteFile(const std::string& path, const std::string& bytes) {
@@ -285,10 +306,11 @@ void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) 
              "<= 0.02 %", YesNo(shown && cpu[1] <= 0.0002)});
   table.Add({"banner waiting: processor time, share of one core", Format("%.4f %%", 100 * cpu[0]), peers, "",
              "<= 0.02 %", YesNo(shown && cpu[0] <= 0.0002)});
-  const double windowShare = WindowIdleShare(paths);
-  table.Add({"the banner in a window (Xvfb), share of one core", Format("%.4f %%", 100 * windowShare),
-             "terminal " + Format("%.4f %%", 100 * cpu[0]), Format("%.2f", windowShare / cpu[0]), "<= terminal",
-             YesNo(windowShare <= cpu[0])});
+  const WindowIdle window = WindowIdleShares(paths);
+  table.Add({"the banner in a window (Xvfb), share of one core", Format("%.4f %%", 100 * window.program),
+             "terminal " + Format("%.4f %%", 100 * cpu[0]) + "; SDL's event wait alone " +
+                 Format("%.4f %%", 100 * window.sdlWait) + ", with a present " + Format("%.4f %%", 100 * window.sdlPresent),
+             Format("%.2f", window.program / cpu[0]), "<= terminal", YesNo(window.program <= cpu[0])});
 }
 
 // The keys of the latency run and of the slow terminal: through the show with
