@@ -56,6 +56,7 @@ std::vector<std::uint8_t> SauceOf80(std::uint8_t flags) {
 // The SAUCE check: text + record against the text wrapped at 80.
 void CheckSauce(std::span<const std::uint8_t> text, bool crop, bool ice) {
   if (std::find(text.begin(), text.end(), kEndOfFileByte) != text.end()) return;  // the text would end early
+  if (SplitSauce(text).record) return;  // the text ends in a record of its own
   std::vector<std::uint8_t> withRecord(text.begin(), text.end());
   const std::vector<std::uint8_t> record = SauceOf80(ice ? 1 : 0);
   withRecord.insert(withRecord.end(), record.begin(), record.end());
