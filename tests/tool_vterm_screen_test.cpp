@@ -53,6 +53,23 @@ TEST(ToolVtermScreen, ReadsCellsAsThePcShowsThem) {
   EXPECT_EQ(Cell(image, 0, 0).first, '?');
 }
 
+// record and grab feed each read as it comes: a character cut between two
+// reads is read whole.
+TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoReadsWhole) {
+  const std::string bytes = "ab\u2554\u2550\u263A \x1b[2;1H\u00E9x";
+  slidekit::VtermScreen whole(25, 80);
+  whole.Feed(bytes);
+  ASSERT_EQ(Cell(whole.Cells(), 0, 4).first, 0x01);
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    slidekit::VtermScreen split(25, 80);
+    split.Feed(bytes.substr(0, cut));
+    split.Feed(bytes.substr(cut));
+    int replaced = 0;
+    EXPECT_EQ(split.Cells(&replaced), whole.Cells()) << "cut at " << cut;
+    EXPECT_EQ(replaced, 0) << "cut at " << cut;
+  }
+}
+
 TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {
   slidekit::VtermScreen screen(40, 120);
   screen.Feed("\x1b[44m\x1b[2J\x1b[3;11HX\x1b[40;120HY");

@@ -23,6 +23,8 @@ class VtermScreen {
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
 
+  // Bytes as the program wrote them, in pieces of any size: a character
+  // whose end has not come yet waits for it.
   void Feed(std::string_view bytes);
   // What the emulator answered the program (device attributes, cursor
   // position reports ...), taken once.
@@ -51,6 +53,7 @@ class VtermScreen {
   int rows_, columns_;
   bool cursorVisible_ = true;
   std::string replies_;
+  std::string unfinished_;  // the start of a character whose end is still to come
 };
 
 }  // namespace slidekit

@@ -23,6 +23,17 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::size_t UnfinishedUtf8Tail(std::string_view bytes) {
+  // The last byte that is not a continuation byte, within a character's length.
+  for (std::size_t back = 1; back <= std::min<std::size_t>(bytes.size(), 4); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t length = (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 1;
+    return back < length ? back : 0;
+  }
+  return 0;
+}
+
 namespace {
 
 struct GlyphTable {

@@ -55,4 +55,10 @@ std::string Utf8ToCodePage437(std::string_view utf8, int* replaced = nullptr);
 // Appends the UTF-8 form of one Unicode character.
 void AppendUtf8(std::string& out, char32_t character);
 
+// How many bytes at the end of `bytes` (0-3) start a UTF-8 character that is
+// not complete yet: a reader that gets a stream in pieces holds them until the
+// rest comes. Bytes that cannot start or end a character are left to the
+// decoder (0).
+std::size_t UnfinishedUtf8Tail(std::string_view bytes);
+
 }  // namespace slidaroo

@@ -71,7 +71,18 @@ int VirtualTerminal::OnTermProp(int prop, const void* value, void* self) {
   return 1;
 }
 
+// A character cut between two reads comes whole, as a terminal shows it:
+// libvterm (0.1.4) turns one cut after other text of the same write into
+// replacement characters.
 void VirtualTerminal::Feed(std::string_view bytes) {
+  std::string joined;
+  if (!unfinished_.empty()) {
+    joined = std::move(unfinished_) + std::string(bytes);
+    bytes = joined;
+  }
+  const std::size_t held = UnfinishedUtf8Tail(bytes);
+  unfinished_ = std::string(bytes.substr(bytes.size() - held));
+  bytes.remove_suffix(held);
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }

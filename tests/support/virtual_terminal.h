@@ -38,6 +38,8 @@ class VirtualTerminal {
   VirtualTerminal(const VirtualTerminal&) = delete;
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
+  // Bytes as a program wrote them, in pieces of any size: a character whose
+  // end has not come yet waits for it.
   void Feed(std::string_view bytes);
   void Resize(int rows, int columns);
 
@@ -73,6 +75,7 @@ class VirtualTerminal {
   CursorShape cursorShape_ = CursorShape::Block;
   bool cursorBlink_ = true;
   std::string replies_;
+  std::string unfinished_;  // the start of a character whose end is still to come
 };
 
 }  // namespace slidaroo::testing
