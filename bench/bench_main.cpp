@@ -623,9 +623,19 @@ std::size_t PtyCapacity() {
 // beside those of drawing every screen on the way (the fast run's updates).
 void SlowTerminal(const Paths& paths, const KeyRun& keys, const ShowRun& fast, Table& table) {
   constexpr double kRate = 11'500, kKeysPerSecond = 30;
+  // The run is over once the pty has been quiet this long after the last key
+  // with the last screen shown. A program held up on a loaded machine may be
+  // quiet longer: without the last screen, the reading goes on until the pty
+  // has been quiet kGiveUp seconds.
+  constexpr double kDone = 1.5, kGiveUp = 15;
+  const Frame& lastFrame = keys.frames.back();
   PtyProcess process({paths.demo}, InFolder(paths.sample));
   process.ReadUntilQuiet(kQuiet);
   const std::size_t first = process.Output().size();
+  // Fed only while the pty is quiet, so that the reading is never slowed.
+  VirtualTerminal watch(kScreenRows, kScreenColumns);
+  std::size_t watched = 0;
+  bool lastShown = false;
   double credit = 0, last = Now(), nextKey = Now(), lastKeyAt = 0, lastOutput = Now();
   std::size_t sent = 0;
   for (;;) {
@@ -644,8 +654,15 @@ void SlowTerminal(const Paths& paths, const KeyRun& keys, const ShowRun& fast, T
       pollfd none{-1, 0, 0};
       poll(&none, 0, 1);
     }
-    if (sent == keys.ptyKeys.size() && Now() - lastOutput > 1.5) break;
-    if (Now() - lastKeyAt > 60 && sent == keys.ptyKeys.size()) break;
+    if (sent < keys.ptyKeys.size()) continue;
+    const double quiet = Now() - lastOutput;
+    if (quiet > kDone && watched < process.Output().size()) {
+      watch.Feed(std::string_view(process.Output()).substr(watched));
+      watched = process.Output().size();
+      lastShown = ShowsFrame(watch, lastFrame);
+    }
+    if ((quiet > kDone && lastShown) || quiet > kGiveUp) break;
+    if (Now() - lastKeyAt > 60) break;
   }
   // The moment the terminal showed the last screen for good: the chunk after
   // which it shows it, with nothing drawn over it afterwards.
@@ -657,10 +674,11 @@ void SlowTerminal(const Paths& paths, const KeyRun& keys, const ShowRun& fast, T
     if (chunk.end <= first) continue;
     terminal.Feed(std::string_view(process.Output()).substr(fed, chunk.end - fed));
     fed = chunk.end;
-    const bool shows = ShowsFrame(terminal, keys.frames.back());
+    const bool shows = ShowsFrame(terminal, lastFrame);
     if (shows && std::isnan(completeAt)) completeAt = chunk.at;
     if (!shows) completeAt = NAN;
   }
+  const bool complete = !std::isnan(completeAt);
   const double after = completeAt - lastKeyAt;
   std::size_t everyScreen = 0;
   for (std::size_t i = 1; i < fast.updates.size(); ++i) everyScreen += fast.updates[i].size();
@@ -668,20 +686,37 @@ void SlowTerminal(const Paths& paths, const KeyRun& keys, const ShowRun& fast, T
   const std::size_t held = PtyCapacity();
   ScreenRenderer renderer(ColourDepth::Palette256);
   VideoMemory video;
-  video.bytes = keys.frames.back().video;
+  video.bytes = lastFrame.video;
   video.touched.set();
-  const std::size_t oneScreen = renderer.Update(video, keys.frames.back().cursor, true).size();
+  const std::size_t oneScreen = renderer.Update(video, lastFrame.cursor, true).size();
   const double drain = static_cast<double>(held + oneScreen) / kRate;
   const double fastLast = fast.screens.back().seconds;
+  std::string reference = "drain of the pty (" + std::to_string(held) + " bytes) + one full screen (" +
+                          std::to_string(oneScreen) + " bytes) " + Format("%.2f s", drain) + "; fast terminal " +
+                          (std::isnan(fastLast) ? std::string("not complete") : Format("%.3f ms", 1000 * fastLast));
+  if (!complete) {
+    // What the terminal was left showing: an earlier screen of the run, or none.
+    std::size_t earlier = keys.frames.size();
+    for (std::size_t i = keys.frames.size() - 1; i-- > 0;)
+      if (ShowsFrame(terminal, keys.frames[i])) {
+        earlier = i;
+        break;
+      }
+    reference = (earlier < keys.frames.size() ? "the terminal was left on the screen of key " + std::to_string(earlier)
+                                              : std::string("the terminal was left on no screen of the run")) +
+                ", its last output " +
+                Format("%.1f s", process.Chunks().empty() ? NAN : process.Chunks().back().at - lastKeyAt) +
+                " after the last key; " + reference;
+    std::fprintf(stderr, "slow terminal: the last screen was never complete; where the terminal differs from it:\n%s",
+                 FrameDifference(terminal, lastFrame).c_str());
+  }
   table.Section("slow terminal: 11.5 KB/s, 100 keys at 30 a second");
-  table.Add({"last screen complete after the last key", Format("%.2f s", after),
-             "drain of the pty (" + std::to_string(held) + " bytes) + one full screen (" + std::to_string(oneScreen) +
-                 " bytes) " + Format("%.2f s", drain) + "; fast terminal " + Format("%.3f s", fastLast),
-             Format("%.2f", after / drain), "<= drain", YesNo(!std::isnan(after) && after <= drain)});
+  table.Add({"last screen complete after the last key", complete ? Format("%.2f s", after) : "never", reference,
+             complete ? Format("%.2f", after / drain) : "", "<= drain", YesNo(complete && after <= drain)});
   table.Add({"bytes written from the first key on", std::to_string(bytes),
              "drawing every screen " + std::to_string(everyScreen),
              Format("%.3f", static_cast<double>(bytes) / static_cast<double>(everyScreen)), "<= 0.75 x",
-             YesNo(!std::isnan(after) && bytes * 4 <= everyScreen * 3)});
+             YesNo(complete && bytes * 4 <= everyScreen * 3)});
 }
 
 // Instructions to play the whole show with every key typed ahead, so that

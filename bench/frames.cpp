@@ -80,4 +80,23 @@ bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame&
   return terminal.CursorRow() == row && terminal.CursorColumn() == column;
 }
 
+std::string FrameDifference(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame) {
+  std::string out;
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::string expected;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const std::size_t at = VideoMemory::Offset(r, c);
+      const std::uint8_t glyph = LookOf(frame.video[at], frame.video[at + 1], ColourDepth::Palette256, true).glyph;
+      expected += BlankGlyph(glyph) ? std::string(" ") : std::string(GlyphUtf8(glyph));
+    }
+    const std::string shown = terminal.RowText(r);
+    if (shown != expected)
+      out += "  row " + std::to_string(r + 1) + " expected |" + expected + "|\n         shown    |" + shown + "|\n";
+  }
+  out += "  cursor expected " + std::to_string(frame.cursor.row) + "," + std::to_string(frame.cursor.column) +
+         ", shown " + std::to_string(terminal.CursorRow() + 1) + "," + std::to_string(terminal.CursorColumn() + 1) +
+         (out.empty() ? " (the glyphs agree: a colour differs)\n" : "\n");
+  return out;
+}
+
 }  // namespace slidaroo::bench

@@ -27,4 +27,9 @@ std::vector<Frame> CaptureFrames(const std::string& folder, const std::vector<st
 // phase, visible or hidden, but all in the same one.
 bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame);
 
+// Where the terminal differs from the frame, for a report: each row that
+// differs (the frame's glyphs, blinking ones visible, beside the terminal's)
+// and both cursors.
+std::string FrameDifference(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame);
+
 }  // namespace slidaroo::bench
