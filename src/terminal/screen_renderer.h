@@ -20,6 +20,7 @@ namespace slidaroo {
 struct RendererFeatures {
   bool repeat = false;         // REP ("rep"): the glyph just written, n times more
   bool eraseInColour = false;  // ECH ("ech") fills with the current background ("bce")
+  bool operator==(const RendererFeatures&) const = default;
 };
 
 class ScreenRenderer {
@@ -54,6 +55,10 @@ class ScreenRenderer {
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
+
+  // Two renderers in the same state: given the same video memory, cursor and
+  // phase, they send the same bytes and stay alike.
+  bool operator==(const ScreenRenderer&) const = default;
 
  private:
   void MoveTo(std::string& out, int row, int column);  // 0-based, added to `out`

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "console/code_page_437.h"
+#include "terminal/blink_edge_memo.h"
 #include "terminal/colour_query.h"
 #include "terminal/colour_sequences.h"
 #include "console/console.h"
@@ -140,6 +141,8 @@ class TerminalBackend final : public ConsoleBackend {
 
   void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
     held_ = false;
+    // Stores since the last update make the kept blink edges stale.
+    if (renderer_) SettledRenderer();
     std::string out = std::move(pending_);
     pending_.clear();
     if (screenMode && renderer_) {
@@ -197,8 +200,12 @@ class TerminalBackend final : public ConsoleBackend {
       if (ready != 0) HandleSignals();
       now = MonotonicSeconds();
       if (ready != 0) ReadInput(now);
-      if (renderer_ && video_ && renderer_->HasBlinkingCells() && BlinkVisible() != shownBlinkPhase_)
-        Write(Update(BlinkVisible()));
+      if (renderer_ && video_ && renderer_->HasBlinkingCells()) {
+        if (const bool visible = BlinkVisible(); visible != shownBlinkPhase_) {
+          shownBlinkPhase_ = visible;
+          Write(blinkEdges_.Edge(*renderer_, *video_, cursor_, visible));
+        }
+      }
       if (auto key = decoder_.Next(now)) return *key;
       // Woken by something other than the clock (a signal handled, bytes not
       // yet a key), or by the clock itself: the caller looks again. Only a
@@ -287,7 +294,14 @@ class TerminalBackend final : public ConsoleBackend {
 
   std::string Update(bool blinkVisible) {
     shownBlinkPhase_ = blinkVisible;
-    return renderer_->Update(*video_, cursor_, blinkVisible);
+    return SettledRenderer().Update(*video_, cursor_, blinkVisible);
+  }
+
+  // The renderer for anything but a blink edge: in the state of what the
+  // terminal shows, blink edges written from the memo included.
+  ScreenRenderer& SettledRenderer() {
+    blinkEdges_.Settle(*renderer_);
+    return *renderer_;
   }
 
   // One write per update; a write cut short by a signal goes on. Once the
@@ -512,7 +526,7 @@ class TerminalBackend final : public ConsoleBackend {
       got.resized = got.resized || later.resized;
     }
     if (got.resized && renderer_) {
-      if (const auto size = TerminalSizeNow()) renderer_->Resize(size->rows, size->columns);
+      if (const auto size = TerminalSizeNow()) SettledRenderer().Resize(size->rows, size->columns);
     }
     if (got.resumed || got.stop) {
       // Continued in the background ("bg"), the run goes on without the
@@ -534,7 +548,7 @@ class TerminalBackend final : public ConsoleBackend {
     if (cursorShapeSet_) Write(caps_.cursor.pcCursor);
     streamPen_.reset();
     if (renderer_) {
-      renderer_->Invalidate();
+      SettledRenderer().Invalidate();
       if (video_) Write(Update(BlinkVisible()));
     }
   }
@@ -546,7 +560,7 @@ class TerminalBackend final : public ConsoleBackend {
       return;
     }
     std::string out = PenChange(streamPen_, DefaultPen(), caps_.depth);
-    if (renderer_) out = renderer_->EndBelowDrawing() + "\x1b[?25h";
+    if (renderer_) out = SettledRenderer().EndBelowDrawing() + "\x1b[?25h";
     if (cursorShapeSet_) out += caps_.cursor.userCursor;
     {
       const HeldSignal ttou(SIGTTOU);
@@ -569,7 +583,7 @@ class TerminalBackend final : public ConsoleBackend {
     if (caps_.drawing && !background_) {
       if (renderer_ && video_) {
         if (renderer_->HasBlinkingCells()) out += Update(true);  // blinking cells left visible
-        out += interrupted_ ? renderer_->EndBelowDrawing() : renderer_->EndAtCursor(cursor_);
+        out += interrupted_ ? SettledRenderer().EndBelowDrawing() : SettledRenderer().EndAtCursor(cursor_);
         out += "\x1b[?25h";
       } else if (streamPen_ || streamColumn_ > 1) {
         out += PenChange(streamPen_, DefaultPen(), caps_.depth);
@@ -600,6 +614,8 @@ class TerminalBackend final : public ConsoleBackend {
   std::optional<Pen> streamPen_;  // the rendition of the stream, when known
   int streamColumn_ = 1;
   std::optional<ScreenRenderer> renderer_;
+  // Every renderer use but a blink edge goes through SettledRenderer().
+  BlinkEdgeMemo blinkEdges_;
   VideoMemory* video_ = nullptr;  // the adapter's, from the last update
   Cursor cursor_;
   bool shownBlinkPhase_ = true;
