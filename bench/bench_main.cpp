@@ -265,14 +265,17 @@ std::string WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // The banner (blinking cells) and screen 0 (none) waiting, beside a plain
-// loop that wakes at every PC clock tick and a process that only sleeps, all
-// measured over the same 10 seconds: wake-ups a second (voluntary context
-// switches) and processor time.
+// loop that wakes at every PC clock tick, a process that only sleeps and the
+// floor of the banner's wait (a loop that only sleeps to each blink edge and
+// writes its bytes, made once), all measured over the same 10 seconds:
+// wake-ups a second (voluntary context switches) and processor time.
 void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) {
+  const std::string bannerFrame = WriteFile(paths.work + "/banner.frames", EncodeFrames({show[0]}));
   PtyProcess banner({paths.demo}, InFolder(paths.sample));
   PtyProcess screen0({paths.demo}, InFolder(paths.sample));
   PtyProcess ticking({paths.peer, "tick-loop"}, InFolder(paths.work));
   PtyProcess sleeping({paths.peer, "sleep"}, InFolder(paths.work));
+  PtyProcess blinking({paths.peer, "blink", bannerFrame}, InFolder(paths.work));
   banner.ReadUntilQuiet(kQuiet);
   screen0.ReadUntilQuiet(kQuiet);
   const std::size_t keyAt = screen0.Output().size();
@@ -280,16 +283,17 @@ void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) 
   screen0.ReadUntilQuiet(kQuiet);
   const bool shown = Arrivals(banner, {0}, {banner.StartedAt()}, {show[0]})[0].shown &&
                      Arrivals(screen0, {0, keyAt}, {screen0.StartedAt(), sent}, {show[0], show[1]})[1].shown;
-  PtyProcess* all[] = {&banner, &screen0, &ticking, &sleeping};
-  double cpu0[4], wakes0[4], cpu[4], wakes[4];
+  PtyProcess* all[] = {&banner, &screen0, &ticking, &sleeping, &blinking};
+  constexpr int kAll = 5;
+  double cpu0[kAll], wakes0[kAll], cpu[kAll], wakes[kAll];
   const double wall0 = Now();
-  for (int i = 0; i < 4; ++i) cpu0[i] = all[i]->ProcessorSeconds(), wakes0[i] = static_cast<double>(all[i]->Wakeups());
+  for (int i = 0; i < kAll; ++i) cpu0[i] = all[i]->ProcessorSeconds(), wakes0[i] = static_cast<double>(all[i]->Wakeups());
   while (Now() - wall0 < kIdleSeconds) {
     banner.ReadUntilQuiet(0.05, 0.05);
     for (PtyProcess* p : all) p->ReadAvailable();
   }
   const double wall = Now() - wall0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kAll; ++i) {
     cpu[i] = (all[i]->ProcessorSeconds() - cpu0[i]) / wall;
     wakes[i] = (static_cast<double>(all[i]->Wakeups()) - wakes0[i]) / wall;
   }
@@ -304,8 +308,13 @@ void IdleCost(const Paths& paths, const std::vector<Frame>& show, Table& table) 
              YesNo(shown && wakes[0] <= kBlinkEdgesPerSecond + 1)});
   table.Add({"s0 waiting: processor time, share of one core", Format("%.4f %%", 100 * cpu[1]), peers, "",
              "<= 0.02 %", YesNo(shown && cpu[1] <= 0.0002)});
-  table.Add({"banner waiting: processor time, share of one core", Format("%.4f %%", 100 * cpu[0]), peers, "",
-             "<= 0.02 %", YesNo(shown && cpu[0] <= 0.0002)});
+  table.Add({"banner waiting: processor time, share of one core", Format("%.4f %%", 100 * cpu[0]),
+             "bare blink loop " + Format("%.4f %%", 100 * cpu[4]) + "; " + peers,
+             Format("%.2f", cpu[0] / cpu[4]) + " bare blink loop", "<= 0.02 %", YesNo(shown && cpu[0] <= 0.0002)});
+  table.Add({"  yardstick, not a goal: bare blink loop (one poll to each edge, its bytes made once)",
+             Format("%.4f %%", 100 * cpu[4]), "wake-ups " + Format("%.2f /s", wakes[4]) + "; the banner " +
+             Format("%.2f /s", wakes[0]) + ", " + Format("%.4f %%", 100 * cpu[0]),
+             Format("%.2f", cpu[0] / cpu[4]) + " the banner / the loop", "", ""});
   const WindowIdle window = WindowIdleShares(paths);
   table.Add({"the banner in a window (Xvfb), share of one core", Format("%.4f %%", 100 * window.program),
              "terminal " + Format("%.4f %%", 100 * cpu[0]) + "; SDL's event wait alone " +

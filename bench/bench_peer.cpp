@@ -5,6 +5,8 @@
 //   bench_peer busy-poll         polls the keyboard and the clock without pause
 //   bench_peer tick-loop         wakes 18.2 times a second until a key comes
 //   bench_peer sleep             only sleeps until a key comes
+//   bench_peer blink SCREENS     draws the first screen, then only writes its
+//                                blink edges, made once, until a key comes
 // The first screen is drawn at start, the next one at each key; the key after
 // the last screen ends the run.
 #include <poll.h>
@@ -15,6 +17,8 @@
 #include <ncursesw/curses.h>
 
 #include <clocale>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,6 +28,7 @@
 
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
+#include "console/tick_clock.h"
 #include "terminal/screen_renderer.h"
 #include "frame_file.h"
 
@@ -168,6 +173,45 @@ int SleepUntilKey() {
   return WaitForKey();
 }
 
+// The floor of a waiting screen with blinking cells: the bytes of each blink
+// edge made once beforehand with the program's renderer (in the colours and
+// with the repeat and erase that xterm-256color offers the program), then a
+// loop that sleeps in one poll of the keyboard and of a second descriptor
+// (where the program has its signals' wake-up) until the next blink edge, by
+// the same clock, and writes that edge's bytes in one write. Nothing else.
+int WriteBlinkEdges(const std::vector<Frame>& frames) {
+  if (frames.empty()) return 2;
+  RawMode raw;
+  slidaroo::ScreenRenderer renderer(slidaroo::ColourDepth::Palette256, slidaroo::kScreenRows,
+                                    slidaroo::kScreenColumns, slidaroo::RendererFeatures{true, true});
+  slidaroo::VideoMemory video;
+  video.bytes = frames[0].video;
+  video.touched.set();
+  WriteAll(renderer.Update(video, frames[0].cursor, true));
+  // The first pair of edges may still change the rendition in force; the
+  // second is the pair that repeats.
+  std::string edges[2];
+  for (int i = 1; i <= 4; ++i) {
+    const bool visible = i % 2 == 0;
+    edges[visible ? 1 : 0] = renderer.Update(video, frames[0].cursor, visible);
+  }
+  int wake[2];
+  if (pipe(wake) != 0) return 2;
+  const slidaroo::TickClock clock = slidaroo::TickClock::StartNow();
+  bool shown = true;
+  for (;;) {
+    const double now = slidaroo::MonotonicSeconds();
+    const double edge = clock.TickAt(clock.NextBlinkEdge(now));
+    const int ms = static_cast<int>(std::clamp(std::ceil((edge - now) * 1000.0), 0.0, 60000.0));
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake[0], POLLIN, 0}};
+    if (poll(fds, 2, ms) > 0) return 0;
+    const bool visible = clock.BlinkVisible(slidaroo::MonotonicSeconds());
+    if (visible == shown) continue;
+    shown = visible;
+    WriteAll(edges[visible ? 1 : 0]);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +222,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && mode == "replay") return Replay(argv[2]);
   if (argc == 3 && mode == "ncurses") return DrawWithNcurses(ReadScreens(argv[2]));
   if (argc == 3 && mode == "repaint") return RepaintEveryCell(ReadScreens(argv[2]));
-  std::fprintf(stderr, "usage: bench_peer ncurses|repaint SCREENS | replay BYTES | busy-poll | tick-loop | sleep\n");
+  if (argc == 3 && mode == "blink") return WriteBlinkEdges(ReadScreens(argv[2]));
+  std::fprintf(stderr, "usage: bench_peer ncurses|repaint|blink SCREENS | replay BYTES | busy-poll | tick-loop | sleep\n");
   return 2;
 }
