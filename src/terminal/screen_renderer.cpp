@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <string_view>
 #include <cstdint>
 #include <cstring>
@@ -62,25 +63,58 @@ const std::array<std::string_view, 256> kGlyphUtf8 = [] {
 
 std::string_view Utf8Of(std::uint8_t glyph) { return kGlyphUtf8[glyph]; }
 
-// Two looks a viewer cannot tell apart: the same, or blanks on the same
-// background (a blank shows no foreground).
-// On a monochrome display even a blank's brightness is kept exact.
-// The bytes of a look taken together, so that two looks compare at once.
-static_assert(sizeof(CellLook) <= sizeof(std::uint64_t) && std::is_trivially_copyable_v<CellLook>);
-// Its seven bytes come in two overlapping four-byte loads.
-static_assert(sizeof(CellLook) == 7);
-inline std::uint64_t Packed(const CellLook& look) {
-  std::uint32_t low = 0, high = 0;
-  std::memcpy(&low, &look, 4);
-  std::memcpy(&high, reinterpret_cast<const char*>(&look) + 3, 4);
-  return low | static_cast<std::uint64_t>(high) << 24;
+// The top byte of a look's word: known at all (a front cell that is 0 is not),
+// a blank that an erase in its background draws exactly (Erasable), and such a
+// blank where colours show, which a viewer tells apart by its background alone.
+constexpr std::uint64_t kKnown = std::uint64_t{1} << 56;
+constexpr std::uint64_t kErasable = std::uint64_t{1} << 57;
+constexpr std::uint64_t kBlankSight = std::uint64_t{1} << 58;
+constexpr std::uint64_t kGlyphByte = 0xFF;
+constexpr std::uint64_t kPenBytes = 0x00FFFFFFFFFFFF00;  // the Pen, bytes 1 to 6
+constexpr std::uint64_t kBackgroundByte = std::uint64_t{0xFF} << 16;
+
+static_assert(sizeof(CellLook) == 7 && std::is_trivially_copyable_v<CellLook>);
+static_assert(offsetof(CellLook, pen) == 1 && offsetof(Pen, background) == 1);
+
+CellLook LookOfWord(std::uint64_t word) {
+  CellLook look;
+  std::memcpy(static_cast<void*>(&look), &word, sizeof look);
+  return look;
 }
 
-inline bool SameSight(const CellLook& a, const CellLook& b, ColourDepth depth) {
-  if (Packed(a) == Packed(b)) return true;
-  if (depth == ColourDepth::Monochrome) return false;
-  return a.pen.background == b.pen.background && Erasable(a) && Erasable(b);
+std::uint8_t GlyphOf(std::uint64_t word) { return static_cast<std::uint8_t>(word & kGlyphByte); }
+
+// The pen and whether it is known: equal for two words exactly when the
+// terminal needs no rendition change between them.
+std::uint64_t PenPart(std::uint64_t word) { return word & (kPenBytes | kKnown); }
+
+// What a viewer sees of a look: two looks look the same exactly when their
+// sights are equal (the same look, or blanks on the same background, since a
+// blank shows no foreground; on a monochrome display even a blank's
+// brightness is kept exact). An unknown cell's sight is 0, like no look's.
+std::uint64_t Sight(std::uint64_t word) {
+  return (word & kBlankSight) ? word & (kKnown | kErasable | kBlankSight | kBackgroundByte) : word;
 }
+
+constexpr std::array<bool, 256> kBlankGlyph = [] {
+  std::array<bool, 256> blank{};
+  blank[0x00] = blank[0x20] = blank[0xFF] = true;
+  return blank;
+}();
+
+// The lowest set bit at or after `from` among the first 128 bits, or 128.
+int NextSet(const std::uint64_t (&bits)[2], int from) {
+  if (from < 64) {
+    const std::uint64_t low = bits[0] & (~std::uint64_t{0} << from);
+    if (low) return __builtin_ctzll(low);
+    from = 64;
+  }
+  if (from >= 128) return 128;
+  const std::uint64_t high = bits[1] & (~std::uint64_t{0} << (from - 64));
+  return high ? 64 + __builtin_ctzll(high) : 128;
+}
+
+bool AnySetFrom(const std::uint64_t (&bits)[2], int from) { return NextSet(bits, from) < 128; }
 
 }  // namespace
 
@@ -90,10 +124,35 @@ ScreenRenderer::ScreenRenderer(ColourDepth depth, int rows, int columns, Rendere
   // alone: one look per attribute and phase tells both.
   for (int phase = 0; phase < 2; ++phase)
     for (int a = 0; a < 256; ++a) {
+      const auto p = static_cast<std::size_t>(phase), i = static_cast<std::size_t>(a);
       const CellLook look = LookOf('A', static_cast<std::uint8_t>(a), depth_, phase == 1);
-      attributePens_[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] = look.pen;
-      attributeBlanks_[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] = look.glyph != 'A';
+      blankWords_[p][i] = WordOf(CellLook{0x00, look.pen});
+      glyphWords_[p][i] = WordOf(CellLook{0x00, look.pen}) & ~(kErasable | kBlankSight);
+      attributeBlanks_[p][i] = look.glyph != 'A';
     }
+  for (int a = 0; a < 256; ++a) {
+    const auto i = static_cast<std::size_t>(a);
+    // A blink changes the cell where the two phases' looks differ.
+    const bool blinks = (a & 0x80) != 0;
+    phasedAlways_[i] = blinks && (blankWords_[0][i] != blankWords_[1][i]);
+    phasedUnlessSpace_[i] = blinks && attributeBlanks_[0][i] != attributeBlanks_[1][i];
+  }
+  Pen plain;
+  plain.terminalDefault = true;
+  userColoursWord_ = WordOf(CellLook{0x00, plain});
+}
+
+ScreenRenderer::LookWord ScreenRenderer::WordOf(const CellLook& look) const {
+  LookWord word = 0;
+  std::memcpy(&word, &look, sizeof look);
+  word |= kKnown;
+  if (Erasable(look)) word |= depth_ == ColourDepth::Monochrome ? kErasable : kErasable | kBlankSight;
+  return word;
+}
+
+void ScreenRenderer::SetPen(const Pen& pen) {
+  pen_ = pen;
+  penWord_ = WordOf(CellLook{0x20, pen}) & ~kGlyphByte;
 }
 
 void ScreenRenderer::Resize(int rows, int columns) {
@@ -130,21 +189,22 @@ std::string ScreenRenderer::ClearOutside() {
   if (s.empty()) return s;
   const Pen plain = TerminalDefaultPen();
   s = PenChange(pen_, plain, depth_) + s;
-  pen_ = plain;
+  SetPen(plain);
   return s;
 }
 
-void ScreenRenderer::Put(std::string& out, int row, int column, const CellLook& look) {
-  if (!pen_ || *pen_ != look.pen) {
-    AppendPenChange(out, pen_, look.pen, depth_);
-    pen_ = look.pen;
+void ScreenRenderer::Put(std::string& out, int row, int column, LookWord look) {
+  if (PenPart(look) != PenPart(penWord_)) {
+    const Pen pen = LookOfWord(look).pen;
+    AppendPenChange(out, pen_, pen, depth_);
+    SetPen(pen);
   }
   // Autowrap off around the bottom-right cell, so that no terminal scrolls.
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
   if (corner) out += "\x1b[?7l";
-  out += Utf8Of(look.glyph);
+  out += Utf8Of(GlyphOf(look));
   if (corner) out += "\x1b[?7h";
-  front_[static_cast<std::size_t>(row * kScreenColumns + column)] = look;
+  Front()[row * kScreenColumns + column] = look;
   if (column + 1 < columns_)
     at_ = std::pair{row, column + 1};
   else
@@ -154,23 +214,28 @@ void ScreenRenderer::Put(std::string& out, int row, int column, const CellLook& 
 void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
   if (looksTaken_[static_cast<std::size_t>(row)]) return;
   looksTaken_.set(static_cast<std::size_t>(row));
-  const auto& pens = attributePens_[blinkVisible_ ? 1 : 0];
-  const auto& blanks = attributeBlanks_[blinkVisible_ ? 1 : 0];
+  const auto phase = static_cast<std::size_t>(blinkVisible_ ? 1 : 0);
+  const auto& blankWords = blankWords_[phase];
+  const auto& glyphWords = glyphWords_[phase];
+  const auto& blanks = attributeBlanks_[phase];
+  const int columns = std::min(columns_, kScreenColumns);
+  const std::uint8_t* cells = video.bytes.data() + VideoMemory::Offset(row, 0);
+  LookWord* looks = looks_.data() + row * kScreenColumns;
+  bool phased = false;
   for (int c = 0; c < kScreenColumns; ++c) {
-    const auto index = static_cast<std::size_t>(row * kScreenColumns + c);
-    const std::uint8_t character = video.Character(row, c), attribute = video.Attribute(row, c);
+    const std::uint8_t character = cells[2 * c], attribute = cells[2 * c + 1];
     // The look of the cell (LookOf, from the tables); one in the user's own
     // colours is drawn in the terminal's default colours (SGR 0), so a light
     // terminal keeps its light background where the program cleared in the
     // colours it found.
-    CellLook& look = looks_[index];
-    look.glyph = blanks[attribute] ? std::uint8_t{0x20} : character;
-    look.pen = video.userColours[index] ? TerminalDefaultPen() : pens[attribute];
-    // A blink changes the cell where the two phases' looks differ.
-    phased_[index] = (attribute & 0x80) && (attributePens_[0][attribute] != attributePens_[1][attribute] ||
-                                            (attributeBlanks_[0][attribute] != attributeBlanks_[1][attribute] &&
-                                             character != 0x20));
+    const std::uint8_t glyph = blanks[attribute] ? std::uint8_t{0x20} : character;
+    if (video.userColours[static_cast<std::size_t>(row * kScreenColumns + c)])
+      looks[c] = userColoursWord_ | glyph;
+    else
+      looks[c] = (kBlankGlyph[glyph] ? blankWords[attribute] : glyphWords[attribute]) | glyph;
+    if (c < columns) phased = phased || phasedAlways_[attribute] || (phasedUnlessSpace_[attribute] && character != 0x20);
   }
+  rowPhased_[static_cast<std::size_t>(row)] = phased;
 }
 
 std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blinkVisible) {
@@ -180,11 +245,12 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   const bool everything = repaint_;
   if (repaint_) {
     pen_.reset();
+    penWord_ = 0;
     AppendPenChange(out, pen_, TerminalDefaultPen(), depth_);
     out += "\x1b[H\x1b[2J";  // ED 2: the whole terminal
-    pen_ = TerminalDefaultPen();
+    SetPen(TerminalDefaultPen());
     at_ = std::pair{0, 0};
-    front_.fill(std::nullopt);
+    fronts_[static_cast<std::size_t>(current_)].fill(0);
     repaint_ = false;
     outsideCleared_ = true;
   }
@@ -197,26 +263,26 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
 
   // Most of the screen turning into blanks of one background: erasing the
   // whole terminal in that background first (ED 2 - ECMA-48 8.3.39) is tried
-  // beside drawing without it, and the shorter kept.
+  // beside drawing without it, and the shorter kept. The drawing without it
+  // goes into the front buffer, the one with it into the spare.
   if (const auto blank = ErasePen(video, everything)) {
-    const auto front = front_;
     const auto pen = pen_;
     const auto at = at_;
     const auto blinkRows = blinkRows_;
     std::string drawn = DrawRows(video, everything, everything);
-    auto drawnFront = front_;
     const auto drawnPen = pen_;
     const auto drawnAt = at_;
     const auto drawnBlinkRows = blinkRows_;
-    front_ = front;
-    pen_ = pen;
+    const int drawnFront = current_;
+    current_ = 1 - current_;
+    if (pen) SetPen(*pen); else pen_.reset(), penWord_ = 0;
     at_ = at;
     blinkRows_ = blinkRows;
     std::string erased;
     AppendPenChange(erased, pen_, *blank, depth_);
     erased += "\x1b[2J";
-    pen_ = *blank;
-    front_.fill(CellLook{0x20, *blank});
+    SetPen(*blank);
+    fronts_[static_cast<std::size_t>(current_)].fill(WordOf(CellLook{0x20, *blank}));
     if (rows_ > kScreenRows || columns_ > kScreenColumns) erased += ClearOutside();
     // Once it is as long as the drawing without the erase, it cannot be the
     // shorter: its drawing stops there.
@@ -224,8 +290,8 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     if (erased.size() < drawn.size()) {
       out += erased;
     } else {
-      front_ = std::move(drawnFront);
-      pen_ = drawnPen;
+      current_ = drawnFront;
+      if (drawnPen) SetPen(*drawnPen); else pen_.reset(), penWord_ = 0;
       at_ = drawnAt;
       blinkRows_ = drawnBlinkRows;
       blinking_ = blinkRows_.any();
@@ -258,56 +324,58 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
   if (!features_.eraseInColour || everything || !written_.all() || video.touched.count() < kScreenCells / 4)
     return std::nullopt;
   for (int r = 0; r < kScreenRows; ++r) TakeRowLooks(video, r);
-  {
-    std::array<int, 8> blanks{};
-    std::array<std::optional<Pen>, 8> pens;
-    for (int r = 0; r < kScreenRows; ++r)
-      for (int c = 0; c < kScreenColumns; ++c) {
-        const CellLook& look = looks_[static_cast<std::size_t>(r * kScreenColumns + c)];
-        const auto& shown = front_[static_cast<std::size_t>(r * kScreenColumns + c)];
-        if (!Erasable(look) || (shown && SameSight(*shown, look, depth_))) continue;
-        ++blanks[look.pen.background & 7];
-        pens[look.pen.background & 7] = look.pen;
-      }
-    const auto most = static_cast<std::size_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-    if (blanks[most] >= kScreenCells / 4) return pens[most];
+  std::array<int, 8> blanks{};
+  std::array<LookWord, 8> pens{};
+  const LookWord* front = Front();
+  for (int i = 0; i < kScreenCells; ++i) {
+    const LookWord look = looks_[static_cast<std::size_t>(i)];
+    if (!(look & kErasable) || Sight(front[i]) == Sight(look)) continue;
+    const auto background = static_cast<std::size_t>((look >> 16) & 7);
+    ++blanks[background];
+    pens[background] = look;
   }
+  const auto most = static_cast<std::size_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  if (blanks[most] >= kScreenCells / 4) return LookOfWord(pens[most]).pen;
   return std::nullopt;
 }
 
-
 std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, bool scanAll, std::size_t budget) {
   std::string out;
+  LookWord* front = Front();
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
   for (int r = 0; r < rows && out.size() < budget; ++r) {
+    const auto start = static_cast<std::size_t>(r * kScreenColumns);
     // A row without stores and without blinking cells shows what it showed:
     // a blink edge costs only the rows that blink.
     if (!scanAll && !blinkRows_[static_cast<std::size_t>(r)]) {
       // The first stored cell from the row's start on, found a word at a
       // time: at a blink edge nothing is stored and every row is passed over.
-      const auto start = static_cast<std::size_t>(r * kScreenColumns);
       const std::size_t stored = start == 0 ? video.touched._Find_first() : video.touched._Find_next(start - 1);
       if (stored >= start + static_cast<std::size_t>(columns)) continue;
     }
     TakeRowLooks(video, r);
-    bool rowBlinks = false;
-    std::array<CellLook, kScreenColumns> looks;
-    std::array<bool, kScreenColumns> needed{};
+    blinkRows_[static_cast<std::size_t>(r)] = rowPhased_[static_cast<std::size_t>(r)];
+    const LookWord* looks = looks_.data() + start;
+    LookWord* shown = front + start;
+    // The cells whose look on the terminal is not what it should be, or not
+    // known where the program stored into them.
+    std::uint64_t needed[2] = {0, 0};
     for (int c = 0; c < columns; ++c) {
-      const auto index = static_cast<std::size_t>(r * kScreenColumns + c);
-      looks[static_cast<std::size_t>(c)] = looks_[index];
-      rowBlinks = rowBlinks || phased_[index];
-      const auto& shown = front_[index];
-      needed[static_cast<std::size_t>(c)] =
-          everything || (shown ? !SameSight(*shown, looks[static_cast<std::size_t>(c)], depth_) : video.touched[index]);
+      const bool need = everything || ((shown[c] & kKnown) ? Sight(shown[c]) != Sight(looks[c])
+                                                           : video.touched[start + static_cast<std::size_t>(c)]);
+      needed[c >> 6] |= static_cast<std::uint64_t>(need) << (c & 63);
     }
-    blinkRows_[static_cast<std::size_t>(r)] = rowBlinks;
+    // The raw end of the last run of one sight measured in this row: a later
+    // cell inside it with that sight ends at the same place (cells drawn
+    // since lie before it).
+    int runEnd = -1;
+    LookWord runSight = 0;
     int next = -1;  // the column the terminal's cursor stands at in this row
-    for (int c = 0; c < columns; ++c) {
-      if (!needed[static_cast<std::size_t>(c)]) continue;
-      CellLook& look = looks[static_cast<std::size_t>(c)];
+    for (int c = NextSet(needed, 0); c < columns; c = NextSet(needed, c + 1)) {
+      LookWord look = looks[c];
       // A blank keeps the rendition in force where only its foreground differs.
-      if (pen_ && SameSight(look, CellLook{look.glyph, *pen_}, depth_)) look.pen = *pen_;
+      if ((look & kBlankSight) && (penWord_ & kBlankSight) && ((look ^ penWord_) & kBackgroundByte) == 0)
+        look = (look & ~kPenBytes) | (penWord_ & kPenBytes);
       if (next < 0) {
         MoveTo(out, r, c);  // every row's update starts with an absolute move
       } else if (c != next) {
@@ -316,43 +384,61 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
         const std::size_t skip = 3 + static_cast<std::size_t>(Digits(c + 1));  // CHA - ECMA-48 8.3.9
         std::size_t again = 0;
         for (int g = next; g < c && again < skip; ++g) {
-          const auto& cell = front_[static_cast<std::size_t>(r * kScreenColumns + g)];
-          if (!cell || !pen_ || cell->pen != *pen_) {
+          if (!(shown[g] & kKnown) || PenPart(shown[g]) != PenPart(penWord_)) {
             again = skip;
             break;
           }
-          again += Utf8Of(cell->glyph).size();
+          again += Utf8Of(GlyphOf(shown[g])).size();
         }
         if (again < skip) {
-          for (int g = next; g < c; ++g) out += Utf8Of(front_[static_cast<std::size_t>(r * kScreenColumns + g)]->glyph);
+          for (int g = next; g < c; ++g) out += Utf8Of(GlyphOf(shown[g]));
         } else {
           AppendSequence(out, c + 1, 'G');
           at_ = std::pair{r, c};
         }
       }
       // A run of one look: the glyph and a repeat, or an erase, where the
-      // terminal has them and they are shorter.
-      const int n = RunLength(r, c, looks.data(), needed.data());
-      const int glyphBytes = static_cast<int>(Utf8Of(look.glyph).size());
+      // terminal has them and they are shorter. Only then does its length
+      // matter.
+      const bool erasable = features_.eraseInColour && (look & kErasable);
+      if (!features_.repeat && !erasable) {
+        Put(out, r, c, look);
+        next = c + 1;
+        continue;
+      }
+      const LookWord sight = Sight(look);
+      if (c >= runEnd || sight != runSight) {
+        // Cells of the same sight that need drawing or already show it may
+        // be drawn again; the bottom-right cell is left to Put, which keeps
+        // the terminal from scrolling.
+        int k = c + 1;
+        const int last = r == rows_ - 1 ? std::min(columns, columns_ - 1) : columns;
+        while (k < last && Sight(looks[k]) == sight && ((shown[k] & kKnown) || (needed[k >> 6] >> (k & 63) & 1))) ++k;
+        runEnd = k;
+        runSight = sight;
+      }
+      int n = runEnd - c;
+      // Terminals built on libvterm take a repeat that stops just before the
+      // last column as reaching it, and wrap the next glyph: such a run ends
+      // one sooner.
+      if (features_.repeat && n > 1 && c + n == columns_ - 1) --n;
+      const int glyphBytes = static_cast<int>(Utf8Of(GlyphOf(look)).size());
       const int plain = n * glyphBytes;
       const int repeat = features_.repeat && n > 1 ? glyphBytes + 3 + Digits(n - 1) : plain;
       int erase = plain + 1;
-      if (features_.eraseInColour && Erasable(look)) {
-        bool moreAfter = false;
-        for (int k = c + n; k < columns && !moreAfter; ++k) moreAfter = needed[static_cast<std::size_t>(k)];
-        erase = 3 + Digits(n) + (moreAfter ? 3 + Digits(c + n + 1) : 0);
-      }
+      if (erasable) erase = 3 + Digits(n) + (AnySetFrom(needed, c + n) ? 3 + Digits(c + n + 1) : 0);
       if (erase < std::min(plain, repeat)) {
-        AppendPenChange(out, pen_, look.pen, depth_);
-        pen_ = look.pen;
+        const Pen pen = LookOfWord(look).pen;
+        AppendPenChange(out, pen_, pen, depth_);
+        SetPen(pen);
         AppendSequence(out, n, 'X');  // ECH - ECMA-48 8.3.38; the cursor stays
-        for (int k = c; k < c + n; ++k) front_[static_cast<std::size_t>(r * kScreenColumns + k)] = look;
+        std::fill(shown + c, shown + c + n, look);
         at_ = std::pair{r, c};
         next = c;
       } else if (repeat < plain) {
         Put(out, r, c, look);
         AppendSequence(out, n - 1, 'b');  // REP - ECMA-48 8.3.103
-        for (int k = c + 1; k < c + n; ++k) front_[static_cast<std::size_t>(r * kScreenColumns + k)] = look;
+        std::fill(shown + c + 1, shown + c + n, look);
         if (c + n < columns_)
           at_ = std::pair{r, c + n};
         else
@@ -368,24 +454,6 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
   }
   blinking_ = blinkRows_.any();
   return out;
-}
-
-int ScreenRenderer::RunLength(int row, int column, const CellLook* looks, const bool* needed) const {
-  if (!features_.repeat && !features_.eraseInColour) return 1;
-  const int columns = std::min(columns_, kScreenColumns);
-  int n = 1;
-  for (int k = column + 1; k < columns; ++k, ++n) {
-    const auto& shown = front_[static_cast<std::size_t>(row * kScreenColumns + k)];
-    const bool same = SameSight(looks[k], looks[column], depth_);
-    // Cells already showing this look may be drawn again; the bottom-right
-    // cell is left to Put, which keeps the terminal from scrolling.
-    const bool corner = row == rows_ - 1 && k == columns_ - 1;
-    if (!same || corner || !(needed[k] || (shown && SameSight(*shown, looks[column], depth_)))) break;
-  }
-  // Terminals built on libvterm take a repeat that stops just before the last
-  // column as reaching it, and wrap the next glyph: such a run ends one sooner.
-  if (features_.repeat && n > 1 && column + n == columns_ - 1) --n;
-  return n;
 }
 
 std::string ScreenRenderer::PlaceAt(int row, int column) const {
@@ -408,8 +476,8 @@ std::string ScreenRenderer::EndBelowDrawing() const {
   int lowest = 0;  // 1-based; 0 when nothing shows
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
-      const auto& cell = front_[static_cast<std::size_t>(r * kScreenColumns + c)];
-      if (cell && !ShowsNothing(*cell)) lowest = r + 1;
+      const LookWord cell = Front()[r * kScreenColumns + c];
+      if ((cell & kKnown) && !ShowsNothing(LookOfWord(cell))) lowest = r + 1;
     }
   return PlaceAt(std::min(lowest, rows_) + 1, 1);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -61,10 +62,20 @@ class ScreenRenderer {
   bool operator==(const ScreenRenderer&) const = default;
 
  private:
+  // A cell's look in one word: the seven bytes of CellLook, and in the top
+  // byte whether it is known and how a blank of it may be drawn. Two words
+  // compare in one instruction, and a viewer's view of one (Sight) in three.
+  using LookWord = std::uint64_t;
+
+  LookWord WordOf(const CellLook& look) const;
+  void SetPen(const Pen& pen);
+  LookWord* Front() { return fronts_[static_cast<std::size_t>(current_)].data(); }
+  const LookWord* Front() const { return fronts_[static_cast<std::size_t>(current_)].data(); }
+
   void MoveTo(std::string& out, int row, int column);  // 0-based, added to `out`
   std::string ClearOutside();
   std::string PlaceAt(int row, int column) const;  // 1-based, a row past the end scrolls
-  void Put(std::string& out, int row, int column, const CellLook& look);
+  void Put(std::string& out, int row, int column, LookWord look);
   // The pen whose background most of the cells to draw turn blank in, when
   // erasing the whole terminal in it is worth trying first.
   std::optional<Pen> ErasePen(const VideoMemory& video, bool everything);
@@ -73,23 +84,28 @@ class ScreenRenderer {
   // brings the bytes to `budget` (what it leaves is then not to be used).
   std::string DrawRows(const VideoMemory& video, bool everything, bool scanAll,
                        std::size_t budget = std::string::npos);
-  // How the cells of a row look in this update's blink phase, and which of
-  // them a blink changes: taken once an update, for the rows it looks at.
+  // How the cells of a row look in this update's blink phase, and whether a
+  // blink changes any of them: taken once an update, for the rows it looks at.
   void TakeRowLooks(const VideoMemory& video, int row);
-  // Cells from `column` on that can be drawn with the same look in one go.
-  int RunLength(int row, int column, const CellLook* looks, const bool* needed) const;
 
   ColourDepth depth_;
-  // Per blink phase (0 hidden, 1 visible) and attribute: the pen, and
-  // whether the glyph shows as a blank whatever the character.
-  std::array<std::array<Pen, 256>, 2> attributePens_{};
-  std::array<std::bitset<256>, 2> attributeBlanks_{};
+  // Per blink phase (0 hidden, 1 visible) and attribute: the look's word
+  // without its glyph, for a blank glyph and for any other; whether the glyph
+  // shows as a blank whatever the character; and whether a blink changes a
+  // cell of it (always, or unless its character is a space).
+  std::array<std::array<LookWord, 256>, 2> blankWords_{}, glyphWords_{};
+  std::array<std::array<bool, 256>, 2> attributeBlanks_{};
+  std::array<bool, 256> phasedAlways_{}, phasedUnlessSpace_{};
+  LookWord userColoursWord_ = 0;  // the terminal's default colours, without a glyph
   RendererFeatures features_;
   int rows_, columns_;
-  std::array<std::optional<CellLook>, kScreenCells> front_{};
-  std::array<CellLook, kScreenCells> looks_{};
-  std::bitset<kScreenCells> phased_;
+  // What the terminal shows (0: not known), and a second buffer for trying a
+  // drawing after a whole-screen erase beside the one without.
+  std::array<std::array<LookWord, kScreenCells>, 2> fronts_{};
+  int current_ = 0;
+  std::array<LookWord, kScreenCells> looks_{};
   std::bitset<kScreenRows> looksTaken_;
+  std::bitset<kScreenRows> rowPhased_;  // rows of the looks taken that a blink changes
   bool blinkVisible_ = true;
   std::bitset<kScreenCells> written_;  // stored into since screen mode began
   bool outsideCleared_ = false;
@@ -97,6 +113,7 @@ class ScreenRenderer {
   bool blinking_ = false;
   std::bitset<kScreenRows> blinkRows_;  // rows whose look depends on the blink phase
   std::optional<Pen> pen_;  // the terminal's rendition, when known
+  LookWord penWord_ = 0;    // the same as a blank's word, 0 when not known
   // The terminal's cursor (0-based), when known; unknown after a glyph in its
   // last column (the pending wrap differs between terminals).
   std::optional<std::pair<int, int>> at_;
