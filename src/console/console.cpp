@@ -396,6 +396,24 @@ void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t va
   adapter.pendingOutput = true;
 }
 
+void WriteVideoBytes(std::uint16_t segment, std::span<const std::uint16_t> offsets, const std::uint8_t* source) {
+  // A kept record holds every store; otherwise the stores into the display's
+  // buffer go straight in, with the checks of one store made once.
+  if (adapter.recording || offsets.empty() || segment != DisplaySegment()) {
+    for (const std::uint16_t offset : offsets) WriteVideoByte(segment, offset, source[offset]);
+    return;
+  }
+  EnterScreenMode();
+  VideoMemory& video = adapter.video;
+  for (const std::uint16_t offset : offsets) {
+    if (offset >= kVideoBytes) continue;
+    video.bytes[offset] = source[offset];
+    video.touched[offset / 2] = true;
+    video.userColours[offset / 2] = false;
+  }
+  adapter.pendingOutput = true;
+}
+
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset) {
   ConsoleEvent e = Event(ConsoleOp::ReadVideoByte);
   e.a = segment;

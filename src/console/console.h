@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "console/console_backend.h"
@@ -43,6 +44,10 @@ std::string PollKeyUntil(double deadline);
 float ClockSeconds();
 std::uint8_t ReadCellAttribute(int row, int column);
 void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+// WriteVideoByte(segment, offset, source[offset]) for each offset in turn, as
+// a copy of a whole screen image in a chosen order does it. Pre: every offset
+// is below the size of `source`.
+void WriteVideoBytes(std::uint16_t segment, std::span<const std::uint16_t> offsets, const std::uint8_t* source);
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset);
 // Closes all files and ends the program with status 0; screen and cursor stay.
 [[noreturn]] void EndProgram();

@@ -1,5 +1,7 @@
 #include "playback/display.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "console/console.h"
@@ -17,6 +19,19 @@ constexpr std::string_view kWindowNotice = " Image file displayed in position us
 constexpr int kNoticeRow = 23;
 constexpr int kNoticeColumn = 13;
 
+// The order of the two-way wipe's stores: characters come in column by column
+// from the left, top down, while colours come in from the right, bottom up.
+constexpr std::array<std::uint16_t, kImageBytes> kWipeOrder = [] {
+  std::array<std::uint16_t, kImageBytes> order{};
+  std::size_t next = 0;
+  for (int column = 0; column < kImageColumns; ++column)
+    for (int row = 0; row < kImageRows; ++row) {
+      order[next++] = static_cast<std::uint16_t>(ImageOffset(row, column));
+      order[next++] = static_cast<std::uint16_t>(ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1);
+    }
+  return order;
+}();
+
 }  // namespace
 
 void DetectDisplay() {
@@ -32,16 +47,7 @@ void DetectDisplay() {
 
 void PresentImage() {
   MoveCursor(1, 1);
-  // The two-way wipe: characters come in column by column from the left, top
-  // down, while colours come in from the right, bottom up.
-  for (int column = 0; column < kImageColumns; ++column) {
-    for (int row = 0; row < kImageRows; ++row) {
-      const int character = ImageOffset(row, column);
-      const int attribute = ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1;
-      WriteVideoByte(VideoSegment, static_cast<std::uint16_t>(character), ScreenImage[character]);
-      WriteVideoByte(VideoSegment, static_cast<std::uint16_t>(attribute), ScreenImage[attribute]);
-    }
-  }
+  WriteVideoBytes(VideoSegment, kWipeOrder, ScreenImage.data());
   if (FormatTag == std::string_view(&kRawTag, 1)) return;
   SetColor(15, 0);
   MoveCursor(kNoticeRow, kNoticeColumn);
