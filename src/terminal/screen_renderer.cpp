@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <string_view>
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "console/code_page_437.h"
 #include "terminal/colour_sequences.h"
+#include "terminal/update_bytes.h"
 
 namespace slidaroo {
 
@@ -31,18 +31,11 @@ bool ShowsNothing(const CellLook& look) {
 
 std::string Number(int n) { return std::to_string(n); }
 
-// A number's decimal digits added to the end of `out`.
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
-}
-
 // CSI, a number and the final byte, as ECH, REP and CHA are written.
-void AppendSequence(std::string& out, int n, char final) {
-  out += "\x1b[";
-  AppendNumber(out, n);
-  out += final;
+void AppendSequence(UpdateBytes& out, int n, char final) {
+  out.Add("\x1b[");
+  out.AddNumber(n);
+  out.Add(final);
 }
 
 // A blank that an erase in this look's background draws exactly.
@@ -62,6 +55,23 @@ const std::array<std::string_view, 256> kGlyphUtf8 = [] {
 }();
 
 std::string_view Utf8Of(std::uint8_t glyph) { return kGlyphUtf8[glyph]; }
+
+// The same, as four bytes that are copied as one, and how many of them count.
+struct GlyphCode {
+  char bytes[4] = {};
+  std::uint8_t size = 0;
+};
+const std::array<GlyphCode, 256> kGlyphCodes = [] {
+  std::array<GlyphCode, 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    const std::string_view utf8 = kGlyphUtf8[b];
+    table[b].size = static_cast<std::uint8_t>(utf8.size());
+    for (std::size_t k = 0; k < utf8.size() && k < 4; ++k) table[b].bytes[k] = utf8[k];
+  }
+  return table;
+}();
+
+void AddGlyph(UpdateBytes& out, std::uint8_t glyph) { out.AddShort(kGlyphCodes[glyph].bytes, kGlyphCodes[glyph].size); }
 
 // The top byte of a look's word: known at all (a front cell that is 0 is not),
 // a blank that an erase in its background draws exactly (Erasable), and such a
@@ -162,48 +172,48 @@ void ScreenRenderer::Resize(int rows, int columns) {
 }
 
 // CUP - ECMA-48 8.3.21; the shorter forms leave out parameters of 1.
-void ScreenRenderer::MoveTo(std::string& out, int row, int column) {
+void ScreenRenderer::MoveTo(UpdateBytes& out, int row, int column) {
   at_ = std::pair{row, column};
-  out += "\x1b[";
-  if (row != 0 || column != 0) AppendNumber(out, row + 1);
+  out.Add("\x1b[");
+  if (row != 0 || column != 0) out.AddNumber(row + 1);
   if (column != 0) {
-    out += ';';
-    AppendNumber(out, column + 1);
+    out.Add(';');
+    out.AddNumber(column + 1);
   }
-  out += 'H';
+  out.Add('H');
 }
 
 // What lies outside the top-left 80x25 of a larger terminal, blanked in the
 // terminal's default colours.
-std::string ScreenRenderer::ClearOutside() {
-  std::string s;
+void ScreenRenderer::ClearOutside(UpdateBytes& out) {
+  if (columns_ <= kScreenColumns && rows_ <= kScreenRows) return;
+  const Pen plain = TerminalDefaultPen();
+  ChangePen(out, plain);
   if (columns_ > kScreenColumns)
     for (int r = 0; r < std::min(rows_, kScreenRows); ++r) {
-      MoveTo(s, r, kScreenColumns);
-      s += "\x1b[K";  // EL
+      MoveTo(out, r, kScreenColumns);
+      out.Add("\x1b[K");  // EL
     }
   if (rows_ > kScreenRows) {
-    MoveTo(s, kScreenRows, 0);
-    s += "\x1b[J";  // ED
+    MoveTo(out, kScreenRows, 0);
+    out.Add("\x1b[J");  // ED
   }
-  if (s.empty()) return s;
-  const Pen plain = TerminalDefaultPen();
-  s = PenChange(pen_, plain, depth_) + s;
-  SetPen(plain);
-  return s;
 }
 
-void ScreenRenderer::Put(std::string& out, int row, int column, LookWord look) {
-  if (PenPart(look) != PenPart(penWord_)) {
-    const Pen pen = LookOfWord(look).pen;
-    AppendPenChange(out, pen_, pen, depth_);
-    SetPen(pen);
-  }
+void ScreenRenderer::ChangePen(UpdateBytes& out, const Pen& pen) {
+  penChange_.clear();
+  AppendPenChange(penChange_, pen_, pen, depth_);
+  out.Add(penChange_);
+  SetPen(pen);
+}
+
+void ScreenRenderer::Put(UpdateBytes& out, int row, int column, LookWord look) {
+  if (PenPart(look) != PenPart(penWord_)) ChangePen(out, LookOfWord(look).pen);
   // Autowrap off around the bottom-right cell, so that no terminal scrolls.
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
-  if (corner) out += "\x1b[?7l";
-  out += Utf8Of(GlyphOf(look));
-  if (corner) out += "\x1b[?7h";
+  if (corner) out.Add("\x1b[?7l");
+  AddGlyph(out, GlyphOf(look));
+  if (corner) out.Add("\x1b[?7h");
   Front()[row * kScreenColumns + column] = look;
   if (column + 1 < columns_)
     at_ = std::pair{row, column + 1};
@@ -239,16 +249,17 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
 }
 
 std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blinkVisible) {
-  std::string out;
+  // Room for a few bytes a stored cell, so that a whole screen rarely grows it.
+  const std::size_t room = repaint_ ? 8192 : 256 + 2 * video.touched.count();
+  UpdateBytes out(room);
   blinkVisible_ = blinkVisible;
   looksTaken_.reset();
   const bool everything = repaint_;
   if (repaint_) {
     pen_.reset();
     penWord_ = 0;
-    AppendPenChange(out, pen_, TerminalDefaultPen(), depth_);
-    out += "\x1b[H\x1b[2J";  // ED 2: the whole terminal
-    SetPen(TerminalDefaultPen());
+    ChangePen(out, TerminalDefaultPen());
+    out.Add("\x1b[H\x1b[2J");  // ED 2: the whole terminal
     at_ = std::pair{0, 0};
     fronts_[static_cast<std::size_t>(current_)].fill(0);
     repaint_ = false;
@@ -257,7 +268,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   const bool wholeScreen = video.touched.all();
   written_ |= video.touched;
   if (!everything && (wholeScreen || (!outsideCleared_ && written_.all()))) {
-    out += ClearOutside();
+    ClearOutside(out);
     outsideCleared_ = true;
   }
 
@@ -269,7 +280,8 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     const auto pen = pen_;
     const auto at = at_;
     const auto blinkRows = blinkRows_;
-    std::string drawn = DrawRows(video, everything, everything);
+    UpdateBytes drawn(room);
+    DrawRows(drawn, video, everything, everything);
     const auto drawnPen = pen_;
     const auto drawnAt = at_;
     const auto drawnBlinkRows = blinkRows_;
@@ -278,27 +290,26 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     if (pen) SetPen(*pen); else pen_.reset(), penWord_ = 0;
     at_ = at;
     blinkRows_ = blinkRows;
-    std::string erased;
-    AppendPenChange(erased, pen_, *blank, depth_);
-    erased += "\x1b[2J";
-    SetPen(*blank);
+    UpdateBytes erased(room);
+    ChangePen(erased, *blank);
+    erased.Add("\x1b[2J");
     fronts_[static_cast<std::size_t>(current_)].fill(WordOf(CellLook{0x20, *blank}));
-    if (rows_ > kScreenRows || columns_ > kScreenColumns) erased += ClearOutside();
+    ClearOutside(erased);
     // Once it is as long as the drawing without the erase, it cannot be the
     // shorter: its drawing stops there.
-    if (erased.size() < drawn.size()) erased += DrawRows(video, everything, true, drawn.size() - erased.size());
+    if (erased.size() < drawn.size()) DrawRows(erased, video, everything, true, drawn.size());
     if (erased.size() < drawn.size()) {
-      out += erased;
+      out.Add(erased.View());
     } else {
       current_ = drawnFront;
       if (drawnPen) SetPen(*drawnPen); else pen_.reset(), penWord_ = 0;
       at_ = drawnAt;
       blinkRows_ = drawnBlinkRows;
       blinking_ = blinkRows_.any();
-      out += drawn;
+      out.Add(drawn.View());
     }
   } else {
-    out += DrawRows(video, everything, everything);
+    DrawRows(out, video, everything, everything);
   }
   video.touched.reset();
 
@@ -317,7 +328,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   row = std::clamp(row, 0, rows_ - 1);
   column = std::clamp(column, 0, columns_ - 1);
   if (!at_ || *at_ != std::pair{row, column}) MoveTo(out, row, column);
-  return out;
+  return out.Take();
 }
 
 std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool everything) {
@@ -339,11 +350,11 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
   return std::nullopt;
 }
 
-std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, bool scanAll, std::size_t budget) {
-  std::string out;
+void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool everything, bool scanAll,
+                              std::size_t limit) {
   LookWord* front = Front();
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
-  for (int r = 0; r < rows && out.size() < budget; ++r) {
+  for (int r = 0; r < rows && out.size() < limit; ++r) {
     const auto start = static_cast<std::size_t>(r * kScreenColumns);
     // A row without stores and without blinking cells shows what it showed:
     // a blink edge costs only the rows that blink.
@@ -391,7 +402,7 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
           again += Utf8Of(GlyphOf(shown[g])).size();
         }
         if (again < skip) {
-          for (int g = next; g < c; ++g) out += Utf8Of(GlyphOf(shown[g]));
+          for (int g = next; g < c; ++g) AddGlyph(out, GlyphOf(shown[g]));
         } else {
           AppendSequence(out, c + 1, 'G');
           at_ = std::pair{r, c};
@@ -428,9 +439,7 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
       int erase = plain + 1;
       if (erasable) erase = 3 + Digits(n) + (AnySetFrom(needed, c + n) ? 3 + Digits(c + n + 1) : 0);
       if (erase < std::min(plain, repeat)) {
-        const Pen pen = LookOfWord(look).pen;
-        AppendPenChange(out, pen_, pen, depth_);
-        SetPen(pen);
+        ChangePen(out, LookOfWord(look).pen);
         AppendSequence(out, n, 'X');  // ECH - ECMA-48 8.3.38; the cursor stays
         std::fill(shown + c, shown + c + n, look);
         at_ = std::pair{r, c};
@@ -453,7 +462,6 @@ std::string ScreenRenderer::DrawRows(const VideoMemory& video, bool everything, 
     }
   }
   blinking_ = blinkRows_.any();
-  return out;
 }
 
 std::string ScreenRenderer::PlaceAt(int row, int column) const {

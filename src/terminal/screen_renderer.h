@@ -12,6 +12,7 @@
 #include <string>
 
 #include "terminal/colour_sequences.h"
+#include "terminal/update_bytes.h"
 #include "console/video_memory.h"
 
 namespace slidaroo {
@@ -72,18 +73,23 @@ class ScreenRenderer {
   LookWord* Front() { return fronts_[static_cast<std::size_t>(current_)].data(); }
   const LookWord* Front() const { return fronts_[static_cast<std::size_t>(current_)].data(); }
 
-  void MoveTo(std::string& out, int row, int column);  // 0-based, added to `out`
-  std::string ClearOutside();
+  void MoveTo(UpdateBytes& out, int row, int column);  // 0-based, added to `out`
+  // What lies outside the top-left 80x25 of a larger terminal, blanked in the
+  // terminal's default colours.
+  void ClearOutside(UpdateBytes& out);
+  // The rendition change to `pen`, and `pen` the rendition from then on.
+  void ChangePen(UpdateBytes& out, const Pen& pen);
   std::string PlaceAt(int row, int column) const;  // 1-based, a row past the end scrolls
-  void Put(std::string& out, int row, int column, LookWord look);
+  void Put(UpdateBytes& out, int row, int column, LookWord look);
   // The pen whose background most of the cells to draw turn blank in, when
   // erasing the whole terminal in it is worth trying first.
   std::optional<Pen> ErasePen(const VideoMemory& video, bool everything);
-  // The rows' changed cells, each row from an absolute move; `scanAll` looks
-  // at rows without stores or blinking cells too. Stops after the row that
-  // brings the bytes to `budget` (what it leaves is then not to be used).
-  std::string DrawRows(const VideoMemory& video, bool everything, bool scanAll,
-                       std::size_t budget = std::string::npos);
+  // The rows' changed cells added to `out`, each row from an absolute move;
+  // `scanAll` looks at rows without stores or blinking cells too. Stops after
+  // the row that brings `out` to `limit` bytes (what it leaves is then not to
+  // be used).
+  void DrawRows(UpdateBytes& out, const VideoMemory& video, bool everything, bool scanAll,
+                std::size_t limit = std::string::npos);
   // How the cells of a row look in this update's blink phase, and whether a
   // blink changes any of them: taken once an update, for the rows it looks at.
   void TakeRowLooks(const VideoMemory& video, int row);
@@ -113,6 +119,7 @@ class ScreenRenderer {
   bool blinking_ = false;
   std::bitset<kScreenRows> blinkRows_;  // rows whose look depends on the blink phase
   std::optional<Pen> pen_;  // the terminal's rendition, when known
+  std::string penChange_;   // room for making one rendition change
   LookWord penWord_ = 0;    // the same as a blank's word, 0 when not known
   // The terminal's cursor (0-based), when known; unknown after a glyph in its
   // last column (the pending wrap differs between terminals).
