@@ -103,7 +103,9 @@ std::uint64_t PenPart(std::uint64_t word) { return word & (kPenBytes | kKnown); 
 // blank shows no foreground; on a monochrome display even a blank's
 // brightness is kept exact). An unknown cell's sight is 0, like no look's.
 std::uint64_t Sight(std::uint64_t word) {
-  return (word & kBlankSight) ? word & (kKnown | kErasable | kBlankSight | kBackgroundByte) : word;
+  // Without a branch: the mask keeps every byte unless the blank bit is set.
+  const std::uint64_t blank = 0 - ((word >> 58) & 1);
+  return word & (~blank | (kKnown | kErasable | kBlankSight | kBackgroundByte));
 }
 
 constexpr std::array<bool, 256> kBlankGlyph = [] {
@@ -207,7 +209,8 @@ void ScreenRenderer::ChangePen(UpdateBytes& out, const Pen& pen) {
   SetPen(pen);
 }
 
-void ScreenRenderer::Put(UpdateBytes& out, int row, int column, LookWord look) {
+// Inline: it runs once for most cells drawn.
+[[gnu::always_inline]] inline void ScreenRenderer::Put(UpdateBytes& out, int row, int column, LookWord look) {
   if (PenPart(look) != PenPart(penWord_)) ChangePen(out, LookOfWord(look).pen);
   // Autowrap off around the bottom-right cell, so that no terminal scrolls.
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
@@ -231,6 +234,11 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
   const int columns = std::min(columns_, kScreenColumns);
   const std::uint8_t* cells = video.bytes.data() + VideoMemory::Offset(row, 0);
   LookWord* looks = looks_.data() + row * kScreenColumns;
+  LookWord* sights = sights_.data() + row * kScreenColumns;
+  const auto start = static_cast<std::size_t>(row * kScreenColumns);
+  // Cells in the user's own colours are rare: most rows have none.
+  const std::size_t user = start == 0 ? video.userColours._Find_first() : video.userColours._Find_next(start - 1);
+  const bool anyUser = user < start + kScreenColumns;
   bool phased = false;
   for (int c = 0; c < kScreenColumns; ++c) {
     const std::uint8_t character = cells[2 * c], attribute = cells[2 * c + 1];
@@ -239,11 +247,11 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
     // terminal keeps its light background where the program cleared in the
     // colours it found.
     const std::uint8_t glyph = blanks[attribute] ? std::uint8_t{0x20} : character;
-    if (video.userColours[static_cast<std::size_t>(row * kScreenColumns + c)])
+    looks[c] = (kBlankGlyph[glyph] ? blankWords[attribute] : glyphWords[attribute]) | glyph;
+    if (anyUser && video.userColours._Unchecked_test(start + static_cast<std::size_t>(c)))
       looks[c] = userColoursWord_ | glyph;
-    else
-      looks[c] = (kBlankGlyph[glyph] ? blankWords[attribute] : glyphWords[attribute]) | glyph;
-    if (c < columns) phased = phased || phasedAlways_[attribute] || (phasedUnlessSpace_[attribute] && character != 0x20);
+    sights[c] = Sight(looks[c]);
+    phased |= (c < columns) & (phasedAlways_[attribute] | (phasedUnlessSpace_[attribute] & (character != 0x20)));
   }
   rowPhased_[static_cast<std::size_t>(row)] = phased;
 }
@@ -367,14 +375,29 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
     TakeRowLooks(video, r);
     blinkRows_[static_cast<std::size_t>(r)] = rowPhased_[static_cast<std::size_t>(r)];
     const LookWord* looks = looks_.data() + start;
+    const LookWord* sights = sights_.data() + start;
     LookWord* shown = front + start;
     // The cells whose look on the terminal is not what it should be, or not
     // known where the program stored into them.
     std::uint64_t needed[2] = {0, 0};
-    for (int c = 0; c < columns; ++c) {
-      const bool need = everything || ((shown[c] & kKnown) ? Sight(shown[c]) != Sight(looks[c])
-                                                           : video.touched[start + static_cast<std::size_t>(c)]);
-      needed[c >> 6] |= static_cast<std::uint64_t>(need) << (c & 63);
+    if (everything) {
+      needed[0] = columns >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
+      needed[1] = columns <= 64 ? 0 : (std::uint64_t{1} << (columns - 64)) - 1;
+    } else {
+      // A cell shown is drawn again where its sight differs; an unknown
+      // one where it was stored into.
+      const auto need = [&](int c) -> std::uint64_t {
+        const LookWord cell = shown[c];
+        return (cell & kKnown) ? Sight(cell) != sights[c]
+                               : video.touched._Unchecked_test(start + static_cast<std::size_t>(c));
+      };
+      const int low = std::min(columns, 64);
+      std::uint64_t bits = 0;
+      for (int c = 0; c < low; ++c) bits |= need(c) << c;
+      needed[0] = bits;
+      bits = 0;
+      for (int c = 64; c < columns; ++c) bits |= need(c) << (c - 64);
+      needed[1] = bits;
     }
     // The raw end of the last run of one sight measured in this row: a later
     // cell inside it with that sight ends at the same place (cells drawn
@@ -417,14 +440,14 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
         next = c + 1;
         continue;
       }
-      const LookWord sight = Sight(look);
+      const LookWord sight = sights[c];
       if (c >= runEnd || sight != runSight) {
         // Cells of the same sight that need drawing or already show it may
         // be drawn again; the bottom-right cell is left to Put, which keeps
         // the terminal from scrolling.
         int k = c + 1;
         const int last = r == rows_ - 1 ? std::min(columns, columns_ - 1) : columns;
-        while (k < last && Sight(looks[k]) == sight && ((shown[k] & kKnown) || (needed[k >> 6] >> (k & 63) & 1))) ++k;
+        while (k < last && sights[k] == sight && ((shown[k] & kKnown) || (needed[k >> 6] >> (k & 63) & 1))) ++k;
         runEnd = k;
         runSight = sight;
       }

@@ -109,7 +109,7 @@ class ScreenRenderer {
   // drawing after a whole-screen erase beside the one without.
   std::array<std::array<LookWord, kScreenCells>, 2> fronts_{};
   int current_ = 0;
-  std::array<LookWord, kScreenCells> looks_{};
+  std::array<LookWord, kScreenCells> looks_{}, sights_{};  // and what a viewer sees of each
   std::bitset<kScreenRows> looksTaken_;
   std::bitset<kScreenRows> rowPhased_;  // rows of the looks taken that a blink changes
   bool blinkVisible_ = true;
