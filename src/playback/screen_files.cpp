@@ -116,10 +116,9 @@ LoadOutcome LoadScreenFile(std::string_view baseName) {
   ErrorFlag = 0;
 
   // Does it open at all? A missing screen file is passed over without a word.
+  // The open that answers it is also the one the cells are read through: a
+  // second open would find what this one found, at the cost of two calls.
   int file = OpenFile(name, FileMode::Read);
-  if (ErrorFlag == -1) return LoadOutcome::Skipped;
-  CloseFile(file);
-  file = OpenFile(name, FileMode::Read);
   if (ErrorFlag == -1) return LoadOutcome::Skipped;
 
   WriteText("", true);
