@@ -239,7 +239,7 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
   // Cells in the user's own colours are rare: most rows have none.
   const std::size_t user = start == 0 ? video.userColours._Find_first() : video.userColours._Find_next(start - 1);
   const bool anyUser = user < start + kScreenColumns;
-  bool phased = false;
+  unsigned phasedBits = 0;
   for (int c = 0; c < kScreenColumns; ++c) {
     const std::uint8_t character = cells[2 * c], attribute = cells[2 * c + 1];
     // The look of the cell (LookOf, from the tables); one in the user's own
@@ -251,9 +251,11 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
     if (anyUser && video.userColours._Unchecked_test(start + static_cast<std::size_t>(c)))
       looks[c] = userColoursWord_ | glyph;
     sights[c] = Sight(looks[c]);
-    phased |= (c < columns) & (phasedAlways_[attribute] | (phasedUnlessSpace_[attribute] & (character != 0x20)));
+    // Without branches: the table entries are 0 or 1.
+    phasedBits |= static_cast<unsigned>(c < columns) &
+                  (phasedAlways_[attribute] | (phasedUnlessSpace_[attribute] & static_cast<unsigned>(character != 0x20)));
   }
-  rowPhased_[static_cast<std::size_t>(row)] = phased;
+  rowPhased_[static_cast<std::size_t>(row)] = phasedBits != 0;
 }
 
 std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blinkVisible) {

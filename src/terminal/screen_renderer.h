@@ -101,7 +101,7 @@ class ScreenRenderer {
   // cell of it (always, or unless its character is a space).
   std::array<std::array<LookWord, 256>, 2> blankWords_{}, glyphWords_{};
   std::array<std::array<bool, 256>, 2> attributeBlanks_{};
-  std::array<bool, 256> phasedAlways_{}, phasedUnlessSpace_{};
+  std::array<std::uint8_t, 256> phasedAlways_{}, phasedUnlessSpace_{};  // 0 or 1
   LookWord userColoursWord_ = 0;  // the terminal's default colours, without a glyph
   RendererFeatures features_;
   int rows_, columns_;
