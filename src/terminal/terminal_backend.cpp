@@ -196,10 +196,12 @@ class TerminalBackend final : public ConsoleBackend {
       const int ready = poll(fds, signalsInstalled_ ? 2 : 1, background_ ? std::min(wait, kForegroundLookMs) : wait);
       if (background_ && InForeground()) TakeTerminalBack();
 
-      // A poll that timed out found neither a key byte nor a signal.
-      if (ready != 0) HandleSignals();
+      // A poll that timed out found neither a key byte nor a signal. The
+      // signals are looked at when their wake-up came (or one is noted
+      // already), the input read at once when the poll found it readable.
+      if (ready > 0 ? (fds[1].revents != 0 || signals_.Pending()) : ready != 0) HandleSignals();
       now = MonotonicSeconds();
-      if (ready != 0) ReadInput(now);
+      if (ready != 0) ReadInput(now, ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)));
       if (renderer_ && video_ && renderer_->HasBlinkingCells()) {
         if (const bool visible = BlinkVisible(); visible != shownBlinkPhase_) {
           shownBlinkPhase_ = visible;
@@ -354,12 +356,17 @@ class TerminalBackend final : public ConsoleBackend {
 
   // Every byte that is there now, into the decoder; end of input or a read
   // error ends the run.
-  void ReadInput(double now) {
+  // `readable`: a poll has just found the input readable, so the first read
+  // needs no poll of its own.
+  void ReadInput(double now, bool readable = false) {
     if (background_) return;
     for (;;) {
-      pollfd fd{kInput, POLLIN, 0};
-      if (poll(&fd, 1, 0) <= 0) return;
-      if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+      if (!readable) {
+        pollfd fd{kInput, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0) return;
+        if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+      }
+      readable = false;
       char buffer[4096];
       const ssize_t n = read(kInput, buffer, sizeof buffer);
       if (n > 0) {

@@ -148,6 +148,8 @@ SignalsReceived TerminalSignals::Take() {
 
 int TerminalSignals::Terminating() { return terminateSignal; }
 
+bool TerminalSignals::Pending() { return terminateSignal != 0 || stopRequested || resumed || resized; }
+
 void TerminalSignals::StopProcess() {
   struct sigaction ours{}, standard{};
   standard.sa_handler = SIG_DFL;

@@ -40,6 +40,8 @@ class TerminalSignals {
   SignalsReceived Take();
   // True when a terminating signal has come.
   static int Terminating();
+  // True when a signal has been noted that Take has not yet handed over.
+  static bool Pending();
 
   // Stops the process as Ctrl-Z would have without the handler, and returns
   // once it is continued.
