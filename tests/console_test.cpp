@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -357,6 +358,53 @@ TEST(Console, VideoBytesReachOnlyTheDisplaysSegment) {
     EXPECT_EQ(ConsoleVideo().Character(0, 0), 'Q');
     EXPECT_EQ(ReadVideoByte(own, kVideoBytes), 0);
   }
+}
+
+// A back end without a record, as the terminal's: the console stores a batch
+// of video bytes without an event for each.
+class UnrecordedBackend : public HeadlessBackend {
+ public:
+  bool KeepsRecord() const override { return false; }
+};
+
+// Stores of a batch are the stores one by one, whether the back end keeps a
+// record or not: the bytes, the cells marked as stored into, and the marks of
+// the user's colours that a store clears. A store past the buffer or into the
+// other segment goes nowhere.
+TEST(Console, VideoBytesInOneCallAreTheStoresOneByOne) {
+  std::array<std::uint8_t, kVideoBytes + 2> source{};
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const std::vector<std::uint16_t> offsets = {1, 0, 163, 162, 3999, kVideoBytes, kVideoBytes + 1, 162, 2000};
+  for (const std::uint16_t segment : {kColourSegment, kMonochromeSegment})
+    for (const bool recorded : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "segment " << segment << (recorded ? ", recorded" : ""));
+      VideoMemory batch, single;
+      std::vector<ConsoleEvent> batchEvents, singleEvents;
+      for (const bool inOneCall : {true, false}) {
+        HeadlessBackend recordedBackend;
+        UnrecordedBackend unrecordedBackend;
+        HeadlessBackend& backend = recorded ? recordedBackend : unrecordedBackend;
+        StartConsole(backend);
+        WriteText("In the user's colours", false);  // cells marked as the user's
+        if (inOneCall) {
+          WriteVideoBytes(segment, offsets, source.data());
+        } else {
+          for (const std::uint16_t offset : offsets) WriteVideoByte(segment, offset, source[offset]);
+        }
+        (inOneCall ? batch : single) = ConsoleVideo();
+        (inOneCall ? batchEvents : singleEvents) = backend.Events();
+      }
+      EXPECT_EQ(batch.bytes, single.bytes);
+      EXPECT_EQ(batch.touched, single.touched);
+      EXPECT_EQ(batch.userColours, single.userColours);
+      EXPECT_EQ(batchEvents.size(), singleEvents.size());
+      EXPECT_TRUE(batch.userColours[5]);
+      if (segment == kColourSegment) {
+        EXPECT_TRUE(batch.touched[81] && batch.touched[1000]);
+        EXPECT_FALSE(batch.userColours[0]);  // a store clears the mark
+        EXPECT_EQ(batch.Character(1, 1), source[162]);
+      }
+    }
 }
 
 TEST(Console, PollKeyReturnsQueuedKeysAtOnce) {

@@ -1,5 +1,6 @@
 // The pure parts of the terminal back end: what the environment says about the
-// terminal, the clock, and the cursor-position answer.
+// terminal, the clock, the cursor-position answer, and the buffer an update's
+// bytes are made in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "terminal/colour_query.h"
 #include "terminal/cursor_position_report.h"
 #include "terminal/terminal_capabilities.h"
+#include "terminal/update_bytes.h"
 #include "console/tick_clock.h"
 
 namespace slidaroo {
@@ -201,6 +203,26 @@ TEST(CursorPositionReport, TakesTheAnswerAndKeepsEverythingElse) {
     EXPECT_EQ(TakeCursorReport(input), k.report);
     EXPECT_EQ(input, k.left);
   }
+}
+
+// A buffer that starts with room for one byte grows many times over; every
+// kind of piece keeps its bytes, in order, and a short code only its counted
+// bytes.
+TEST(UpdateBytes, KeepsEveryPieceInOrderAsItGrows) {
+  UpdateBytes bytes(1);
+  std::string expected;
+  const char box[4] = {'\xE2', '\x95', '\x90', 'Z'};  // U+2550 and a byte not counted
+  for (int i = 0; i < 2000; ++i) {
+    bytes.Add("\x1b[");
+    bytes.AddNumber(i * 37 % 100000);
+    bytes.Add(';');
+    bytes.AddShort(box, 3);
+    bytes.AddNumber(0);
+    expected += "\x1b[" + std::to_string(i * 37 % 100000) + ";\xE2\x95\x90" + "0";
+    ASSERT_EQ(bytes.size(), expected.size());
+  }
+  EXPECT_EQ(bytes.View(), expected);
+  EXPECT_EQ(bytes.Take(), expected);
 }
 
 }  // namespace
