@@ -37,6 +37,35 @@ TEST(FileAccess, OpensRegularFilesOnly) {
   CloseAllFiles();
 }
 
+// The length the open found answers a length asked for right after it; a
+// write through the file layer makes the next one look again, so it sees the
+// file grown.
+TEST(FileAccess, LengthComesFromTheOpenUntilTheFileIsWritten) {
+  testing::TemporaryFolder folder;
+  std::ofstream(folder / "plain") << "abc";
+  const FileSystemCalls real = FileCalls();
+  int lengthLooks = 0;
+  FileCalls().fstat = [&](int fd, struct stat* st) {
+    ++lengthLooks;
+    return real.fstat(fd, st);
+  };
+  ResetErrorTrap();
+  ScopedErrorTrap trap;
+  ErrorFlag = 0;
+  int file = OpenFile(folder / "plain", FileMode::ReadWrite);
+  ASSERT_NE(file, kNoFile);
+  EXPECT_EQ(lengthLooks, 1);  // the open's own check that it is a regular file
+  EXPECT_EQ(FileLength(file), 3);
+  EXPECT_EQ(lengthLooks, 1);
+  const std::uint8_t more[2] = {'d', 'e'};
+  EXPECT_TRUE(WriteFileAt(file, 3, more));
+  EXPECT_EQ(FileLength(file), 5);
+  EXPECT_EQ(lengthLooks, 2);
+  EXPECT_EQ(ErrorFlag, 0);
+  CloseAllFiles();
+  FileCalls() = real;
+}
+
 TEST(FileAccess, AFailureOutsideTheTrapIsUnhandled) {
   ResetErrorTrap();
   EXPECT_THROW(OpenFile("/nonexistent/file", FileMode::Read), UnhandledError);

@@ -10,7 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
+#include <optional>
 
 #include "runtime/error_trap.h"
 
@@ -69,8 +70,11 @@ FileSystemCalls& FileCalls() {
 
 namespace {
 
-std::set<int>& OpenFiles() {
-  static std::set<int> files;
+// The files open here, each with its length as the open found it, kept
+// until the file is written through this layer: a length asked for right
+// after the open needs no second system call.
+std::map<int, std::optional<std::int64_t>>& OpenFiles() {
+  static std::map<int, std::optional<std::int64_t>> files;
   return files;
 }
 
@@ -115,7 +119,7 @@ int OpenFile(const std::string& name, FileMode mode) {
     Fail(error);
     return kNoFile;
   }
-  OpenFiles().insert(fd);
+  OpenFiles()[fd] = static_cast<std::int64_t>(st.st_size);
   return fd;
 }
 
@@ -127,7 +131,7 @@ void CloseFile(int& file) {
 }
 
 void CloseAllFiles() {
-  for (int fd : OpenFiles()) FileCalls().close(fd);
+  for (const auto& [fd, length] : OpenFiles()) FileCalls().close(fd);
   OpenFiles().clear();
 }
 
@@ -137,6 +141,7 @@ std::int64_t FileLength(int file) {
     Fail(EBADF);
     return -1;
   }
+  if (const auto open = OpenFiles().find(file); open != OpenFiles().end() && open->second) return *open->second;
   if (FileCalls().fstat(file, &st) != 0) {
     Fail(errno);
     return -1;
@@ -183,6 +188,7 @@ bool WriteFileAt(int file, std::int64_t position, std::span<const std::uint8_t> 
     Fail(EBADF);
     return false;
   }
+  if (const auto open = OpenFiles().find(file); open != OpenFiles().end()) open->second.reset();
   std::size_t written = TransferAll(bytes.size(), [&](std::size_t done) {
     return FileCalls().pwrite(file, bytes.data() + done, bytes.size() - done,
                               static_cast<off_t>(position + static_cast<std::int64_t>(done)));
