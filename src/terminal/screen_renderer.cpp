@@ -350,7 +350,7 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
   const LookWord* front = Front();
   for (int i = 0; i < kScreenCells; ++i) {
     const LookWord look = looks_[static_cast<std::size_t>(i)];
-    if (!(look & kErasable) || Sight(front[i]) == Sight(look)) continue;
+    if (!(look & kErasable) || Sight(front[i]) == sights_[static_cast<std::size_t>(i)]) continue;
     const auto background = static_cast<std::size_t>((look >> 16) & 7);
     ++blanks[background];
     pens[background] = look;
