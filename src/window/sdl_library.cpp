@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <bit>
 
@@ -45,6 +46,9 @@ SLIDAROO_SDL_CALL(int, SDL_PushEvent, -1, (SDL_Event * event), (event))
 SLIDAROO_SDL_CALL(int, SDL_PeepEvents, -1,
                   (SDL_Event * events, int count, SDL_eventaction action, Uint32 minType, Uint32 maxType),
                   (events, count, action, minType, maxType))
+SLIDAROO_SDL_CALL(void, SDL_PumpEvents, (void)0, (void), ())
+SLIDAROO_SDL_CALL(SDL_bool, SDL_HasEvents, SDL_FALSE, (Uint32 minType, Uint32 maxType), (minType, maxType))
+SLIDAROO_SDL_CALL(SDL_bool, SDL_GetWindowWMInfo, SDL_FALSE, (SDL_Window * window, SDL_SysWMinfo* info), (window, info))
 SLIDAROO_SDL_CALL(int, SDL_WaitEventTimeout, 0, (SDL_Event * event, int timeout), (event, timeout))
 SLIDAROO_SDL_CALL(int, SDL_GetDisplayBounds, -1, (int display, SDL_Rect* rect), (display, rect))
 SLIDAROO_SDL_CALL(int, SDL_GetDisplayUsableBounds, -1, (int display, SDL_Rect* rect), (display, rect))

@@ -1,13 +1,15 @@
 // The window back end: SDL2's renderer with one streaming texture of 640 x 400
 // pixels, scaled by a whole number with nearest-pixel sampling and centred on
 // black. Video memory is the truth of what the window shows; every exposure
-// or resize draws it again. A wait blocks in SDL's event wait until the tick
-// at which the caller needs the clock or the next blink edge, a key, a window
-// event or a signal, and the window is drawn only when video memory, the
-// cursor or the blink phase changed.
+// or resize draws it again. A wait blocks until the tick at which the caller
+// needs the clock or the next blink edge, a key, a window event or a signal:
+// on X11 in poll() on the display's socket, SDL's events taken only when the
+// display has sent something; elsewhere in SDL's event wait. The window is
+// drawn only when video memory, the cursor or the blink phase changed.
 #include "window/window_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <bitset>
@@ -29,6 +31,7 @@
 #include "window/window_keys.h"
 #include "window/window_layout.h"
 #include "window/window_signals.h"
+#include "window/x11_connection.h"
 
 namespace slidaroo {
 
@@ -47,6 +50,9 @@ constexpr std::size_t kMaxWaitingKeys = 256;
 constexpr char kWindowTitle[] = "Slidaroo";
 // No wait sleeps longer than this, whatever the caller's clock need.
 constexpr double kLongestSleepSeconds = 60.0;
+// A wait on the display's socket still takes SDL's events this often when
+// nothing comes: SDL holds off the screen saver in its event pump.
+constexpr double kLongestUnpumpedSeconds = 10.0;
 
 bool Named(const char* value) { return value != nullptr && value[0] != '\0'; }
 
@@ -204,6 +210,7 @@ class WindowBackend final : public ConsoleBackend {
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // a kiosk shows no mouse pointer
     SDL_StartTextInput();
+    x11_ = X11Connection::Of(window_);
     fullRedraw_ = true;
     Present();
     return {};
@@ -222,6 +229,7 @@ class WindowBackend final : public ConsoleBackend {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    x11_.reset();
     signals_.Uninstall();
     if (videoStarted_) SDL_Quit();
     videoStarted_ = false;
@@ -329,11 +337,39 @@ class WindowBackend final : public ConsoleBackend {
     const double now = MonotonicSeconds();
     double until = std::min(now + kLongestSleepSeconds, clock_.TickAt(clock_.NextBlinkEdge(now)));
     if (const auto tick = clock_.FirstTickPast(clockNeed_, now)) until = std::min(until, clock_.TickAt(*tick));
+    const int timeout = std::max(1, MillisecondsUntil(until, now));
+    if (x11_) {
+      WaitOnDisplay(timeout, now);
+      return;
+    }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(1, MillisecondsUntil(until, now))) != 1) return;
+    if (SDL_WaitEventTimeout(&event, timeout) != 1) return;
     Handle(event);
     // The wait has read the display's queue; what it found is taken without
     // asking the display again.
+    TakeQueuedEvents();
+  }
+
+  // The wait on X11: poll() on the display's socket and the signals' pipe.
+  // Events that SDL or libX11 hold already are taken at once; a wait that
+  // ends at its time with nothing come (a blink edge) takes no events, so it
+  // costs no more than its sleep.
+  void WaitOnDisplay(int timeout, double now) {
+    const bool queued = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11_->Pending();
+    if (!queued) {
+      pollfd watched[2] = {{x11_->Socket(), POLLIN, 0}, {signals_.PollWake(), POLLIN, 0}};
+      const int ready = poll(watched, signals_.PollWake() >= 0 ? 2 : 1, timeout);
+      if (watched[1].revents != 0) signals_.DrainPollWake();
+      if (const int n = WindowSignals::Terminating(); n != 0) EndRun(kSignalStatusBase + n);
+      if (ready == 0 && MonotonicSeconds() - lastPump_ < kLongestUnpumpedSeconds) return;
+    }
+    lastPump_ = now;
+    SDL_PumpEvents();
+    TakeQueuedEvents();
+  }
+
+  void TakeQueuedEvents() {
+    SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
   }
 
@@ -411,6 +447,8 @@ class WindowBackend final : public ConsoleBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::optional<X11Connection> x11_;  // the display's connection, on X11
+  double lastPump_ = 0;               // when SDL's events were last taken
 
   FramePixels pixels_;
   VideoMemory* video_ = nullptr;  // the adapter's, from the last update

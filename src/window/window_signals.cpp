@@ -18,6 +18,8 @@ constexpr std::array<int, 4> kSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 std::atomic<int> terminateSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 int wakeRead = -1, wakeWrite = -1;
+// A second pipe for a wait that sleeps in poll() itself, not in SDL's.
+int pollRead = -1, pollWrite = -1;
 std::array<struct sigaction, kSignals.size()> previous{};
 
 // Async-signal-safe: an atomic and one write into a non-blocking pipe.
@@ -27,6 +29,7 @@ extern "C" void OnWindowSignal(int signal) {
   terminateSignal.compare_exchange_strong(none, signal);
   const char byte = 1;
   if (wakeWrite >= 0) (void)!write(wakeWrite, &byte, 1);
+  if (pollWrite >= 0) (void)!write(pollWrite, &byte, 1);
   errno = savedErrno;
 }
 
@@ -44,6 +47,13 @@ void PushWakeEvents(int readEnd, std::uint32_t eventType) {
   }
 }
 
+void CloseAll() {
+  for (int* fd : {&wakeRead, &wakeWrite, &pollRead, &pollWrite}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
 }  // namespace
 
 bool WindowSignals::Install(std::uint32_t wakeEventType) {
@@ -56,15 +66,21 @@ bool WindowSignals::Install(std::uint32_t wakeEventType) {
     close(fds[1]);
     return false;
   }
+  int polled[2];
+  if (pipe2(polled, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
   wakeRead = fds[0];
   wakeWrite = fds[1];
+  pollRead = polled[0];
+  pollWrite = polled[1];
   terminateSignal = 0;
   try {
     waker_ = std::thread(PushWakeEvents, wakeRead, wakeEventType);
   } catch (...) {
-    close(wakeRead);
-    close(wakeWrite);
-    wakeRead = wakeWrite = -1;
+    CloseAll();
     return false;
   }
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
@@ -86,12 +102,19 @@ void WindowSignals::Uninstall() {
   while (write(wakeWrite, &stop, 1) < 0 && (errno == EINTR || errno == EAGAIN)) {
   }
   waker_.join();
-  close(wakeRead);
-  close(wakeWrite);
-  wakeRead = wakeWrite = -1;
+  CloseAll();
   installed_ = false;
 }
 
 int WindowSignals::Terminating() { return terminateSignal; }
+
+int WindowSignals::PollWake() const { return installed_ ? pollRead : -1; }
+
+void WindowSignals::DrainPollWake() const {
+  char bytes[64];
+  if (installed_)
+    while (read(pollRead, bytes, sizeof bytes) > 0) {
+    }
+}
 
 }  // namespace slidaroo

@@ -2,7 +2,8 @@
 // Ctrl-\ from the shell that started it, SIGTERM and SIGHUP. The handler only
 // records the first of them and writes a byte into a pipe; a small thread
 // waiting on that pipe turns the byte into an SDL event, so that a wait
-// blocked in SDL's event wait wakes at once (a signal alone does not wake it).
+// blocked in SDL's event wait wakes at once (a signal alone does not wake it),
+// and into a second pipe for a wait that sleeps in poll() itself.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,11 @@ class WindowSignals {
 
   // The first signal that came to end the run, or 0.
   static int Terminating();
+
+  // The reading end of the second pipe (non-blocking), readable once a signal
+  // came; -1 when not installed. DrainPollWake reads what is there.
+  int PollWake() const;
+  void DrainPollWake() const;
 
  private:
   bool installed_ = false;
