@@ -3,6 +3,7 @@
 // pictures), the built-in font, and the choice of back end.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "app/backend_choice.h"
@@ -20,6 +21,7 @@
 #include "window/window_frame.h"
 #include "window/window_keys.h"
 #include "window/window_layout.h"
+#include "window/window_scaling.h"
 
 namespace slidaroo {
 namespace {
@@ -305,6 +307,59 @@ TEST(FinalLine, TheReportIsHandedOnAsTheRunsResult) {
               failed ? " Tovik Slidaroo 1.00 unable to proceed." : " Tovik Slidaroo 1.00 completed successfully.");
     EXPECT_FALSE(backend.FinalLine()->second) << "the report is the run's result, not a failure";
     ResetErrorTrap();
+  }
+}
+
+// Every window pixel of the rectangle written is its frame pixel's value, the
+// rest of the window is untouched, at any scale, place (clipped at the
+// window's edges) and pixel size.
+TEST(WindowScaling, WritesEachFramePixelAsAScaledSquareClippedToTheWindow) {
+  FramePixels frame(static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight);
+  for (int y = 0; y < kScreenPixelHeight; ++y)
+    for (int x = 0; x < kScreenPixelWidth; ++x)
+      frame[static_cast<std::size_t>(y * kScreenPixelWidth + x)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                                                    static_cast<std::uint8_t>(x / 256 + 4 * (y / 256))};
+  const WindowColourValue valueOf = [](Rgb c) { return 0x01000000u | (c.r << 16) | (c.g << 8) | c.b; };
+  struct Case {
+    const char* name;
+    ImagePlacement place;
+    int width, height, bytes;
+    PixelRect source, written;
+  };
+  const Case cases[] = {
+      {"two cells at 2x", {2, 0, 0, 1280, 800}, 1280, 800, 4, {8, 16, 16, 16}, {16, 32, 32, 32}},
+      {"whole frame at 1x, centred", {1, 20, 10, 640, 400}, 680, 420, 4, {0, 0, 640, 400}, {20, 10, 640, 400}},
+      {"cut at the window's top left, 2x", {2, -11, -5, 1280, 800}, 620, 390, 4, {0, 0, 24, 32}, {0, 0, 37, 59}},
+      {"cut at the bottom right, 3x, 3 bytes", {3, 5, 7, 1920, 1200}, 1900, 1190, 3, {620, 390, 20, 10}, {1865, 1177, 35, 13}},
+      {"2 bytes", {2, 1, 1, 1280, 800}, 1300, 820, 2, {100, 200, 9, 3}, {201, 401, 18, 6}},
+      {"outside the window", {2, 0, 0, 1280, 800}, 600, 300, 4, {320, 160, 8, 16}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int pitch = c.width * c.bytes + 3;
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(pitch) * c.height, 0xAB);
+    const PixelRect written =
+        ScaleIntoWindow(frame, c.source, c.place, {memory.data(), pitch, c.bytes, c.width, c.height}, valueOf);
+    EXPECT_EQ(written, c.written);
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const bool inside = x >= written.x && x < written.x + written.width && y >= written.y && y < written.y + written.height;
+        std::uint32_t want = 0xABABABABu;
+        if (inside) {
+          const int fx = (x - c.place.x) / c.place.scale, fy = (y - c.place.y) / c.place.scale;
+          want = valueOf(frame[static_cast<std::size_t>(fy * kScreenPixelWidth + fx)]);
+        }
+        std::uint32_t got = 0xABABABABu;
+        std::memcpy(&got, memory.data() + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * c.bytes,
+                    static_cast<std::size_t>(c.bytes));
+        if (c.bytes < 4) {
+          const std::uint32_t mask = (1u << (8 * c.bytes)) - 1;
+          got &= mask, want &= mask;
+        }
+        if (got != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

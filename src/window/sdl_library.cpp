@@ -57,6 +57,16 @@ SLIDAROO_SDL_CALL(SDL_Window*, SDL_CreateWindow, nullptr, (const char* title, in
 SLIDAROO_SDL_CALL(void, SDL_DestroyWindow, (void)0, (SDL_Window * window), (window))
 SLIDAROO_SDL_CALL(Uint32, SDL_GetWindowPixelFormat, static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN), (SDL_Window * window), (window))
 SLIDAROO_SDL_CALL(int, SDL_FlashWindow, -1, (SDL_Window * window, SDL_FlashOperation operation), (window, operation))
+SLIDAROO_SDL_CALL(SDL_Surface*, SDL_GetWindowSurface, nullptr, (SDL_Window * window), (window))
+SLIDAROO_SDL_CALL(int, SDL_UpdateWindowSurface, -1, (SDL_Window * window), (window))
+SLIDAROO_SDL_CALL(int, SDL_UpdateWindowSurfaceRects, -1, (SDL_Window * window, const SDL_Rect* rects, int count),
+                  (window, rects, count))
+SLIDAROO_SDL_CALL(Uint32, SDL_MapRGB, 0, (const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b),
+                  (format, r, g, b))
+SLIDAROO_SDL_CALL(int, SDL_FillRect, -1, (SDL_Surface * surface, const SDL_Rect* rect, Uint32 colour),
+                  (surface, rect, colour))
+SLIDAROO_SDL_CALL(int, SDL_LockSurface, -1, (SDL_Surface * surface), (surface))
+SLIDAROO_SDL_CALL(void, SDL_UnlockSurface, (void)0, (SDL_Surface * surface), (surface))
 SLIDAROO_SDL_CALL(SDL_Renderer*, SDL_CreateRenderer, nullptr, (SDL_Window * window, int index, Uint32 flags),
                   (window, index, flags))
 SLIDAROO_SDL_CALL(void, SDL_DestroyRenderer, (void)0, (SDL_Renderer * renderer), (renderer))

@@ -1,6 +1,7 @@
-// The window back end: SDL2's renderer with one streaming texture of 640 x 400
-// pixels, scaled by a whole number with nearest-pixel sampling and centred on
-// black. Video memory is the truth of what the window shows; every exposure
+// The window back end: the window's own pixels (SDL's window surface), the
+// 640 x 400 picture scaled into them by a whole number and centred on black,
+// and only the rectangles that changed handed to the display; where a driver
+// gives no window surface, SDL's renderer with one streaming texture. Video memory is the truth of what the window shows; every exposure
 // or resize draws it again. A wait blocks until the tick at which the caller
 // needs the clock or the next blink edge, a key, a window event or a signal:
 // on X11 in poll() on the display's socket, SDL's events taken only when the
@@ -30,6 +31,7 @@
 #include "window/window_frame.h"
 #include "window/window_keys.h"
 #include "window/window_layout.h"
+#include "window/window_scaling.h"
 #include "window/window_signals.h"
 #include "window/x11_connection.h"
 
@@ -192,9 +194,26 @@ class WindowBackend final : public ConsoleBackend {
                                  kScreenPixelWidth * scale, kScreenPixelHeight * scale, SDL_WINDOW_RESIZABLE);
     }
     if (!window_) return Refusal();
-    // SDL's own renderer first: a text screen needs no graphics processor,
-    // it keeps the window's pixels between presents, and it starts no
-    // threads (a GL that draws on the processor starts one for each core).
+    // The window's own pixels where the driver has them (X11): a text screen
+    // needs no graphics processor, they stay between updates, and an update
+    // hands the display only the rectangles given.
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+      const std::string refusal = OpenRenderer();
+      if (!refusal.empty()) return refusal;
+    }
+    if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // a kiosk shows no mouse pointer
+    SDL_StartTextInput();
+    x11_ = X11Connection::Of(window_);
+    fullRedraw_ = true;
+    Present();
+    return {};
+  }
+
+  // SDL's own renderer first: it keeps the window's pixels between presents,
+  // and it starts no threads (a GL that draws on the processor starts one for
+  // each core); else any.
+  std::string OpenRenderer() {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return Refusal();
@@ -208,11 +227,6 @@ class WindowBackend final : public ConsoleBackend {
                                  kScreenPixelHeight);
     if (!texture_) return Refusal();
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // a kiosk shows no mouse pointer
-    SDL_StartTextInput();
-    x11_ = X11Connection::Of(window_);
-    fullRedraw_ = true;
-    Present();
     return {};
   }
 
@@ -228,6 +242,7 @@ class WindowBackend final : public ConsoleBackend {
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
+    surface_ = nullptr;  // the window's, gone with it
     window_ = nullptr;
     x11_.reset();
     signals_.Uninstall();
@@ -237,16 +252,24 @@ class WindowBackend final : public ConsoleBackend {
 
   bool BlinkVisible() const { return clock_.BlinkVisible(MonotonicSeconds()); }
 
-  // Draws what changed of video memory into the texture, and the texture into
-  // the window at the largest whole-number scale that fits, centred on black.
-  // SDL's own renderer keeps the window's pixels between presents, so there
-  // only the changed cells are drawn again (a blink edge costs its blinking
-  // cells and the cursor); any other renderer draws the whole picture.
+  // Draws what changed of video memory into the window at the largest
+  // whole-number scale that fits, centred on black. Where the window keeps its
+  // pixels between presents (its surface, SDL's own renderer), only the
+  // changed cells are drawn again (a blink edge costs its blinking cells and
+  // the cursor); any other renderer draws the whole picture.
   void Present() {
-    if (!renderer_) return;
+    if (!window_) return;
     const bool blinkVisible = BlinkVisible();
     if (video_ && blinkVisible != shownBlinkPhase_) MarkBlinking();
-    if (!keepsPixels_) fullRedraw_ = true;
+    if (renderer_ && !keepsPixels_) fullRedraw_ = true;
+    if (!renderer_) {
+      // A resized window has a new surface, blank.
+      SDL_Surface* const surface = SDL_GetWindowSurface(window_);
+      if (!surface) return;
+      if (surface != surface_ || surface->w != surfaceSize_.width || surface->h != surfaceSize_.height) fullRedraw_ = true;
+      surface_ = surface;
+      surfaceSize_ = {surface->w, surface->h};
+    }
     if (!fullRedraw_ && changed_.none()) return;
     // The changed cells of each row, as rectangles of the picture at 1x.
     std::vector<SDL_Rect> spans;
@@ -261,8 +284,47 @@ class WindowBackend final : public ConsoleBackend {
       } else {
         DrawFrameCells(*video_, state, kVgaFont, changed_, pixels_);
       }
-      UploadRows(fullRedraw_ ? std::vector<SDL_Rect>{{0, 0, kScreenPixelWidth, kScreenPixelHeight}} : spans);
     }
+    if (renderer_)
+      PresentWithRenderer(spans);
+    else
+      PresentOnSurface(spans);
+    shownBlinkPhase_ = blinkVisible;
+    fullRedraw_ = false;
+    changed_.reset();
+  }
+
+  // The frame's changed rectangles (all of it at a full redraw) scaled into
+  // the window's surface, and only those handed to the display.
+  void PresentOnSurface(const std::vector<SDL_Rect>& spans) {
+    const ImagePlacement place = PlaceImage({surface_->w, surface_->h});
+    const SDL_PixelFormat* const format = surface_->format;
+    const WindowColourValue valueOf = [format](Rgb c) { return SDL_MapRGB(format, c.r, c.g, c.b); };
+    if (fullRedraw_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(format, 0, 0, 0));
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    const WindowPixels target{static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, format->BytesPerPixel,
+                              surface_->w, surface_->h};
+    std::vector<SDL_Rect> written;
+    if (video_) {
+      if (fullRedraw_) {
+        ScaleIntoWindow(pixels_, {0, 0, kScreenPixelWidth, kScreenPixelHeight}, place, target, valueOf);
+      } else {
+        for (const SDL_Rect& cells : spans)
+          if (const PixelRect r = ScaleIntoWindow(pixels_, {cells.x, cells.y, cells.w, cells.h}, place, target, valueOf);
+              r.width > 0)
+            written.push_back({r.x, r.y, r.width, r.height});
+      }
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (fullRedraw_)
+      SDL_UpdateWindowSurface(window_);
+    else if (!written.empty())
+      SDL_UpdateWindowSurfaceRects(window_, written.data(), static_cast<int>(written.size()));
+  }
+
+  // The changed rectangles into the texture, and the texture into the window.
+  void PresentWithRenderer(const std::vector<SDL_Rect>& spans) {
+    if (video_) UploadRows(fullRedraw_ ? std::vector<SDL_Rect>{{0, 0, kScreenPixelWidth, kScreenPixelHeight}} : spans);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const ImagePlacement place = PlaceImage({width, height});
@@ -282,9 +344,6 @@ class WindowBackend final : public ConsoleBackend {
       SDL_RenderSetClipRect(renderer_, nullptr);
     }
     SDL_RenderPresent(renderer_);
-    shownBlinkPhase_ = blinkVisible;
-    fullRedraw_ = false;
-    changed_.reset();
   }
 
   // What changed in video memory and of the cursor, to draw at the next
@@ -447,6 +506,8 @@ class WindowBackend final : public ConsoleBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's own pixels, where there is no renderer
+  PixelSize surfaceSize_;
   std::optional<X11Connection> x11_;  // the display's connection, on X11
   double lastPump_ = 0;               // when SDL's events were last taken
 
@@ -454,7 +515,7 @@ class WindowBackend final : public ConsoleBackend {
   VideoMemory* video_ = nullptr;  // the adapter's, from the last update
   Cursor cursor_;
   std::uint32_t textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
-  bool keepsPixels_ = false;  // the renderer keeps the window's pixels between presents
+  bool keepsPixels_ = false;  // the renderer keeps the window's pixels between presents (a surface always does)
   std::bitset<kScreenCells> changed_;  // cells to draw again
   bool fullRedraw_ = true;
   bool shownBlinkPhase_ = true;
