@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "console/screen_pixels.h"
 
@@ -26,12 +27,18 @@ PixelRect ScaleIntoWindow(const FramePixels& frame, PixelRect source, const Imag
   // The frame's columns that reach the window, each written `scale` times
   // (fewer at a clipped edge).
   const int firstColumn = (x0 - place.x) / scale, lastColumn = (x1 - 1 - place.x) / scale;
-  Rgb last = frame[0];
-  std::uint32_t value = valueOf(last);
+  // The last two colours and their values: a text cell alternates between
+  // its foreground and its background.
+  Rgb last = frame[0], before = last;
+  std::uint32_t value = valueOf(last), valueBefore = value;
   const auto drawRow = [&]<int kBytes>(const Rgb* from, std::uint8_t* to) {
     for (int column = firstColumn; column <= lastColumn; ++column) {
       const Rgb colour = from[column];
-      if (!(colour == last)) last = colour, value = valueOf(colour);
+      if (!(colour == last)) {
+        std::swap(last, before);
+        std::swap(value, valueBefore);
+        if (!(colour == last)) last = colour, value = valueOf(colour);
+      }
       const int left = std::max(x0, place.x + column * scale), right = std::min(x1, place.x + (column + 1) * scale);
       for (int x = left; x < right; ++x, to += kBytes) std::memcpy(to, &value, kBytes);
     }

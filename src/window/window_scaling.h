@@ -35,7 +35,8 @@ using WindowColourValue = std::function<std::uint32_t(Rgb)>;
 
 // Writes `source` (in pixels of the 640 x 400 frame) of `frame` into the
 // window at `place`; the window's rectangle written, empty when none of it is
-// in the window. `valueOf` is asked once for each run of one colour.
+// in the window. `valueOf` is asked only for a colour that is neither of the
+// last two.
 PixelRect ScaleIntoWindow(const FramePixels& frame, PixelRect source, const ImagePlacement& place,
                           const WindowPixels& window, const WindowColourValue& valueOf);
 
