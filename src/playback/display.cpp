@@ -19,19 +19,6 @@ constexpr std::string_view kWindowNotice = " Image file displayed in position us
 constexpr int kNoticeRow = 23;
 constexpr int kNoticeColumn = 13;
 
-// The order of the two-way wipe's stores: characters come in column by column
-// from the left, top down, while colours come in from the right, bottom up.
-constexpr std::array<std::uint16_t, kImageBytes> kWipeOrder = [] {
-  std::array<std::uint16_t, kImageBytes> order{};
-  std::size_t next = 0;
-  for (int column = 0; column < kImageColumns; ++column)
-    for (int row = 0; row < kImageRows; ++row) {
-      order[next++] = static_cast<std::uint16_t>(ImageOffset(row, column));
-      order[next++] = static_cast<std::uint16_t>(ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1);
-    }
-  return order;
-}();
-
 }  // namespace
 
 void DetectDisplay() {
@@ -47,7 +34,18 @@ void DetectDisplay() {
 
 void PresentImage() {
   MoveCursor(1, 1);
-  WriteVideoBytes(VideoSegment, kWipeOrder, ScreenImage.data());
+  // The two-way wipe: characters come in column by column from the left, top
+  // down, while colours come in from the right, bottom up. One call a column
+  // keeps the order without a table of all 4,000 stores.
+  for (int column = 0; column < kImageColumns; ++column) {
+    std::array<std::uint16_t, 2 * kImageRows> order;
+    for (int row = 0; row < kImageRows; ++row) {
+      order[static_cast<std::size_t>(2 * row)] = static_cast<std::uint16_t>(ImageOffset(row, column));
+      order[static_cast<std::size_t>(2 * row + 1)] =
+          static_cast<std::uint16_t>(ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1);
+    }
+    WriteVideoBytes(VideoSegment, order, ScreenImage.data());
+  }
   if (FormatTag == std::string_view(&kRawTag, 1)) return;
   SetColor(15, 0);
   MoveCursor(kNoticeRow, kNoticeColumn);

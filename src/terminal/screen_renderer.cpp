@@ -73,38 +73,51 @@ const std::array<GlyphCode, 256> kGlyphCodes = [] {
 
 void AddGlyph(UpdateBytes& out, std::uint8_t glyph) { out.AddShort(kGlyphCodes[glyph].bytes, kGlyphCodes[glyph].size); }
 
-// The top byte of a look's word: known at all (a front cell that is 0 is not),
-// a blank that an erase in its background draws exactly (Erasable), and such a
-// blank where colours show, which a viewer tells apart by its background alone.
-constexpr std::uint64_t kKnown = std::uint64_t{1} << 56;
-constexpr std::uint64_t kErasable = std::uint64_t{1} << 57;
-constexpr std::uint64_t kBlankSight = std::uint64_t{1} << 58;
-constexpr std::uint64_t kGlyphByte = 0xFF;
-constexpr std::uint64_t kPenBytes = 0x00FFFFFFFFFFFF00;  // the Pen, bytes 1 to 6
-constexpr std::uint64_t kBackgroundByte = std::uint64_t{0xFF} << 16;
+// A look's word: the glyph in bits 0-7, the pen's foreground in 8-15 and
+// background in 16-23, bold, underline, reverse and the terminal's default
+// colours in 24-27; then whether it is known at all (a front cell that is 0 is
+// not), a blank that an erase in its background draws exactly (Erasable), and
+// such a blank where colours show, which a viewer tells apart by its
+// background alone.
+constexpr std::uint32_t kKnown = std::uint32_t{1} << 28;
+constexpr std::uint32_t kErasable = std::uint32_t{1} << 29;
+constexpr std::uint32_t kBlankSight = std::uint32_t{1} << 30;
+constexpr std::uint32_t kGlyphByte = 0xFF;
+constexpr std::uint32_t kPenBytes = 0x0FFFFF00;  // the Pen, bits 8 to 27
+constexpr std::uint32_t kBackgroundByte = std::uint32_t{0xFF} << 16;
 
-static_assert(sizeof(CellLook) == 7 && std::is_trivially_copyable_v<CellLook>);
-static_assert(offsetof(CellLook, pen) == 1 && offsetof(Pen, background) == 1);
+std::uint32_t PackedLook(const CellLook& look) {
+  const Pen& pen = look.pen;
+  return std::uint32_t{look.glyph} | std::uint32_t{pen.foreground} << 8 | std::uint32_t{pen.background} << 16 |
+         std::uint32_t{pen.bold} << 24 | std::uint32_t{pen.underline} << 25 | std::uint32_t{pen.reverse} << 26 |
+         std::uint32_t{pen.terminalDefault} << 27;
+}
 
-CellLook LookOfWord(std::uint64_t word) {
+CellLook LookOfWord(std::uint32_t word) {
   CellLook look;
-  std::memcpy(static_cast<void*>(&look), &word, sizeof look);
+  look.glyph = static_cast<std::uint8_t>(word & 0xFF);
+  look.pen.foreground = static_cast<std::uint8_t>(word >> 8 & 0xFF);
+  look.pen.background = static_cast<std::uint8_t>(word >> 16 & 0xFF);
+  look.pen.bold = (word >> 24 & 1) != 0;
+  look.pen.underline = (word >> 25 & 1) != 0;
+  look.pen.reverse = (word >> 26 & 1) != 0;
+  look.pen.terminalDefault = (word >> 27 & 1) != 0;
   return look;
 }
 
-std::uint8_t GlyphOf(std::uint64_t word) { return static_cast<std::uint8_t>(word & kGlyphByte); }
+std::uint8_t GlyphOf(std::uint32_t word) { return static_cast<std::uint8_t>(word & kGlyphByte); }
 
 // The pen and whether it is known: equal for two words exactly when the
 // terminal needs no rendition change between them.
-std::uint64_t PenPart(std::uint64_t word) { return word & (kPenBytes | kKnown); }
+std::uint32_t PenPart(std::uint32_t word) { return word & (kPenBytes | kKnown); }
 
 // What a viewer sees of a look: two looks look the same exactly when their
 // sights are equal (the same look, or blanks on the same background, since a
 // blank shows no foreground; on a monochrome display even a blank's
 // brightness is kept exact). An unknown cell's sight is 0, like no look's.
-std::uint64_t Sight(std::uint64_t word) {
-  // Without a branch: the mask keeps every byte unless the blank bit is set.
-  const std::uint64_t blank = 0 - ((word >> 58) & 1);
+std::uint32_t Sight(std::uint32_t word) {
+  // Without a branch: the mask keeps every bit unless the blank bit is set.
+  const std::uint32_t blank = 0 - ((word >> 30) & 1);
   return word & (~blank | (kKnown | kErasable | kBlankSight | kBackgroundByte));
 }
 
@@ -155,9 +168,7 @@ ScreenRenderer::ScreenRenderer(ColourDepth depth, int rows, int columns, Rendere
 }
 
 ScreenRenderer::LookWord ScreenRenderer::WordOf(const CellLook& look) const {
-  LookWord word = 0;
-  std::memcpy(&word, &look, sizeof look);
-  word |= kKnown;
+  LookWord word = PackedLook(look) | kKnown;
   if (Erasable(look)) word |= depth_ == ColourDepth::Monochrome ? kErasable : kErasable | kBlankSight;
   return word;
 }
@@ -234,7 +245,6 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
   const int columns = std::min(columns_, kScreenColumns);
   const std::uint8_t* cells = video.bytes.data() + VideoMemory::Offset(row, 0);
   LookWord* looks = looks_.data() + row * kScreenColumns;
-  LookWord* sights = sights_.data() + row * kScreenColumns;
   const auto start = static_cast<std::size_t>(row * kScreenColumns);
   // Cells in the user's own colours are rare: most rows have none.
   const std::size_t user = start == 0 ? video.userColours._Find_first() : video.userColours._Find_next(start - 1);
@@ -250,7 +260,6 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
     looks[c] = (kBlankGlyph[glyph] ? blankWords[attribute] : glyphWords[attribute]) | glyph;
     if (anyUser && video.userColours._Unchecked_test(start + static_cast<std::size_t>(c)))
       looks[c] = userColoursWord_ | glyph;
-    sights[c] = Sight(looks[c]);
     // Without branches: the table entries are 0 or 1.
     phasedBits |= static_cast<unsigned>(c < columns) &
                   (phasedAlways_[attribute] | (phasedUnlessSpace_[attribute] & static_cast<unsigned>(character != 0x20)));
@@ -350,7 +359,7 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
   const LookWord* front = Front();
   for (int i = 0; i < kScreenCells; ++i) {
     const LookWord look = looks_[static_cast<std::size_t>(i)];
-    if (!(look & kErasable) || Sight(front[i]) == sights_[static_cast<std::size_t>(i)]) continue;
+    if (!(look & kErasable) || Sight(front[i]) == Sight(look)) continue;
     const auto background = static_cast<std::size_t>((look >> 16) & 7);
     ++blanks[background];
     pens[background] = look;
@@ -377,7 +386,6 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
     TakeRowLooks(video, r);
     blinkRows_[static_cast<std::size_t>(r)] = rowPhased_[static_cast<std::size_t>(r)];
     const LookWord* looks = looks_.data() + start;
-    const LookWord* sights = sights_.data() + start;
     LookWord* shown = front + start;
     // The cells whose look on the terminal is not what it should be, or not
     // known where the program stored into them.
@@ -390,7 +398,7 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
       // one where it was stored into.
       const auto need = [&](int c) -> std::uint64_t {
         const LookWord cell = shown[c];
-        return (cell & kKnown) ? Sight(cell) != sights[c]
+        return (cell & kKnown) ? Sight(cell) != Sight(looks[c])
                                : video.touched._Unchecked_test(start + static_cast<std::size_t>(c));
       };
       const int low = std::min(columns, 64);
@@ -442,14 +450,14 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
         next = c + 1;
         continue;
       }
-      const LookWord sight = sights[c];
+      const LookWord sight = Sight(look);
       if (c >= runEnd || sight != runSight) {
         // Cells of the same sight that need drawing or already show it may
         // be drawn again; the bottom-right cell is left to Put, which keeps
         // the terminal from scrolling.
         int k = c + 1;
         const int last = r == rows_ - 1 ? std::min(columns, columns_ - 1) : columns;
-        while (k < last && sights[k] == sight && ((shown[k] & kKnown) || (needed[k >> 6] >> (k & 63) & 1))) ++k;
+        while (k < last && Sight(looks[k]) == sight && ((shown[k] & kKnown) || (needed[k >> 6] >> (k & 63) & 1))) ++k;
         runEnd = k;
         runSight = sight;
       }

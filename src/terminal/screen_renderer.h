@@ -63,10 +63,10 @@ class ScreenRenderer {
   bool operator==(const ScreenRenderer&) const = default;
 
  private:
-  // A cell's look in one word: the seven bytes of CellLook, and in the top
-  // byte whether it is known and how a blank of it may be drawn. Two words
-  // compare in one instruction, and a viewer's view of one (Sight) in three.
-  using LookWord = std::uint64_t;
+  // A cell's look in one word: its glyph and pen packed, and whether it is
+  // known and how a blank of it may be drawn. Two words compare in one
+  // instruction, and a viewer's view of one (Sight) in a few.
+  using LookWord = std::uint32_t;
 
   LookWord WordOf(const CellLook& look) const;
   void SetPen(const Pen& pen);
@@ -109,7 +109,7 @@ class ScreenRenderer {
   // drawing after a whole-screen erase beside the one without.
   std::array<std::array<LookWord, kScreenCells>, 2> fronts_{};
   int current_ = 0;
-  std::array<LookWord, kScreenCells> looks_{}, sights_{};  // and what a viewer sees of each
+  std::array<LookWord, kScreenCells> looks_{};
   std::bitset<kScreenRows> looksTaken_;
   std::bitset<kScreenRows> rowPhased_;  // rows of the looks taken that a blink changes
   bool blinkVisible_ = true;
