@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <string_view>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
 #include "console/code_page_437.h"
 #include "terminal/colour_sequences.h"
@@ -47,16 +45,8 @@ bool Erasable(const CellLook& look) {
 // How many decimal digits a count of cells or a row or column number has.
 int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : static_cast<int>(std::to_string(n).size()); }
 
-// The UTF-8 of every glyph, looked up once: the renderer asks for one a cell.
-const std::array<std::string_view, 256> kGlyphUtf8 = [] {
-  std::array<std::string_view, 256> table{};
-  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = GlyphUtf8(static_cast<std::uint8_t>(b));
-  return table;
-}();
-
-std::string_view Utf8Of(std::uint8_t glyph) { return kGlyphUtf8[glyph]; }
-
-// The same, as four bytes that are copied as one, and how many of them count.
+// The UTF-8 of every glyph, looked up once (the renderer asks for one a cell),
+// as four bytes that are copied as one, and how many of them count.
 struct GlyphCode {
   char bytes[4] = {};
   std::uint8_t size = 0;
@@ -64,7 +54,7 @@ struct GlyphCode {
 const std::array<GlyphCode, 256> kGlyphCodes = [] {
   std::array<GlyphCode, 256> table{};
   for (std::size_t b = 0; b < 256; ++b) {
-    const std::string_view utf8 = kGlyphUtf8[b];
+    const std::string_view utf8 = GlyphUtf8(static_cast<std::uint8_t>(b));
     table[b].size = static_cast<std::uint8_t>(utf8.size());
     for (std::size_t k = 0; k < utf8.size() && k < 4; ++k) table[b].bytes[k] = utf8[k];
   }
@@ -72,6 +62,8 @@ const std::array<GlyphCode, 256> kGlyphCodes = [] {
 }();
 
 void AddGlyph(UpdateBytes& out, std::uint8_t glyph) { out.AddShort(kGlyphCodes[glyph].bytes, kGlyphCodes[glyph].size); }
+
+std::size_t GlyphBytes(std::uint8_t glyph) { return kGlyphCodes[glyph].size; }
 
 // A look's word: the glyph in bits 0-7, the pen's foreground in 8-15 and
 // background in 16-23, bold, underline, reverse and the terminal's default
@@ -162,9 +154,7 @@ ScreenRenderer::ScreenRenderer(ColourDepth depth, int rows, int columns, Rendere
     phasedAlways_[i] = blinks && (blankWords_[0][i] != blankWords_[1][i]);
     phasedUnlessSpace_[i] = blinks && attributeBlanks_[0][i] != attributeBlanks_[1][i];
   }
-  Pen plain;
-  plain.terminalDefault = true;
-  userColoursWord_ = WordOf(CellLook{0x00, plain});
+  userColoursWord_ = WordOf(CellLook{0x00, TerminalDefaultPen()});
 }
 
 ScreenRenderer::LookWord ScreenRenderer::WordOf(const CellLook& look) const {
@@ -173,9 +163,9 @@ ScreenRenderer::LookWord ScreenRenderer::WordOf(const CellLook& look) const {
   return word;
 }
 
-void ScreenRenderer::SetPen(const Pen& pen) {
+void ScreenRenderer::SetPen(const std::optional<Pen>& pen) {
   pen_ = pen;
-  penWord_ = WordOf(CellLook{0x20, pen}) & ~kGlyphByte;
+  penWord_ = pen ? WordOf(CellLook{0x20, *pen}) & ~kGlyphByte : 0;
 }
 
 void ScreenRenderer::Resize(int rows, int columns) {
@@ -275,8 +265,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   looksTaken_.reset();
   const bool everything = repaint_;
   if (repaint_) {
-    pen_.reset();
-    penWord_ = 0;
+    SetPen(std::nullopt);
     ChangePen(out, TerminalDefaultPen());
     out.Add("\x1b[H\x1b[2J");  // ED 2: the whole terminal
     at_ = std::pair{0, 0};
@@ -306,7 +295,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     const auto drawnBlinkRows = blinkRows_;
     const int drawnFront = current_;
     current_ = 1 - current_;
-    if (pen) SetPen(*pen); else pen_.reset(), penWord_ = 0;
+    SetPen(pen);
     at_ = at;
     blinkRows_ = blinkRows;
     UpdateBytes erased(room);
@@ -321,7 +310,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
       out.Add(erased.View());
     } else {
       current_ = drawnFront;
-      if (drawnPen) SetPen(*drawnPen); else pen_.reset(), penWord_ = 0;
+      SetPen(drawnPen);
       at_ = drawnAt;
       blinkRows_ = drawnBlinkRows;
       blinking_ = blinkRows_.any();
@@ -432,7 +421,7 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
             again = skip;
             break;
           }
-          again += Utf8Of(GlyphOf(shown[g])).size();
+          again += GlyphBytes(GlyphOf(shown[g]));
         }
         if (again < skip) {
           for (int g = next; g < c; ++g) AddGlyph(out, GlyphOf(shown[g]));
@@ -466,7 +455,7 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
       // last column as reaching it, and wrap the next glyph: such a run ends
       // one sooner.
       if (features_.repeat && n > 1 && c + n == columns_ - 1) --n;
-      const int glyphBytes = static_cast<int>(Utf8Of(GlyphOf(look)).size());
+      const int glyphBytes = static_cast<int>(GlyphBytes(GlyphOf(look)));
       const int plain = n * glyphBytes;
       const int repeat = features_.repeat && n > 1 ? glyphBytes + 3 + Digits(n - 1) : plain;
       int erase = plain + 1;

@@ -69,7 +69,8 @@ class ScreenRenderer {
   using LookWord = std::uint32_t;
 
   LookWord WordOf(const CellLook& look) const;
-  void SetPen(const Pen& pen);
+  // The terminal's rendition from now on (nothing: not known), and its word.
+  void SetPen(const std::optional<Pen>& pen);
   LookWord* Front() { return fronts_[static_cast<std::size_t>(current_)].data(); }
   const LookWord* Front() const { return fronts_[static_cast<std::size_t>(current_)].data(); }
 

@@ -1,8 +1,9 @@
 // The window back end: the window's own pixels (SDL's window surface), the
 // 640 x 400 picture scaled into them by a whole number and centred on black,
 // and only the rectangles that changed handed to the display; where a driver
-// gives no window surface, SDL's renderer with one streaming texture. Video memory is the truth of what the window shows; every exposure
-// or resize draws it again. A wait blocks until the tick at which the caller
+// gives no window surface, SDL's renderer with one streaming texture. Video
+// memory is the truth of what the window shows; every exposure or resize
+// draws it again. A wait blocks until the tick at which the caller
 // needs the clock or the next blink edge, a key, a window event or a signal:
 // on X11 in poll() on the display's socket, SDL's events taken only when the
 // display has sent something; elsewhere in SDL's event wait. The window is
