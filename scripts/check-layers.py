@@ -3,10 +3,12 @@
 
 Every folder of src/ has a layer; a file may include headers of its own layer
 or of a layer below it, and the two back ends (terminal, window) never include
-each other. tools/ and bench/ stand above layers 1 to 4; bench/ may also run
-the whole program through its entry and use the tests' pseudo-terminal support.
+each other. tools/ stands above layers 1 to 4 in wings of its own: cli/ on top,
+then capture/, import/ and export/ side by side (none includes another), then
+kit/ under them. bench/ uses layers 1 to 4, the whole program through its
+entry, the tool's kit and capture wings, and the tests' support.
 Prints one line per wrong include ("file:line: ...") and exits 1 when any is
-found.
+found. The tree checked is the one above this script, or the folder given.
 """
 import pathlib
 import re
@@ -23,21 +25,30 @@ LAYERS = {
     "app": 5,
 }
 BACK_ENDS = {"terminal", "window"}
-# What the folders above src/ may include besides layers 1 to 4 and their own files.
-EXTRA = {
-    "tools": set(),
-    "bench": {"app/program.h", "support/"},
+# The wings of tools/, each with the wings it may include besides its own.
+WINGS = {
+    "kit": set(),
+    "import": {"kit"},
+    "export": {"kit"},
+    "capture": {"kit"},
+    "cli": {"kit", "import", "export", "capture"},
 }
+# What bench/ may include besides layers 1 to 4 and its own files.
+BENCH_EXTRA = ("app/program.h", "support/", "kit/", "capture/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
-def check_file(root, path, owner, problems):
-    """owner is a src/ folder name, or 'tools' or 'bench'."""
+def includes(path):
     for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
         match = INCLUDE.match(line)
-        if not match:
-            continue
-        target = match.group(1)
+        if match:
+            yield number, match.group(1)
+
+
+def check_file(root, path, owner, problems):
+    """owner is ('src', layer folder), ('tools', wing) or ('bench', None)."""
+    kind, name = owner
+    for number, target in includes(path):
         where = f"{path.relative_to(root)}:{number}"
         folder = target.split("/", 1)[0] if "/" in target else None
         if folder is None:
@@ -45,25 +56,37 @@ def check_file(root, path, owner, problems):
             if not (path.parent / target).exists():
                 problems.append(f"{where}: \"{target}\" is not a file of {path.parent.relative_to(root)}/")
             continue
-        if owner in EXTRA:
-            if folder in LAYERS and LAYERS[folder] <= 4:
+        if kind == "src":
+            if folder not in LAYERS:
+                problems.append(f"{where}: \"{target}\" is in no layer of src/")
                 continue
-            if any(target == e or (e.endswith("/") and target.startswith(e)) for e in EXTRA[owner]):
+            mine, theirs = LAYERS[name], LAYERS[folder]
+            if name in BACK_ENDS and folder in BACK_ENDS and name != folder:
+                problems.append(f"{where}: the {name} back end includes \"{target}\" of the {folder} back end")
+            elif theirs > mine:
+                problems.append(f"{where}: {name}/ (layer {mine}) includes \"{target}\" of {folder}/ (layer {theirs}), above it")
+            continue
+        if folder in LAYERS and LAYERS[folder] <= 4:
+            continue
+        if kind == "tools":
+            if folder == name or folder in WINGS[name]:
                 continue
-            problems.append(f"{where}: {owner}/ includes \"{target}\"; it may use layers 1 to 4 only")
+            if folder in WINGS:
+                problems.append(f"{where}: tools/{name}/ includes \"{target}\" of tools/{folder}/, which is not below it")
+            else:
+                problems.append(f"{where}: tools/{name}/ includes \"{target}\"; it may use layers 1 to 4 and the wings below it")
             continue
-        if folder not in LAYERS:
-            problems.append(f"{where}: \"{target}\" is in no layer of src/")
+        if any(target == e or (e.endswith("/") and target.startswith(e)) for e in BENCH_EXTRA):
             continue
-        mine, theirs = LAYERS[owner], LAYERS[folder]
-        if owner in BACK_ENDS and folder in BACK_ENDS and owner != folder:
-            problems.append(f"{where}: the {owner} back end includes \"{target}\" of the {folder} back end")
-        elif theirs > mine:
-            problems.append(f"{where}: {owner}/ (layer {mine}) includes \"{target}\" of {folder}/ (layer {theirs}), above it")
+        problems.append(f"{where}: bench/ includes \"{target}\"; it may use layers 1 to 4, "
+                        "app/program.h, the tool's kit/ and capture/, and the tests' support/")
 
 
-def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+def sources(folder):
+    return (p for p in sorted(folder.rglob("*")) if p.suffix in (".h", ".cpp"))
+
+
+def check_tree(root):
     problems = []
     for folder in sorted((root / "src").iterdir()):
         if not folder.is_dir():
@@ -71,13 +94,27 @@ def main():
         if folder.name not in LAYERS:
             problems.append(f"src/{folder.name}/: a folder with no layer; give it one in scripts/check-layers.py")
             continue
-        for path in sorted(folder.rglob("*")):
-            if path.suffix in (".h", ".cpp"):
-                check_file(root, path, folder.name, problems)
-    for owner in EXTRA:
-        for path in sorted((root / owner).rglob("*")):
-            if path.suffix in (".h", ".cpp"):
-                check_file(root, path, owner, problems)
+        for path in sources(folder):
+            check_file(root, path, ("src", folder.name), problems)
+    tools = root / "tools"
+    if tools.is_dir():
+        for entry in sorted(tools.iterdir()):
+            if entry.is_dir() and entry.name in WINGS:
+                for path in sources(entry):
+                    check_file(root, path, ("tools", entry.name), problems)
+            elif entry.is_dir():
+                problems.append(f"tools/{entry.name}/: a folder that is no wing; give it one in scripts/check-layers.py")
+            elif entry.suffix in (".h", ".cpp"):
+                problems.append(f"tools/{entry.name}: a source outside the wings of tools/")
+    if (root / "bench").is_dir():
+        for path in sources(root / "bench"):
+            check_file(root, path, ("bench", None), problems)
+    return problems
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+    problems = check_tree(root)
     for problem in problems:
         print(problem)
     if problems:

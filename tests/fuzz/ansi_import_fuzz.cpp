@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ansi_export.h"
-#include "ansi_import.h"
+#include "kit/screen_text.h"
+#include "import/ansi_import.h"
 #include "fuzz_support.h"
-#include "sauce_record.h"
+#include "import/sauce_record.h"
 
 using namespace slidekit;
 using slidaroo::fuzz::InputReader;

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "tool_commands.h"
-#include "tool_messages.h"
+#include "cli/tool_commands.h"
+#include "kit/tool_messages.h"
 
 using slidaroo::fuzz::InputReader;
 

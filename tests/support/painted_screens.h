@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "screen_file.h"
+#include "kit/screen_file.h"
 
 namespace slidaroo::testing {
 

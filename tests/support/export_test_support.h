@@ -1,0 +1,78 @@
+// What the tests of the exported shows (web page, recording, animated
+// picture) share: the sample show, the tool run in the test's process, the
+// frames the program shows and their pictures as `png` draws them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/console_font.h"
+#include "export/png_file.h"
+#include "export/screen_picture.h"
+#include "kit/show_timeline.h"
+#include "cli/tool_commands.h"
+#include "kit/tool_files.h"
+
+namespace slidaroo::export_testing {
+
+inline const std::string kSampleShow = std::string(SLIDAROO_BINARY_DIR) + "/sample";
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Runs the tool; a failure shows what it said.
+inline void RunToolOk(const std::vector<std::string>& arguments) {
+  slidekit::ToolIo io;
+  ASSERT_EQ(slidekit::RunTool(arguments, io), 0) << io.err;
+}
+
+inline const slidekit::CodePageFont& PictureFont() {
+  static const slidekit::CodePageFont font =
+      slidekit::ReadConsoleFont(slidekit::ReadInput(slidekit::DefaultFontPath()));
+  return font;
+}
+
+// The picture `png` draws of what the display shows: 640 x 400.
+inline slidekit::Picture PictureOf(const VideoMemory& video, bool blinkVisible, bool mono = false) {
+  slidekit::Picture picture(slidekit::kScreenPixelWidth, slidekit::kScreenPixelHeight, kPcPalette[0]);
+  slidekit::DrawScreen(video.bytes, PictureFont(), mono, picture, 0, 0, blinkVisible);
+  return picture;
+}
+
+// The first pixel where two pictures differ, or empty.
+inline std::string PixelMismatch(const slidekit::Picture& got, const slidekit::Picture& expected) {
+  if (got.width != expected.width || got.height != expected.height)
+    return "the picture is " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", not " +
+           std::to_string(expected.width) + "x" + std::to_string(expected.height);
+  for (int y = 0; y < got.height; ++y)
+    for (int x = 0; x < got.width; ++x)
+      if (!(got.At(x, y) == expected.At(x, y)))
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is #" + std::to_string(got.At(x, y).r) +
+               "," + std::to_string(got.At(x, y).g) + "," + std::to_string(got.At(x, y).b);
+  return {};
+}
+
+// Debian's Python first (where its packages are), else the one on the path.
+inline std::string SystemPython() { return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
+// The screen files of the sample show in the order it plays them.
+inline std::vector<std::string> SampleScreenFiles() {
+  std::vector<std::string> names = {"Banner.scp"};
+  for (int n = 0; n <= 9; ++n) names.push_back("s" + std::to_string(n) + ".scp");
+  return names;
+}
+
+}  // namespace slidaroo::export_testing

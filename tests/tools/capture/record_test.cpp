@@ -1,0 +1,220 @@
+// `slidekit record` in a pseudo-terminal driven by the test: a scripted
+// program paints three screens, the key saves each, every cell is right, the
+// program never sees the key, --every saves on its own, files already there
+// are never overwritten, the terminal is handed back as it was, and a tmux
+// server the test started is left untouched.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "support/playback_test_support.h"
+#include "support/painted_screens.h"
+#include "support/pty_session.h"
+#include "support/tmux_server.h"
+#include "capture/screen_recorder.h"
+#include "cli/tool_commands.h"
+
+namespace slidaroo {
+namespace {
+
+using namespace playback_testing;
+using testing::PaintedScreen;
+using testing::PaintingScript;
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::TmuxServer;
+
+const std::string kSlidekit = std::string(SLIDAROO_BINARY_DIR) + "/slidekit";
+constexpr std::string_view kF12 = "\x1b[24~";
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Pumps the session until the file is there.
+bool WaitForFile(PtySession& session, const std::string& path, double seconds = 30) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!Exists(path)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    session.Drain(0.02);
+  }
+  return true;
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void ExpectScreen(const Bytes& file, const slidekit::Image& expected, const std::string& what) {
+  ASSERT_EQ(file.size(), 4000u) << what;
+  int wrong = 0;
+  for (int i = 0; i < 2000 && wrong < 5; ++i) {
+    const std::size_t at = static_cast<std::size_t>(2 * i);
+    if (file[at] != expected[at] || file[at + 1] != expected[at + 1]) {
+      ++wrong;
+      ADD_FAILURE() << what << ": row " << i / 80 << ", column " << i % 80 << " holds " << int(file[at]) << "/"
+                    << int(file[at + 1]) << ", not " << int(expected[at]) << "/" << int(expected[at + 1]);
+    }
+  }
+}
+
+TEST(ToolRecord, SavesEachScreenAtTheKeyWithEveryCellAndLeavesTmuxAlone) {
+  testing::TemporaryFolder folder;
+  const std::string script = PaintingScript();
+  WriteBytes(folder / "paint.sh", Bytes(script.begin(), script.end()));
+  ASSERT_EQ(::mkdir((folder / "shots").c_str(), 0755), 0);
+
+  // A tmux server of the test's own, as if the user worked in it.
+  TmuxServer tmux;
+  int status = 0;
+  // A window named once, so that tmux's own renaming cannot change it meanwhile.
+  tmux.Run({"new-session", "-d", "-s", "work", "-n", "editor", "-x", "90", "-y", "30", "printf 'untouched'; sleep 600"},
+           &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<std::vector<std::string>> looks = {
+      {"list-sessions", "-F", "#{session_name} #{session_windows} #{session_attached} #{window_width}x#{window_height}"},
+      {"list-clients"},
+      {"list-windows", "-a", "-F", "#{window_id} #{window_name} #{window_panes}"},
+      {"show-options", "-g"},
+      {"capture-pane", "-e", "-p", "-t", "work"}};
+  for (int wait = 0; wait < 3000 && tmux.Run({"capture-pane", "-p", "-t", "work"}).find("untouched") == std::string::npos;
+       ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<std::string> before;
+  for (const auto& look : looks) before.push_back(tmux.Run(look));
+
+  PtyOptions options;
+  options.rows = 30;  // room for the recording's line below the screen
+  options.extraEnvironment = {"TMUX=" + tmux.SocketPath().substr(0, tmux.SocketPath().size() - 1) + ",1,0"};
+  PtySession session({kSlidekit, "record", "-o", folder / "shots", "--", "/bin/sh", folder / "paint.sh", folder.Path()},
+                     options);
+  for (int n = 1; n <= 3; ++n) {
+    const std::string marker = "Screen " + std::to_string(n);
+    ASSERT_TRUE(session.WaitForText(marker, 30)) << marker;
+    session.Send(kF12);
+    ASSERT_TRUE(WaitForFile(session, folder / ("shots/s" + std::to_string(n - 1) + ".scp"))) << marker;
+    // The line below the screen tells what was saved.
+    ASSERT_TRUE(session.WaitForText(std::to_string(n) + " saved", 30)) << session.Screen().RowText(25);
+    session.Send("n\r");
+  }
+  const std::optional<int> exit = session.WaitForExit(30);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(*exit, 0) << session.Output().substr(session.Output().size() > 2000 ? session.Output().size() - 2000 : 0);
+
+  for (int n = 1; n <= 3; ++n)
+    ExpectScreen(ReadFile(folder / ("shots/s" + std::to_string(n - 1) + ".scp")), PaintedScreen(n),
+                 "screen " + std::to_string(n));
+  EXPECT_FALSE(Exists(folder / "shots/s3.scp"));
+  // The program got the lines typed, and nothing of the key.
+  const Bytes keys = ReadFile(folder / "keys.log");
+  EXPECT_EQ(std::string(keys.begin(), keys.end()), "n\nn\nn\n");
+
+  // The terminal is back as it was: line mode with echo, the cursor shown, the
+  // main screen with the hint, and then the list of what was saved.
+  EXPECT_TRUE(session.InLineModeWithEcho());
+  EXPECT_TRUE(session.Screen().CursorVisible());
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: F12 saves the screen as the next sN.scp in"));
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: saved 3 screens: " + folder / "shots/s0.scp"));
+  EXPECT_FALSE(session.Screen().Contains("Screen 3"));
+  EXPECT_EQ(session.Screen().Bells(), 0);  // the line below the screen told of each save
+
+  std::vector<std::string> after;
+  for (const auto& look : looks) after.push_back(tmux.Run(look));
+  EXPECT_EQ(after, before);
+}
+
+TEST(ToolRecord, SavesEverySecondsAfterTheFilesAlreadyThere) {
+  testing::TemporaryFolder folder;
+  WriteBytes(folder / "s5.scp", Bytes(4000, 0x41));
+  WriteBytes(folder / "S2.SCP", Bytes(4000, 0x42));
+  PtySession session({kSlidekit, "record", "-o", folder.Path(), "--every", "0.2", "--", "/bin/sh", "-c",
+                      "printf '\\033[44m\\033[2JWaiting'; sleep 600"});
+  // A screen saved once the program has drawn (the timer does not wait for it).
+  ASSERT_TRUE(session.WaitForText("Waiting", 30));
+  const int next = std::max(7, slidekit::NextScreenNumber(folder.Path()));
+  const std::string drawn = folder / ("s" + std::to_string(next) + ".scp");
+  ASSERT_TRUE(WaitForFile(session, drawn));
+  session.Send("\x03");  // Ctrl-C, to the program: it ends, and the recording with it
+  const std::optional<int> exit = session.WaitForExit(30);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(*exit, 0);
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: saved "));
+  EXPECT_TRUE(session.Screen().Contains("ended with status 130"));
+  EXPECT_GT(session.Screen().Bells(), 0);  // no room below the screen: the bell tells of each save
+  EXPECT_EQ(ReadFile(folder / "s5.scp"), Bytes(4000, 0x41));
+  EXPECT_EQ(ReadFile(folder / "s6.scp").size(), 4000u);  // the first after the highest there
+  const Bytes screen = ReadFile(drawn);
+  ASSERT_EQ(screen.size(), 4000u);
+  EXPECT_EQ(screen[0], 'W');
+  EXPECT_EQ(screen[1], 0x17);
+  EXPECT_EQ(screen[3999], 0x17);
+}
+
+TEST(ToolRecord, EndedBySignalHandsTheTerminalBackAndEndsTheProgram) {
+  testing::TemporaryFolder folder;
+  PtySession session({kSlidekit, "record", "-o", folder.Path(), "--", "/bin/sh", "-c",
+                      "echo $$ > " + folder / "pid" + "; printf 'Running'; exec sleep 600"});
+  ASSERT_TRUE(session.WaitForText("Running", 30));
+  ASSERT_TRUE(WaitForFile(session, folder / "pid"));
+  session.Signal(SIGTERM);
+  const std::optional<int> exit = session.WaitForExit(30);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(*exit, 1);
+  EXPECT_TRUE(session.InLineModeWithEcho());
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: the recording was ended by signal 15"));
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: no screen saved"));
+  // The program went with it.
+  const Bytes pidText = ReadFile(folder / "pid");
+  const pid_t program = std::stoi(std::string(pidText.begin(), pidText.end()));
+  EXPECT_NE(::kill(program, 0), 0);
+}
+
+TEST(ToolRecord, SaysWhatItNeedsOfTheTerminalAndTheCommandLine) {
+  PtyOptions small;
+  small.rows = 24;
+  PtySession tooSmall({kSlidekit, "record", "--", "/bin/true"}, small);
+  EXPECT_EQ(tooSmall.WaitForExit(30), std::optional<int>(1));
+  EXPECT_TRUE(tooSmall.Screen().Contains("slidekit record: needs a terminal of at least 80 x 25; this one is 80 x 24"));
+
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"record"}, "no command to record (give it after --)"},
+      {{"record", "--key", "F13", "--", "true"}, "--key takes F1 to F12"},
+      {{"record", "--every", "0", "--", "true"}, "--every wants seconds from 0.1 to 86400"},
+      {{"record", "--every", "x", "--", "true"}, "--every wants seconds"},
+  };
+  for (const auto& c : cases) {
+    slidekit::ToolIo io;
+    EXPECT_EQ(slidekit::RunTool(c.args, io), 2) << c.says;
+    EXPECT_NE(io.err.find(c.says), std::string::npos) << io.err;
+  }
+  // After "--", --help belongs to the program.
+  slidekit::ToolIo help;
+  EXPECT_NE(slidekit::RunTool({"record", "--", "prog", "--help"}, help), 0);
+  EXPECT_EQ(help.out.find("Usage:"), std::string::npos);
+}
+
+TEST(ToolRecord, KnowsTheKeysTerminalsSendAndTheNextNumber) {
+  EXPECT_EQ(slidekit::KeySequences("F12"), std::vector<std::string>{"\x1b[24~"});
+  EXPECT_EQ(slidekit::KeySequences("f1"), (std::vector<std::string>{"\x1bOP", "\x1b[11~", "\x1b[[A"}));
+  EXPECT_TRUE(slidekit::KeySequences("F0").empty());
+  EXPECT_TRUE(slidekit::KeySequences("F01").empty());
+  EXPECT_TRUE(slidekit::KeySequences("x").empty());
+  testing::TemporaryFolder folder;
+  EXPECT_EQ(slidekit::NextScreenNumber(folder.Path()), 0);
+  for (const char* name : {"s3.scp", "S10.SCP", "s9x.scp", "banner.scp", "s.scp"}) WriteBytes(folder / name, Bytes{1});
+  EXPECT_EQ(slidekit::NextScreenNumber(folder.Path()), 11);
+}
+
+}  // namespace
+}  // namespace slidaroo

@@ -1,0 +1,93 @@
+// The emulator that record and grab read screens with: each colour to the
+// nearest PC colour, renditions to the attribute, characters (line drawing
+// included) to code page 437, erased cells in their colours alone.
+#include <gtest/gtest.h>
+
+#include "support/playback_test_support.h"
+#include "capture/vterm_screen.h"
+
+namespace slidaroo {
+namespace {
+
+std::pair<int, int> Cell(const slidekit::Image& image, int row, int column) {
+  const auto at = static_cast<std::size_t>(ImageOffset(row, column));
+  return {image[at], image[at + 1]};
+}
+
+TEST(ToolVtermScreen, ReadsCellsAsThePcShowsThem) {
+  const struct {
+    std::string name;
+    std::string bytes;
+    int row, column, character, attribute;
+  } cases[] = {
+      {"never written", "", 24, 79, ' ', 0x07},
+      {"16 colours in PC order", "\x1b[33;44mA", 0, 0, 'A', 0x16},
+      {"bright foreground", "\x1b[91mA", 0, 0, 'A', 0x0C},
+      {"bold brightens", "\x1b[1;34mA", 0, 0, 'A', 0x09},
+      {"a bright background is its dark form", "\x1b[104mA", 0, 0, 'A', 0x17},
+      {"256 colours to the nearest", "\x1b[38;5;130;48;5;19mA", 0, 0, 'A', 0x16},
+      {"24-bit colours to the nearest", "\x1b[38;2;250;250;80;48;2;170;0;0mA", 0, 0, 'A', 0x4E},
+      {"reverse", "\x1b[7;32mA", 0, 0, 'A', 0x20},
+      {"blink", "\x1b[5;36mA", 0, 0, 'A', 0x83},
+      {"erased in the background, not bold or blinking", "\x1b[1;5;37;41m\x1b[2J", 12, 40, ' ', 0x47},
+      {"a written blank keeps its look", "\x1b[1;37;41m ", 0, 0, ' ', 0x4F},
+      {"line drawing by the DEC set", "\x1b(0lqk\x1b(Bx", 0, 2, 0xBF, 0x07},
+      {"and back to ASCII", "\x1b(0lqk\x1b(Bx", 0, 3, 'x', 0x07},
+      {"UTF-8 glyphs", "╔═☺", 0, 2, 0x01, 0x07},
+      {"a wide character: ? and a blank", "漢x", 0, 1, ' ', 0x07},
+      {"after it", "漢x", 0, 2, 'x', 0x07},
+      {"cursor moves", "\x1b[25;80HZ", 24, 79, 'Z', 0x07},
+      {"the alternate screen hides the main one", "main\x1b[?1049halt", 0, 0, ' ', 0x07},
+      {"and is drawn on", "main\x1b[?1049halt", 0, 4, 'a', 0x07},
+  };
+  for (const auto& c : cases) {
+    slidekit::VtermScreen screen(25, 80);
+    screen.Feed(c.bytes);
+    EXPECT_EQ(Cell(screen.Cells(), c.row, c.column), std::make_pair(c.character, c.attribute)) << c.name;
+  }
+  slidekit::VtermScreen wide(25, 80);
+  wide.Feed("漢字");
+  int replaced = 0;
+  const slidekit::Image image = wide.Cells(&replaced);
+  EXPECT_EQ(replaced, 2);
+  EXPECT_EQ(Cell(image, 0, 0).first, '?');
+}
+
+// record and grab feed each read as it comes: a character cut between two
+// reads is read whole.
+TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoReadsWhole) {
+  const std::string bytes = "ab\u2554\u2550\u263A \x1b[2;1H\u00E9x";
+  slidekit::VtermScreen whole(25, 80);
+  whole.Feed(bytes);
+  ASSERT_EQ(Cell(whole.Cells(), 0, 4).first, 0x01);
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    slidekit::VtermScreen split(25, 80);
+    split.Feed(bytes.substr(0, cut));
+    split.Feed(bytes.substr(cut));
+    int replaced = 0;
+    EXPECT_EQ(split.Cells(&replaced), whole.Cells()) << "cut at " << cut;
+    EXPECT_EQ(replaced, 0) << "cut at " << cut;
+  }
+}
+
+TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {
+  slidekit::VtermScreen screen(40, 120);
+  screen.Feed("\x1b[44m\x1b[2J\x1b[3;11HX\x1b[40;120HY");
+  const slidekit::Image part = screen.Cells(2, 10, 20, 60);
+  EXPECT_EQ(Cell(part, 0, 0), std::make_pair(int('X'), 0x17));
+  EXPECT_EQ(Cell(part, 19, 59), std::make_pair(int(' '), 0x17));
+  EXPECT_EQ(Cell(part, 20, 0), std::make_pair(int(' '), 0x07));   // outside the rectangle
+  EXPECT_EQ(Cell(part, 0, 60), std::make_pair(int(' '), 0x07));
+  const slidekit::Image corner = screen.Cells(39, 119, 25, 80);    // mostly outside the emulator
+  EXPECT_EQ(Cell(corner, 0, 0), std::make_pair(int('Y'), 0x17));
+  EXPECT_EQ(Cell(corner, 1, 1), std::make_pair(int(' '), 0x07));
+
+  // What the emulator answers goes back to the program.
+  slidekit::VtermScreen asked(25, 80);
+  asked.Feed("\x1b[5;7H\x1b[6n");
+  EXPECT_EQ(asked.TakeReplies(), "\x1b[5;7R");
+  EXPECT_EQ(asked.TakeReplies(), "");
+}
+
+}  // namespace
+}  // namespace slidaroo

@@ -1,0 +1,288 @@
+// `slidekit cast`: the recording played by a real player (Debian's asciinema)
+// into a pseudo-terminal read back by a real terminal emulator shows, at each
+// screen's time, that screen cell for cell; the events come at the player's
+// times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "console/cell_look.h"
+#include "console/code_page_437.h"
+#include "support/export_test_support.h"
+#include "support/pty_session.h"
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::PtySession;
+using testing::TemporaryFolder;
+using testing::VirtualTerminal;
+
+using slidekit::DisplayUpdate;
+
+struct CastEvent {
+  double time = 0;
+  std::string line;  // as written in the file
+  std::string bytes;
+};
+
+// Pre: `text` holds a JSON string from its opening quote at `at`. Decodes it
+// (escapes of the basic plane only, which is all a recording here holds).
+std::string JsonStringAt(const std::string& text, std::size_t& at) {
+  std::string out;
+  EXPECT_EQ(text[at], '"');
+  for (++at; at < text.size() && text[at] != '"'; ++at) {
+    if (text[at] != '\\') {
+      out += text[at];
+      continue;
+    }
+    const char e = text[++at];
+    if (e == 'u') {
+      const unsigned code = static_cast<unsigned>(std::stoul(text.substr(at + 1, 4), nullptr, 16));
+      at += 4;
+      if (code < 0x80) {
+        out += static_cast<char>(code);
+      } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+      }
+    } else {
+      out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e == 'b' ? '\b' : e == 'f' ? '\f' : e;
+    }
+  }
+  ++at;
+  return out;
+}
+
+std::vector<CastEvent> ReadEvents(const std::string& cast, std::string& header) {
+  std::istringstream in(cast);
+  std::getline(in, header);
+  std::vector<CastEvent> events;
+  for (std::string line; std::getline(in, line);) {
+    CastEvent e;
+    e.line = line;
+    EXPECT_EQ(line.front(), '[');
+    e.time = std::stod(line.substr(1));
+    const std::size_t kind = line.find(", \"o\", ");
+    EXPECT_NE(kind, std::string::npos) << line;
+    std::size_t at = kind + 7;
+    e.bytes = JsonStringAt(line, at);
+    EXPECT_EQ(line.substr(at), "]");
+    events.push_back(e);
+  }
+  return events;
+}
+
+// The first cell where the emulator differs from what the display shows, or empty.
+std::string Mismatch(const VirtualTerminal& t, const VideoMemory& video, ColourDepth depth, bool blinkVisible) {
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const CellLook look = LookOf(video.Character(r, c), video.Attribute(r, c), depth, blinkVisible);
+      const auto cell = t.Cell(r, c);
+      const bool blank = look.glyph == 0x00 || look.glyph == 0x20 || look.glyph == 0xFF;
+      bool same = cell.text == (blank ? " " : std::string(GlyphUtf8(look.glyph)));
+      if (video.userColours[static_cast<std::size_t>(r * kScreenColumns + c)]) {
+        // Cleared or written in the user's colours: the terminal's own.
+        same = same && cell.defaultBackground && (blank || cell.defaultForeground);
+      } else if (depth == ColourDepth::Palette256) {
+        same = same && cell.paletteBackground == Nearest256(kPcPalette[look.pen.background]) &&
+               (blank || cell.paletteForeground == Nearest256(kPcPalette[look.pen.foreground]));
+      } else {
+        same = same && cell.background == kPcPalette[look.pen.background] &&
+               (blank || cell.foreground == kPcPalette[look.pen.foreground]);
+      }
+      if (!same)
+        return "row " + std::to_string(r) + " column " + std::to_string(c) + " shows [" + cell.text + "] #" +
+               std::to_string(cell.foreground.r) + "," + std::to_string(cell.foreground.g) + "," +
+               std::to_string(cell.foreground.b) + " on #" + std::to_string(cell.background.r) + "," +
+               std::to_string(cell.background.g) + "," + std::to_string(cell.background.b);
+    }
+  return {};
+}
+
+// What the player prints of the recording up to `seconds`, in an 80 x 25 terminal.
+void PlayUpTo(const TemporaryFolder& folder, const std::string& header, const std::vector<CastEvent>& events,
+              double seconds, std::function<void(const VirtualTerminal&)> check) {
+  std::string cast = header + "\n";
+  for (const CastEvent& e : events)
+    if (e.time <= seconds + 1e-6) cast += e.line + "\n";
+  WriteText(folder / "part.cast", cast);
+  testing::PtyOptions options;
+  options.extraEnvironment = {"ASCIINEMA_CONFIG_HOME=" + folder.Path()};
+  PtySession player({"/usr/bin/asciinema", "cat", folder / "part.cast"}, options);
+  ASSERT_EQ(player.WaitForExit(60), 0) << player.Screen().RowText(0);
+  // Everything the player wrote into the terminal, read back in one piece:
+  // libvterm 0.1.4 can misread a character (as U+FFFD) or a repeat that a
+  // read cuts in two, so that what it shows would depend on the reads.
+  VirtualTerminal screen(25, 80);
+  screen.Feed(player.Output());
+  check(screen);
+}
+
+void ExpectEachScreenAtItsTime(const std::string& term, ColourDepth depth) {
+  SCOPED_TRACE(term);
+  TemporaryFolder folder;
+  RunToolOk({"cast", kSampleShow, "-o", folder / "show.cast", "--term", term});
+  std::string header;
+  const std::vector<CastEvent> events = ReadEvents(ReadText(folder / "show.cast"), header);
+  EXPECT_EQ(header.rfind("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"", 0), 0u)
+      << header;
+  EXPECT_EQ(header.find("truecolor") != std::string::npos, depth == ColourDepth::TrueColour) << header;
+
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  // Each event at a tick of the clock: an update of the display, or a blink edge.
+  std::set<std::int64_t> updateTicks;
+  for (const auto& u : timeline.updates) updateTicks.insert(u.tick);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::int64_t tick = std::llround(events[i].time * 18.2);
+    EXPECT_NEAR(events[i].time, slidekit::SecondsAt(tick), 1e-5);
+    EXPECT_TRUE(updateTicks.count(tick) == 1 || tick % 5 == 0) << events[i].time;
+    if (i > 0) {
+      EXPECT_GE(events[i].time, events[i - 1].time);
+    }
+  }
+
+  // Each screen comes about the timeout less one second after the one before
+  // (between T - 1.5 and T - 0.5 seconds, and a tick), with an event then.
+  std::vector<double> comes;
+  for (const std::string& name : SampleScreenFiles())
+    comes.push_back(slidekit::SecondsAt(timeline.updates[*slidekit::FirstUpdateShowing(timeline, name)].tick));
+  comes.push_back(events.back().time);
+  for (std::size_t k = 0; k + 1 < comes.size(); ++k) {
+    EXPECT_GE(comes[k + 1] - comes[k], 30 - 1.5) << k;
+    EXPECT_LE(comes[k + 1] - comes[k], 30 - 0.5 + 1 / 18.2) << k;
+  }
+
+  std::vector<std::string> names = SampleScreenFiles();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::size_t update = *slidekit::FirstUpdateShowing(timeline, name);
+    const DisplayUpdate& shown = timeline.updates[update];
+    const double at = slidekit::SecondsAt(shown.tick);
+    // An event at exactly the moment the screen comes, and the screen shown then.
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const CastEvent& e) { return std::abs(e.time - at) < 1e-5; }));
+    PlayUpTo(folder, header, events, at, [&](const VirtualTerminal& t) {
+      EXPECT_EQ(Mismatch(t, shown.video, depth, slidekit::BlinkVisibleAt(shown.tick)), "");
+    });
+  }
+  // At the end, the report; and the whole recording ends with it.
+  const DisplayUpdate& end = timeline.updates.back();
+  EXPECT_NEAR(events.back().time, slidekit::SecondsAt(timeline.endTick), 1e-5);
+  PlayUpTo(folder, header, events, events.back().time, [&](const VirtualTerminal& t) {
+    EXPECT_EQ(Mismatch(t, end.video, depth, true), "");
+    EXPECT_NE(t.RowText(0).find("Tovik Slidaroo 1.00 completed successfully."), std::string::npos);
+  });
+}
+
+using slidekit::DisplayUpdate;
+
+TEST(ToolCast, AsciinemaShowsEachScreenCellForCellAtItsTime) {
+  ExpectEachScreenAtItsTime("xterm-256color", ColourDepth::Palette256);
+}
+
+TEST(ToolCast, InTrueColourTheColoursAreThePcsOwn) { ExpectEachScreenAtItsTime("truecolor", ColourDepth::TrueColour); }
+
+TEST(ToolCast, BlinkingCellsBlinkInTheRecording) {
+  TemporaryFolder folder;
+  RunToolOk({"cast", kSampleShow, "-o", folder / "show.cast", "--term", "truecolor"});
+  std::string header;
+  const std::vector<CastEvent> events = ReadEvents(ReadText(folder / "show.cast"), header);
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  const std::size_t s1 = *slidekit::FirstUpdateShowing(timeline, "s1.scp");
+  const DisplayUpdate& shown = timeline.updates[s1];
+  // The first two blink edges after screen 1 comes: hidden, then visible again.
+  const std::int64_t edge = (shown.tick / 5 + 1) * 5;
+  for (const std::int64_t tick : {edge, edge + 5}) {
+    PlayUpTo(folder, header, events, slidekit::SecondsAt(tick), [&](const VirtualTerminal& t) {
+      EXPECT_EQ(Mismatch(t, shown.video, ColourDepth::TrueColour, slidekit::BlinkVisibleAt(tick)), "") << tick;
+    });
+  }
+}
+
+// The recording holds the very bytes the program writes to a real terminal:
+// the player itself in a pseudo-terminal, on a show without blinking cells
+// (so that no blink edge depends on when the real clock started).
+TEST(ToolCast, HoldsTheBytesThePlayerWritesToARealTerminal) {
+  TemporaryFolder show;
+  const slidekit::ShowTimeline sample = slidekit::PlayShow(kSampleShow, {});
+  std::vector<std::string> still;
+  for (const std::string& name : SampleScreenFiles()) {
+    const auto update = slidekit::FirstUpdateShowing(sample, name);
+    if (update && !slidekit::ShowsBlinkingCells(sample.updates[*update].video, false)) still.push_back(name);
+  }
+  ASSERT_GE(still.size(), 4u);
+  const std::vector<std::string> names = {"Banner.scp", "s0.scp", "s1.scp", "s2.scp"};
+  for (std::size_t k = 0; k < names.size(); ++k)
+    std::filesystem::copy_file(kSampleShow + "/" + still[k], show / names[k]);
+  std::filesystem::copy_file(SLIDAROO_DEMO_EXE, show / "Demo.exe");
+  const std::string set = "cd '" + show.Path() + "' && ./Demo.exe TIMEOUT 1 >/dev/null && ./Demo.exe SCREENS 2 >/dev/null";
+  ASSERT_EQ(std::system(set.c_str()), 0);
+
+  TemporaryFolder folder;
+  struct Case {
+    std::vector<std::string> options;
+    std::string environment;
+  };
+  const std::vector<Case> cases = {{{"--term", "xterm-256color"}, ""},
+                                   {{"--term", "truecolor"}, "COLORTERM=truecolor"},
+                                   {{"--mono"}, "NO_COLOR=1"}};
+  for (const auto& [castOptions, colorTerm] : cases) {
+    SCOPED_TRACE(castOptions.back());
+    std::vector<std::string> arguments = {"cast", show.Path(), "-o", folder / "show.cast", "--force"};
+    arguments.insert(arguments.end(), castOptions.begin(), castOptions.end());
+    RunToolOk(arguments);
+    std::string header;
+    std::string recorded;
+    for (const CastEvent& e : ReadEvents(ReadText(folder / "show.cast"), header)) recorded += e.bytes;
+
+    testing::PtyOptions options;
+    options.workingDirectory = show.Path();
+    if (!colorTerm.empty()) options.extraEnvironment = {colorTerm};
+    PtySession player({show / "Demo.exe"}, options);
+    ASSERT_EQ(player.WaitForExit(60), 0);
+    EXPECT_GT(recorded.size(), 4000u);
+    EXPECT_EQ(player.Output(), recorded);
+  }
+}
+
+TEST(ToolCast, RefusesAWrongTerminalOrValueAndAMissingFolder) {
+  TemporaryFolder folder;
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"cast", kSampleShow, "-o", folder / "a.cast", "--term", "vt100"}, 2, "--term takes xterm-256color or truecolor"},
+      {{"cast", kSampleShow, "-o", folder / "a.cast", "--timeout", "ten"}, 2, "--timeout takes a whole number"},
+      {{"cast", kSampleShow, "-o", folder / "a.cast", "--screens", "1000"}, 2, "--screens takes a whole number"},
+      {{"cast", kSampleShow}, 2, "no output file"},
+      {{"cast", folder / "nothing", "-o", folder / "a.cast"}, 1, "is not a folder"},
+      {{"cast", kSampleShow, kSampleShow, "-o", folder / "a.cast"}, 2, "too many arguments"},
+  };
+  for (const Case& c : cases) {
+    slidekit::ToolIo io;
+    EXPECT_EQ(slidekit::RunTool(c.arguments, io), c.status) << io.err;
+    EXPECT_NE(io.err.find(c.says), std::string::npos) << io.err;
+    EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 1) << io.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "a.cast"));
+  // An existing output is replaced only with --force.
+  WriteText(folder / "b.cast", "keep");
+  slidekit::ToolIo io;
+  EXPECT_EQ(slidekit::RunTool({"cast", kSampleShow, "-o", folder / "b.cast"}, io), 1);
+  EXPECT_EQ(ReadText(folder / "b.cast"), "keep");
+  RunToolOk({"cast", kSampleShow, "-o", folder / "b.cast", "--force"});
+  EXPECT_NE(ReadText(folder / "b.cast"), "keep");
+}
+
+}  // namespace
+}  // namespace slidaroo

@@ -1,0 +1,153 @@
+// `slidekit gif`: decoded by another decoder (Pillow), every frame, composed
+// over the ones before it, is the picture `png` draws of what the player shows
+// at that moment; the delays add up to the show's time; it loops for ever.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "export/export_gif.h"
+#include "support/export_test_support.h"
+#include "support/pty_session.h"
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::TemporaryFolder;
+
+struct DecodedGif {
+  int width = 0, height = 0;
+  std::string loop;
+  std::vector<std::pair<int, std::uint32_t>> frames;  // delay in ms, CRC-32 of the RGB pixels
+};
+
+DecodedGif Decode(const TemporaryFolder& folder, const std::string& gif, const std::string& whole = "") {
+  const std::string command = SystemPython() + " '" + std::string(SLIDAROO_SOURCE_DIR) + "/tests/support/gif_frames.py' '" +
+                              gif + "' '" + folder.Path() + "' " + whole + " > '" + folder.Path() + "/frames.txt'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::istringstream in(ReadText(folder / "frames.txt"));
+  DecodedGif decoded;
+  std::size_t count = 0;
+  in >> decoded.width >> decoded.height >> decoded.loop >> count;
+  for (std::size_t i = 0; i < count; ++i) {
+    int delay = 0;
+    std::string crc;
+    in >> delay >> crc;
+    decoded.frames.push_back({delay, static_cast<std::uint32_t>(std::stoul(crc, nullptr, 16))});
+  }
+  return decoded;
+}
+
+std::string RgbBytes(const slidekit::Picture& picture) {
+  std::string rgb;
+  for (const Rgb& p : picture.pixels) rgb += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+  return rgb;
+}
+
+std::uint32_t Crc(const std::string& bytes) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+struct ExpectedFrame {
+  std::int64_t tick;
+  std::string rgb;
+};
+
+// What the show shows, each change a frame: the pictures `png` draws.
+std::vector<ExpectedFrame> ExpectedFrames(const slidekit::ShowTimeline& timeline) {
+  std::vector<ExpectedFrame> frames;
+  for (const slidekit::ShownFrame& f : slidekit::ShownFrames(timeline)) {
+    std::string rgb = RgbBytes(PictureOf(timeline.updates[f.update].video, f.blinkVisible, timeline.settings.mono));
+    if (!frames.empty() && frames.back().rgb == rgb) continue;
+    frames.push_back({f.tick, std::move(rgb)});
+  }
+  return frames;
+}
+
+void ExpectFramesOfTheShow(const slidekit::ShowSettings& settings, const std::vector<std::string>& options) {
+  TemporaryFolder folder;
+  std::vector<std::string> arguments = {"gif", kSampleShow, "-o", folder / "show.gif", "--scale", "1"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  RunToolOk(arguments);
+  const std::vector<ExpectedFrame> expected = ExpectedFrames(slidekit::PlayShow(kSampleShow, settings));
+  ASSERT_GT(expected.size(), 11u);
+  const DecodedGif gif = Decode(folder, folder / "show.gif", "0 " + std::to_string(expected.size() - 1));
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 400);
+  EXPECT_EQ(gif.loop, "0");  // for ever
+  ASSERT_EQ(gif.frames.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    ASSERT_EQ(gif.frames[k].second, Crc(expected[k].rgb)) << "frame " << k << " at tick " << expected[k].tick;
+  // The first and the last pixel for pixel.
+  EXPECT_EQ(ReadText(folder / "frame-0.rgb"), expected.front().rgb);
+  EXPECT_EQ(ReadText(folder / ("frame-" + std::to_string(expected.size() - 1) + ".rgb")), expected.back().rgb);
+
+  // The delays add up to the show's time, then the report stays for the timeout.
+  long total = 0;
+  for (std::size_t k = 0; k + 1 < gif.frames.size(); ++k) {
+    total += gif.frames[k].first;
+    EXPECT_NEAR(total, slidekit::SecondsAt(expected[k + 1].tick - expected.front().tick) * 1000, 10) << k;
+  }
+  EXPECT_EQ(gif.frames.back().first, static_cast<int>(settings.timeoutSeconds * 1000));
+}
+
+TEST(ToolGif, EachFrameDecodedIsThePictureOfWhatThePlayerShowsThen) { ExpectFramesOfTheShow({}, {}); }
+
+TEST(ToolGif, TheFirstFrameIsWhatPngDrawsOfTheBanner) {
+  TemporaryFolder folder;
+  RunToolOk({"gif", kSampleShow, "-o", folder / "show.gif", "--scale", "1", "--screens", "0"});
+  RunToolOk({"png", kSampleShow + "/Banner.scp", "-o", folder / "banner.png"});
+  Decode(folder, folder / "show.gif", "0");
+  const std::string png = ReadText(folder / "banner.png");
+  EXPECT_EQ(ReadText(folder / "frame-0.rgb"), RgbBytes(slidekit::DecodePng(std::vector<std::uint8_t>(png.begin(), png.end()))));
+}
+
+TEST(ToolGif, MonochromeAndOtherSettingsToo) {
+  slidekit::ShowSettings settings;
+  settings.mono = true;
+  settings.timeoutSeconds = 3;
+  settings.lastScreenNumber = 4;
+  ExpectFramesOfTheShow(settings, {"--mono", "--timeout", "3", "--screens", "4"});
+}
+
+TEST(ToolGif, AtScaleTwoEachPixelIsASquareOfFour) {
+  TemporaryFolder folder;
+  RunToolOk({"gif", kSampleShow, "-o", folder / "show.gif", "--screens", "0", "--timeout", "2"});
+  const DecodedGif gif = Decode(folder, folder / "show.gif", "0");
+  EXPECT_EQ(gif.width, 1280);
+  EXPECT_EQ(gif.height, 800);
+  slidekit::ShowSettings settings;
+  settings.lastScreenNumber = 0;
+  settings.timeoutSeconds = 2;
+  const std::string small = ExpectedFrames(slidekit::PlayShow(kSampleShow, settings)).front().rgb;
+  const std::string big = ReadText(folder / "frame-0.rgb");
+  ASSERT_EQ(big.size(), small.size() * 4);
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1280; ++x)
+      for (int ch = 0; ch < 3; ++ch)
+        ASSERT_EQ(big[static_cast<std::size_t>((y * 1280 + x) * 3 + ch)],
+                  small[static_cast<std::size_t>((y / 2 * 640 + x / 2) * 3 + ch)])
+            << x << "," << y;
+}
+
+TEST(ToolGif, DelaysAreRoundedSoThatTheyAddUp) {
+  // Ticks of 1/18.2 s in hundredths: 5 or 6 each, never drifting.
+  long sum = 0;
+  for (std::int64_t t = 0; t < 1000; ++t) {
+    const int d = slidekit::GifDelay(t, t + 1);
+    EXPECT_TRUE(d == 5 || d == 6) << t;
+    sum += d;
+  }
+  EXPECT_EQ(sum, std::lround(1000 / 18.2 * 100));
+  slidekit::ToolIo io;
+  EXPECT_EQ(slidekit::RunTool({"gif", kSampleShow, "-o", "/nonexistent/x.gif", "--scale", "9"}, io), 2);
+  EXPECT_NE(io.err.find("--scale takes a whole number from 1 to 8"), std::string::npos) << io.err;
+}
+
+}  // namespace
+}  // namespace slidaroo

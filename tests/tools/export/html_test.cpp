@@ -1,0 +1,228 @@
+// `slidekit html`: the page played in a real browser (headless Chromium): every
+// fragment, at 1x, is pixel for pixel the picture `png` draws of the frame
+// the player shows; typed keys step, go back, freeze, call the overlay and
+// end as the player's keys do; left alone it moves on at the player's times.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "app/program.h"
+#include "console/headless_backend.h"
+#include "support/export_test_support.h"
+#include "support/pty_session.h"
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::TemporaryFolder;
+
+// The real program on the headless console in the sample show's folder,
+// keeping what the display shows at each update.
+class Snapshots final : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
+    if (screenMode) shown.push_back(video);
+    HeadlessBackend::Flush(video, cursor, screenMode);
+  }
+  void Record(const ConsoleEvent&) override {}
+  std::vector<VideoMemory> shown;
+};
+
+std::vector<VideoMemory> PlaySampleWithKeys(const std::vector<std::pair<std::string, double>>& keys) {
+  char* here = ::getcwd(nullptr, 0);
+  const std::string back = here;
+  std::free(here);
+  EXPECT_EQ(::chdir(kSampleShow.c_str()), 0);
+  Snapshots backend;
+  for (const auto& [key, after] : keys) backend.PushKey(key, backend.Clock() + after);
+  RunProgram({}, backend);
+  EXPECT_EQ(::chdir(back.c_str()), 0);
+  return backend.shown;
+}
+
+// Runs the browser over the page; its printed lines.
+std::vector<std::string> Browse(const TemporaryFolder& folder, const std::string& page, const std::vector<std::string>& steps) {
+  std::string command = SystemPython() + " '" + std::string(SLIDAROO_SOURCE_DIR) + "/tests/support/browse_show.py' '" +
+                        page + "' '" + folder.Path() + "'";
+  for (const std::string& step : steps) command += " '" + step + "'";
+  command += " 2>'" + folder.Path() + "/browser.err'";
+  std::vector<std::string> lines;
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return lines;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, out)) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  EXPECT_EQ(::pclose(out), 0) << ReadText(folder / "browser.err");
+  return lines;
+}
+
+slidekit::Picture Shot(const TemporaryFolder& folder, const std::string& name) {
+  const std::string png = ReadText(folder / (name + ".png"));
+  return slidekit::DecodePng(std::vector<std::uint8_t>(png.begin(), png.end()));
+}
+
+TEST(ToolHtml, EachFragmentAndEachKeyShowsWhatThePlayerShowsPixelForPixel) {
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "show.html"});
+  const std::string page = ReadText(folder / "show.html");
+  EXPECT_LT(page.size(), 150u * 1024);
+  // Nothing to fetch: no address, no external script, style, font or image.
+  for (const char* outside : {"http:", "https:", "src=", "<link", "url(", "@import", "fetch(", "XMLHttpRequest"})
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  // The program itself: F1 on the banner, a key for the overlay, Esc on screen 0.
+  const std::vector<VideoMemory> keyed = PlaySampleWithKeys({{std::string("\0;", 2), 0}, {"x", 5}, {"\x1b", 10}});
+  ASSERT_EQ(keyed.size(), 4u);  // the banner, the overlay, screen 0, the report
+  const std::vector<VideoMemory> alone = PlaySampleWithKeys({});
+
+  struct Expected {
+    std::string name, fragment;
+    VideoMemory video;
+    bool blinkVisible = true;
+  };
+  std::vector<Expected> expected;
+  for (const std::string& file : SampleScreenFiles()) {
+    const std::string base = file.substr(0, file.size() - 4);
+    const std::string fragment = base == "Banner" ? "banner" : base;
+    expected.push_back({fragment, fragment, timeline.updates[*slidekit::FirstUpdateShowing(timeline, file)].video});
+  }
+  expected.push_back({"s1-hidden", "s1&blink=off", expected[2].video, false});
+  expected.push_back({"help", "help", keyed[1]});
+  expected.push_back({"end", "end", alone.back()});
+
+  std::vector<std::string> steps;
+  for (const Expected& e : expected) {
+    steps.push_back("open:" + e.fragment);
+    steps.push_back("shot:" + e.name);
+  }
+  // Keys, in the same browser.
+  const std::vector<std::string> keys = {"open",        "state",     "key:x",    "state",  "key:x",     "state",
+                                         "key:PAGE_UP", "state",     "key:x",    "key:x",  "key:x",     "state",
+                                         "key:PAGE_UP", "state",     "key:x",    "state",  "shot:key-s3",
+                                         "key:HOME",    "state",     "key:F1",   "state",  "shot:key-help",
+                                         "key:x",       "state",     "key:SPACE", "state", "key:x",     "state",
+                                         "click",       "state",     "key:ESCAPE", "state", "shot:key-report"};
+  steps.insert(steps.end(), keys.begin(), keys.end());
+  // The page of a monochrome display: the monochrome halves, drawn as such a display draws them.
+  RunToolOk({"html", kSampleShow, "-o", folder / "mono.html", "--mono"});
+  slidekit::ShowSettings monoSettings;
+  monoSettings.mono = true;
+  const slidekit::ShowTimeline mono = slidekit::PlayShow(kSampleShow, monoSettings);
+  const std::vector<std::pair<std::string, VideoMemory>> monoFrames = {
+      {"s1", mono.updates[*slidekit::FirstUpdateShowing(mono, "s1.scp")].video},
+      {"s3", mono.updates[*slidekit::FirstUpdateShowing(mono, "s3.scp")].video},
+      {"s7", mono.updates[*slidekit::FirstUpdateShowing(mono, "s7.scp")].video},
+      {"help", keyed[1]}};
+  steps.push_back("page:" + folder / "mono.html");
+  for (const auto& [fragment, video] : monoFrames) {
+    steps.push_back("open:" + fragment);
+    steps.push_back("shot:mono-" + fragment);
+  }
+  const std::vector<std::string> lines = Browse(folder, folder / "show.html", steps);
+  for (const auto& [fragment, video] : monoFrames) {
+    SCOPED_TRACE("monochrome " + fragment);
+    EXPECT_EQ(PixelMismatch(Shot(folder, "mono-" + fragment), PictureOf(video, true, true)), "");
+  }
+
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.fragment);
+    EXPECT_EQ(PixelMismatch(Shot(folder, e.name), PictureOf(e.video, e.blinkVisible)), "");
+  }
+  // A screen that covers the whole screen (a raw one, or the window of rows
+  // 0-24) shows in the page as `slidekit png` of its file alone draws it.
+  for (const std::string& file : SampleScreenFiles()) {
+    const std::uintmax_t length = std::filesystem::file_size(kSampleShow + "/" + file);
+    if (length != 4000 && length != 8008) continue;
+    SCOPED_TRACE("png of " + file);
+    const std::string png = folder / (file + ".png");
+    RunToolOk({"png", kSampleShow + "/" + file, "-o", png});
+    const std::string base = file.substr(0, file.size() - 4);
+    EXPECT_EQ(PixelMismatch(Shot(folder, base == "Banner" ? "banner" : base), Shot(folder, file)), "");
+  }
+  // The frames differ where they should: the hidden phase is not the visible one.
+  EXPECT_NE(PixelMismatch(Shot(folder, "s1-hidden"), PictureOf(expected[2].video, true)), "");
+
+  const std::vector<std::string> states = {
+      "state Banner.scp screen", "state s0.scp screen",   "state s1.scp screen",  "state s0.scp screen",
+      "state s3.scp screen",     "state s2.scp screen",   "state s3.scp screen",  "state s0.scp screen",
+      "state help help",         "state s0.scp screen",   "state s0.scp freeze",  "state s1.scp screen",
+      "state s2.scp screen",     "state report end"};
+  EXPECT_EQ(lines, states);
+  EXPECT_EQ(PixelMismatch(Shot(folder, "key-s3"), PictureOf(expected[4].video, true)), "");
+  EXPECT_EQ(PixelMismatch(Shot(folder, "key-help"), PictureOf(keyed[1], true)), "");
+  EXPECT_EQ(PixelMismatch(Shot(folder, "key-report"), PictureOf(keyed[3], true)), "");
+}
+
+TEST(ToolHtml, LeftAloneItMovesOnAtThePlayersTimes) {
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "show.html", "--timeout", "2", "--screens", "2"});
+  slidekit::ShowSettings settings;
+  settings.timeoutSeconds = 2;
+  settings.lastScreenNumber = 2;
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, settings);
+  const std::vector<std::string> lines =
+      Browse(folder, folder / "show.html", {"open", "until:s0.scp", "until:s1.scp", "until:s2.scp", "until:end"});
+  ASSERT_EQ(lines.size(), 4u);
+  const std::vector<std::string> names = {"s0.scp", "s1.scp", "s2.scp", "end"};
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    double seconds = 0;
+    char name[32] = {};
+    ASSERT_EQ(std::sscanf(lines[k].c_str(), "after %lf %31s", &seconds, name), 2) << lines[k];
+    EXPECT_EQ(std::string(name), names[k]);
+    // Never before the player's time; a loaded machine may be late.
+    const std::size_t update = names[k] == "end" ? timeline.updates.size() - 1
+                                                 : *slidekit::FirstUpdateShowing(timeline, names[k]);
+    const double due = slidekit::SecondsAt(timeline.updates[update].tick);
+    EXPECT_GE(seconds, due - 0.1);
+    EXPECT_LE(seconds, due + 5);
+  }
+}
+
+}  // namespace
+}  // namespace slidaroo
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::TemporaryFolder;
+
+// A show without its banner, screen 4 and its last screen: the page starts
+// with screen 0, passes over 4 whichever way it goes, ends in the failure
+// report over screen 8, and shows each frame as the player does.
+TEST(ToolHtml, PassesOverMissingScreensAsThePlayerDoes) {
+  TemporaryFolder show, folder;
+  for (const std::string& name : SampleScreenFiles())
+    if (name != "Banner.scp" && name != "s4.scp" && name != "s9.scp")
+      std::filesystem::copy_file(kSampleShow + "/" + name, show / name);
+  RunToolOk({"html", show.Path(), "-o", folder / "show.html"});
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(show.Path(), {});
+  const std::vector<std::string> lines = Browse(
+      folder, folder / "show.html",
+      {"open:s5", "shot:s5", "open:s4", "state", "open", "state", "key:x", "key:x", "key:x", "key:x", "state",
+       "key:PAGE_UP", "state", "key:PAGE_UP", "state", "key:x", "state", "key:x", "key:x", "state", "key:x",
+       "state", "shot:end-by-keys", "open:end", "shot:end"});
+  const std::vector<std::string> states = {
+      "state s0.scp screen",  // #s4 names no screen of this show: it plays from the start
+      "state s0.scp screen", "state s5.scp screen",
+      "state s5.scp screen",  // PgUp: screen 4 is passed over, and 5 comes again
+      "state s5.scp screen", "state s6.scp screen", "state s8.scp screen", "state end end"};
+  EXPECT_EQ(lines, states);
+  EXPECT_EQ(PixelMismatch(Shot(folder, "s5"), PictureOf(timeline.updates[*slidekit::FirstUpdateShowing(timeline, "s5.scp")].video, true)), "");
+  // The failure report over screen 8, reached by keys as left alone.
+  const VideoMemory& end = timeline.updates.back().video;
+  EXPECT_EQ(static_cast<char>(end.Character(0, 21)), 'u');  // " Tovik Slidaroo 1.00 unable to proceed."
+  EXPECT_EQ(PixelMismatch(Shot(folder, "end-by-keys"), PictureOf(end, true)), "");
+  EXPECT_EQ(PixelMismatch(Shot(folder, "end"), PictureOf(end, true)), "");
+}
+
+}  // namespace
+}  // namespace slidaroo

@@ -1,0 +1,368 @@
+// The window back end end to end: Demo.exe started with no terminal on a
+// display server of the test's own (Xvfb), its window read back pixel for
+// pixel and compared with the companion tool's pictures of the same screens,
+// keys typed with xdotool, the window closed, signals sent.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <utility>
+
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "console/screen_pixels.h"
+#include "playback/key_help.h"
+#include "support/playback_test_support.h"
+#include "export/png_file.h"
+#include "kit/screen_file.h"
+#include "support/pty_session.h"
+#include "support/x_display.h"
+#include "kit/tool_files.h"
+#include "window/vga_font.h"
+
+namespace slidaroo {
+namespace {
+
+using testing::Screenshot;
+using testing::TemporaryFolder;
+using testing::VirtualDisplay;
+using testing::WaitUntil;
+using testing::WindowProgram;
+
+namespace fs = std::filesystem;
+
+const fs::path kShow = fs::path(SLIDAROO_BINARY_DIR) / "sample";
+const std::string kSlidekit = std::string(SLIDAROO_BINARY_DIR) + "/slidekit";
+const std::string kReport = " Tovik Slidaroo 1.00 completed successfully.\n";
+
+// 640 x 400 pixels, row by row.
+using Picture = std::vector<Rgb>;
+
+// The picture `slidekit png` makes of one screen file.
+Picture ToolPicture(const fs::path& screen, bool mono, const TemporaryFolder& scratch) {
+  const std::string png = scratch / (screen.filename().string() + (mono ? ".mono.png" : ".png"));
+  const std::string command = kSlidekit + " png " + screen.string() + (mono ? " --mono" : "") + " -o " + png +
+                              " --force >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const slidekit::Picture p = slidekit::DecodePng(slidekit::ReadInput(png));
+  EXPECT_EQ(p.width, kScreenPixelWidth);
+  EXPECT_EQ(p.height, kScreenPixelHeight);
+  return p.pixels;
+}
+
+// The screenshot of a window at `scale`, brought back to 1x: nothing when some
+// block of scale x scale pixels is not of one colour (the scaling is not exact).
+std::optional<Picture> DownScale(const Screenshot& shot, int scale) {
+  if (shot.width != kScreenPixelWidth * scale || shot.height != kScreenPixelHeight * scale) return std::nullopt;
+  Picture picture;
+  picture.reserve(static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight);
+  for (int y = 0; y < kScreenPixelHeight; ++y)
+    for (int x = 0; x < kScreenPixelWidth; ++x) {
+      const Rgb p = shot.At(x * scale, y * scale);
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+          if (shot.At(x * scale + dx, y * scale + dy) != p) return std::nullopt;
+      picture.push_back(p);
+    }
+  return picture;
+}
+
+// A cell whose pixels differ, and the scan lines that differ in it.
+struct CellDifference {
+  int row, column;
+  std::set<int> lines;
+};
+
+std::vector<CellDifference> Differences(const Picture& actual, const Picture& expected) {
+  std::vector<CellDifference> cells;
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) {
+      CellDifference d{r, c, {}};
+      for (int dy = 0; dy < kGlyphHeight; ++dy)
+        for (int dx = 0; dx < kGlyphWidth; ++dx) {
+          const std::size_t at = static_cast<std::size_t>((r * kGlyphHeight + dy) * kScreenPixelWidth + c * kGlyphWidth + dx);
+          if (actual[at] != expected[at]) d.lines.insert(dy);
+        }
+      if (!d.lines.empty()) cells.push_back(d);
+    }
+  return cells;
+}
+
+// The window shows `expected` in the blink phase that shows blinking cells
+// and the cursor: the only difference is the cursor, the two scan lines at the
+// foot of its cell.
+bool ShowsWithCursor(const Picture& actual, const Picture& expected) {
+  const auto d = Differences(actual, expected);
+  return d.size() == 1 && d[0].lines == std::set<int>{14, 15};
+}
+
+// ... in the other phase: blinking cells blank, no cursor. Only cells that
+// blink on the screen (`blinking`) differ, and at least one does.
+bool ShowsBlinkHidden(const Picture& actual, const Picture& expected, const std::set<std::pair<int, int>>& blinking) {
+  const auto d = Differences(actual, expected);
+  if (d.empty()) return false;
+  for (const auto& cell : d)
+    if (!blinking.contains({cell.row, cell.column})) return false;
+  return true;
+}
+
+std::set<std::pair<int, int>> BlinkingCells(const fs::path& screen) {
+  const auto bytes = slidekit::ReadInput(screen.string());
+  std::set<std::pair<int, int>> cells;
+  for (int i = 0; i < kScreenCells; ++i)
+    if (bytes[static_cast<std::size_t>(i * 2 + 1)] & 0x80) cells.insert({i / kScreenColumns, i % kScreenColumns});
+  return cells;
+}
+
+// For the sanitizer builds: leaks of system libraries that SDL uses.
+constexpr const char* kLeakSuppressions =
+    "LSAN_OPTIONS=print_suppressions=0:suppressions=" SLIDAROO_SOURCE_DIR "/tests/support/lsan_suppressions.txt";
+
+// The environment of a program started from a desktop: a display, no
+// terminal.
+std::vector<std::string> DesktopEnvironment(const VirtualDisplay& display, std::vector<std::string> extra = {}) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), "HOME=/tmp", kLeakSuppressions};
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+// A copy of the sample show in a folder of its own.
+void CopyShow(const TemporaryFolder& folder) {
+  for (const auto& entry : fs::directory_iterator(kShow)) fs::copy_file(entry.path(), folder / entry.path().filename().string());
+}
+
+class WindowEndToEnd : public ::testing::Test {
+ protected:
+  // Starts Demo.exe in the show's folder on a display of this size.
+  void Start(int width, int height, std::vector<std::string> extraEnvironment = {},
+             std::vector<std::string> arguments = {}) {
+    display_.emplace(width, height);
+    CopyShow(folder_);
+    std::vector<std::string> argv = {SLIDAROO_DEMO_EXE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    program_.emplace(argv, DesktopEnvironment(*display_, std::move(extraEnvironment)), folder_.Path());
+    window_ = display_->WaitForWindow("Slidaroo");
+    ASSERT_NE(window_, 0UL) << "no window; the program said: " << program_->Errors();
+  }
+
+  // The window's picture at 1x, when it is drawn at this scale exactly.
+  std::optional<Picture> WindowPicture(int scale) {
+    const auto geometry = display_->WindowGeometry(window_);
+    if (!geometry) return std::nullopt;
+    return DownScale(display_->Capture(geometry->x, geometry->y, geometry->width, geometry->height), scale);
+  }
+
+  // Waits until the window shows `expected` with its cursor, and (when
+  // `blinking` is given) also in the hidden blink phase.
+  bool WaitForScreen(const Picture& expected, int scale, const std::set<std::pair<int, int>>* blinking = nullptr,
+                     double seconds = 20) {
+    bool visible = false, hidden = blinking == nullptr;
+    WaitUntil(
+        [&] {
+          if (const auto picture = WindowPicture(scale)) {
+            visible = visible || ShowsWithCursor(*picture, expected);
+            if (!hidden) hidden = ShowsBlinkHidden(*picture, expected, *blinking);
+          }
+          return visible && hidden;
+        },
+        seconds);
+    return visible && hidden;
+  }
+
+  TemporaryFolder folder_, scratch_;
+  std::optional<VirtualDisplay> display_;
+  std::optional<WindowProgram> program_;
+  unsigned long window_ = 0;
+};
+
+TEST_F(WindowEndToEnd, PlaysTheShowAsTheToolsPicturesBlinksStepsOnAndEndsWithTheReport) {
+  Start(1600, 1000);
+  const auto geometry = display_->WindowGeometry(window_);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 1280);
+  EXPECT_EQ(geometry->height, 800);
+
+  // The banner, at 2x, pixel for pixel the tool's picture; its blinking
+  // cells seen in both phases.
+  const auto blinking = BlinkingCells(kShow / "Banner.scp");
+  ASSERT_FALSE(blinking.empty()) << "the sample banner has blinking cells";
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2, &blinking));
+
+  // A key steps on to the first numbered screen.
+  ASSERT_TRUE(display_->TypeKeys(window_, {"n"}));
+  const Picture s0 = ToolPicture(kShow / "s0.scp", false, scratch_);
+  EXPECT_TRUE(WaitForScreen(s0, 2));
+
+  // F1 calls up the key help overlay over it, as the program draws it.
+  HeadlessBackend reference;
+  VideoMemory overlay;
+  {
+    VideoMemory start;
+    const auto bytes = slidekit::ReadInput((kShow / "s0.scp").string());
+    std::copy(bytes.begin(), bytes.end(), start.bytes.begin());
+    reference.SetInitialVideo(start);
+    playback_testing::StartAfresh(reference);
+    reference.PushKey("x");
+    ShowKeyHelp();
+    overlay = ConsoleVideo();
+  }
+  Picture overlayPicture(static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight);
+  DrawScreenPixels(overlay.bytes, kVgaFont, false, true, overlayPicture.data(), kScreenPixelWidth);
+  ASSERT_TRUE(display_->TypeKeys(window_, {"F1"}));
+  EXPECT_TRUE(WaitForScreen(overlayPicture, 2));
+
+  // A key closes the overlay; Esc ends the run: status 0, the window gone,
+  // the report on standard output.
+  ASSERT_TRUE(display_->TypeKeys(window_, {"x", "Escape"}));
+  EXPECT_EQ(program_->WaitForExit(), 0) << program_->Errors();
+  EXPECT_EQ(program_->Output(), kReport);
+  EXPECT_EQ(program_->Errors(), "");
+  EXPECT_EQ(display_->WaitForWindow("Slidaroo", 0.5), 0UL) << "the window closes at exit";
+}
+
+TEST_F(WindowEndToEnd, AtOneTimesOnASmallDisplayAndInMonochromeWithNoColor) {
+  Start(1000, 700, {"NO_COLOR=1"});
+  const auto geometry = display_->WindowGeometry(window_);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 640);
+  EXPECT_EQ(geometry->height, 400);
+  // (On a monochrome display the banner's mapped attributes do not blink.)
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", true, scratch_), 1));
+}
+
+TEST_F(WindowEndToEnd, FullscreenFillsTheDisplayWithThePictureCentredOnBlack) {
+  Start(1500, 1000, {"SLIDAROO_WINDOW=fullscreen"});
+  const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_);
+  // Scale 2 is the largest that fits: 1280 x 800 at (110, 100).
+  bool shown = WaitUntil(
+      [&] {
+        const Screenshot screen = display_->CaptureScreen();
+        Screenshot middle;
+        middle.width = 1280;
+        middle.height = 800;
+        for (int y = 100; y < 900; ++y)
+          for (int x = 110; x < 1390; ++x) middle.pixels.push_back(screen.At(x, y));
+        const auto picture = DownScale(middle, 2);
+        if (!picture || !ShowsWithCursor(*picture, banner)) return false;
+        for (int y = 0; y < 1000; ++y)
+          for (int x = 0; x < 1500; ++x)
+            if ((x < 110 || x >= 1390 || y < 100 || y >= 900) && screen.At(x, y) != Rgb{0, 0, 0}) return false;
+        return true;
+      },
+      20);
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(WindowEndToEnd, AResizedWindowShowsThePictureCentredAtTheLargestScaleThatFits) {
+  Start(1600, 1000);
+  const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_);
+  ASSERT_TRUE(WaitForScreen(banner, 2));
+  struct Case {
+    int width, height, scale, x, y;
+  };
+  for (const Case c : {Case{1400, 880, 2, 60, 40}, Case{1000, 500, 1, 180, 50}}) {
+    display_->ResizeWindow(window_, c.width, c.height);
+    const bool shown = WaitUntil(
+        [&] {
+          const auto g = display_->WindowGeometry(window_);
+          if (!g || g->width != c.width || g->height != c.height) return false;
+          const Screenshot all = display_->Capture(g->x, g->y, g->width, g->height);
+          Screenshot middle;
+          middle.width = kScreenPixelWidth * c.scale;
+          middle.height = kScreenPixelHeight * c.scale;
+          for (int y = 0; y < middle.height; ++y)
+            for (int x = 0; x < middle.width; ++x) middle.pixels.push_back(all.At(c.x + x, c.y + y));
+          const auto picture = DownScale(middle, c.scale);
+          if (!picture || !ShowsWithCursor(*picture, banner)) return false;
+          // Black around it.
+          for (int y = 0; y < all.height; ++y)
+            for (int x = 0; x < all.width; ++x)
+              if ((x < c.x || x >= c.x + middle.width || y < c.y || y >= c.y + middle.height) &&
+                  all.At(x, y) != Rgb{0, 0, 0})
+                return false;
+          return true;
+        },
+        20);
+    EXPECT_TRUE(shown) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(WindowEndToEnd, ClosingTheWindowEndsTheRunAsAHangUp) {
+  Start(1600, 1000);
+  display_->CloseWindow(window_);
+  EXPECT_EQ(program_->WaitForExit(), 129);
+  EXPECT_EQ(program_->Output(), "") << "no report: the run did not finish";
+}
+
+TEST_F(WindowEndToEnd, ADisplayThatGoesAwayEndsTheRunAsAHangUp) {
+  Start(1600, 1000);
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
+  display_->Stop();
+  EXPECT_EQ(program_->WaitForExit(), 129);
+  EXPECT_EQ(program_->Errors(), "");
+}
+
+TEST_F(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    display_.reset();
+    program_.reset();
+    Start(1600, 1000);
+    // Let the wait block first: a signal must wake it at once.
+    EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
+    program_->Signal(signal);
+    EXPECT_EQ(program_->WaitForExit(5), 128 + signal);
+    fs::remove_all(folder_.Path());
+    fs::create_directory(folder_.Path());
+  }
+}
+
+TEST_F(WindowEndToEnd, CtrlCInTheWindowEndsTheRunAsInATerminal) {
+  Start(1600, 1000);
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
+  ASSERT_TRUE(display_->TypeKeys(window_, {"ctrl+c"}));
+  EXPECT_EQ(program_->WaitForExit(), 130);
+  EXPECT_EQ(program_->Output(), "");
+}
+
+TEST_F(WindowEndToEnd, TheInformationPageOpensAWindowAndAnyKeyEndsIt) {
+  Start(1600, 1000, {}, {"HELP"});
+  ASSERT_TRUE(display_->TypeKeys(window_, {"x"}));
+  EXPECT_EQ(program_->WaitForExit(), 0) << program_->Errors();
+}
+
+TEST(WindowChoice, SettingsCommandsNeverOpenAWindow) {
+  VirtualDisplay display(800, 600);
+  TemporaryFolder folder;
+  WindowProgram program({SLIDAROO_DEMO_EXE, "TIMEOUT"}, DesktopEnvironment(display), folder.Path());
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_EQ(program.Output(), std::string(" Tovik Slidaroo v1.00  working . . . \n") +
+                                  "Tovik Slidaroo was not able to locate DEMO.exe.  Please change\n"
+                                  "to the correct directory and try your command again.\n");
+  EXPECT_EQ(display.WaitForWindow("Slidaroo", 0.2), 0UL);
+}
+
+TEST(WindowChoice, ADisplayThatCannotBeReachedRefusesTheRunInOneLine) {
+  TemporaryFolder folder;
+  // A display number that no server of this machine can hold.
+  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin", "DISPLAY=:65000", kLeakSuppressions}, folder.Path());
+  EXPECT_EQ(program.WaitForExit(), 255);
+  EXPECT_EQ(program.Output(), "");
+  const std::string errors = program.Errors();
+  EXPECT_TRUE(errors.starts_with("Slidaroo could not open a window: ")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(WindowChoice, WithoutTerminalAndDisplayTheRunIsRefusedAsBefore) {
+  TemporaryFolder folder;
+  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin"}, folder.Path());
+  EXPECT_EQ(program.WaitForExit(), 255);
+  EXPECT_EQ(program.Output(), "");
+  EXPECT_EQ(program.Errors(), "Slidaroo needs a terminal on standard input and output.\n");
+}
+
+}  // namespace
+}  // namespace slidaroo

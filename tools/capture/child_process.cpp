@@ -1,0 +1,183 @@
+#include "capture/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "kit/tool_files.h"
+#include "kit/tool_messages.h"
+
+extern char** environ;
+
+namespace slidekit {
+
+namespace {
+
+constexpr std::size_t kMaxOutput = 1 << 20;
+
+// The environment the child gets, as "NAME=value" strings.
+std::vector<std::string> ChildEnvironment(const EnvironmentChange& change) {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool dropped = false;
+    for (const std::string& u : change.unset) dropped = dropped || u == name;
+    for (const auto& [n, v] : change.set) dropped = dropped || n == name;
+    if (!dropped) env.push_back(entry);
+  }
+  for (const auto& [n, v] : change.set) env.push_back(n + "=" + v);
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child, after fork: the default signal dispositions and an empty
+// mask, as a program started from a shell has them.
+void ResetSignals() {
+  for (const int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU})
+    ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// In the child: reports errno through the pipe and ends.
+[[noreturn]] void FailInChild(int reportFd) {
+  const int error = errno;
+  (void)!::write(reportFd, &error, sizeof error);
+  ::_exit(127);
+}
+
+// In the parent: the errno the child reported before its exec failed, or 0
+// once the exec closed the pipe.
+int ReportedError(int reportFd) {
+  int error = 0;
+  ssize_t n;
+  do n = ::read(reportFd, &error, sizeof error);
+  while (n < 0 && errno == EINTR);
+  ::close(reportFd);
+  return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+int MakeReportPipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+
+}  // namespace
+
+PtyChild StartInPty(const std::vector<std::string>& argv, int rows, int columns, const EnvironmentChange& change) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    const std::string why = std::strerror(errno);
+    if (master >= 0) ::close(master);
+    throw ToolError{"cannot make a pseudo-terminal: " + why};
+  }
+  const char* slaveName = ::ptsname(master);
+  const std::string slavePath = slaveName != nullptr ? slaveName : "";
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master, TIOCSWINSZ, &size);
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = ChildEnvironment(change);
+  std::vector<char*> argPointers = Pointers(args), envPointers = Pointers(env);
+  int report[2];
+  if (MakeReportPipe(report) != 0) {
+    ::close(master);
+    throw ToolError{std::string("cannot start a program: ") + std::strerror(errno)};
+  }
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const std::string why = std::strerror(errno);
+    ::close(master);
+    ::close(report[0]);
+    ::close(report[1]);
+    throw ToolError{"cannot start a program: " + why};
+  }
+  if (pid == 0) {
+    ::close(report[0]);
+    ResetSignals();
+    if (::setsid() < 0) FailInChild(report[1]);
+    const int slave = ::open(slavePath.c_str(), O_RDWR);
+    if (slave < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) FailInChild(report[1]);
+    ::ioctl(slave, TIOCSWINSZ, &size);
+    if (::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0 || ::dup2(slave, 2) < 0) FailInChild(report[1]);
+    if (slave > 2) ::close(slave);
+    ::execvpe(argPointers[0], argPointers.data(), envPointers.data());
+    FailInChild(report[1]);
+  }
+  ::close(report[1]);
+  if (const int error = ReportedError(report[0]); error != 0) {
+    ::close(master);
+    WaitForChild(pid);
+    throw ToolError{"cannot run " + Shown(argv[0]) + ": " + std::strerror(error)};
+  }
+  return {master, pid};
+}
+
+std::string RunForOutput(const std::vector<std::string>& argv, const EnvironmentChange& change, int& status) {
+  int out[2], report[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw ToolError{std::string("cannot start a program: ") + std::strerror(errno)};
+  if (MakeReportPipe(report) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    throw ToolError{std::string("cannot start a program: ") + std::strerror(errno)};
+  }
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = ChildEnvironment(change);
+  std::vector<char*> argPointers = Pointers(args), envPointers = Pointers(env);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const std::string why = std::strerror(errno);
+    for (const int fd : {out[0], out[1], report[0], report[1]}) ::close(fd);
+    throw ToolError{"cannot start a program: " + why};
+  }
+  if (pid == 0) {
+    ::close(report[0]);
+    ResetSignals();
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    if (nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(out[1], 1) < 0) FailInChild(report[1]);
+    ::execvpe(argPointers[0], argPointers.data(), envPointers.data());
+    FailInChild(report[1]);
+  }
+  ::close(out[1]);
+  ::close(report[1]);
+  if (const int error = ReportedError(report[0]); error != 0) {
+    ::close(out[0]);
+    WaitForChild(pid);
+    throw ToolError{"cannot run " + Shown(argv[0]) + ": " + std::strerror(error)};
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (text.size() < kMaxOutput) text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  status = WaitForChild(pid);
+  return text;
+}
+
+int WaitForChild(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 127;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 127;
+}
+
+}  // namespace slidekit

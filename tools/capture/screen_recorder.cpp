@@ -1,0 +1,451 @@
+#include "capture/screen_recorder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "kit/screen_text.h"
+#include "capture/child_process.h"
+#include "kit/tool_name.h"
+#include "kit/tool_files.h"
+#include "kit/tool_messages.h"
+#include "capture/vterm_screen.h"
+
+namespace slidekit {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The terminal the program draws for: the one the emulator is.
+constexpr const char* kProgramTerm = "xterm-256color";
+// How long a part of the key's sequence waits for the rest before it goes to
+// the program as typed.
+constexpr auto kKeyWait = std::chrono::milliseconds(50);
+// After the program ended, how long what it wrote last may take to arrive.
+constexpr auto kDrainAfterEnd = std::chrono::milliseconds(200);
+
+// "2", "0.5", "1.25": seconds as the user wrote them, without trailing zeros.
+std::string FormatSeconds(double seconds) {
+  std::string text = std::to_string(seconds);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
+Clock::duration Seconds(double s) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// The recording's own signals, written into a pipe that the loop polls.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void OnSignal(int signal) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(signal);
+  (void)!::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+constexpr int kHandledSignals[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// Handlers for the recording, and the ones before it back at the end.
+class SignalHandlers {
+ public:
+  SignalHandlers() {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+      throw ToolError{std::string("cannot watch for signals: ") + std::strerror(errno)};
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) ::sigaction(kHandledSignals[i], &action, &old_[i]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &oldPipe_);
+  }
+  ~SignalHandlers() {
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) ::sigaction(kHandledSignals[i], &old_[i], nullptr);
+    ::sigaction(SIGPIPE, &oldPipe_, nullptr);
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+  }
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+ private:
+  struct sigaction old_[std::size(kHandledSignals)] {};
+  struct sigaction oldPipe_ {};
+};
+
+// The user's terminal in raw mode on the alternate screen, and back as it was.
+class UserTerminal {
+ public:
+  UserTerminal() {
+    if (::tcgetattr(STDIN_FILENO, &saved_) != 0)
+      throw ToolError{std::string("cannot read the terminal's mode: ") + std::strerror(errno)};
+    termios raw = saved_;
+    ::cfmakeraw(&raw);
+    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0)
+      throw ToolError{std::string("cannot set the terminal's mode: ") + std::strerror(errno)};
+    WriteAll(STDOUT_FILENO, "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J");
+  }
+  ~UserTerminal() {
+    WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[?25h\x1b[?1049l");
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  }
+  UserTerminal(const UserTerminal&) = delete;
+  UserTerminal& operator=(const UserTerminal&) = delete;
+
+ private:
+  termios saved_{};
+};
+
+bool TerminalSize(int& rows, int& columns) {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The folder, made when it is not there yet.
+void MakeFolder(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) throw ToolError{Shown(folder) + " is not a folder"};
+    return;
+  }
+  if (errno != ENOENT || ::mkdir(folder.c_str(), 0777) != 0)
+    throw ToolError{"cannot make the folder " + Shown(folder) + ": " + std::strerror(errno)};
+}
+
+// What the program's screen shows, drawn into the user's terminal from the
+// emulator's cells: only the rows that changed, each from its start.
+class Preview {
+ public:
+  Preview(slidaroo::ColourDepth depth, std::string keyName) : depth_(depth), keyName_(std::move(keyName)) {}
+
+  void Invalidate() { shown_.reset(); }
+
+  void Draw(const VtermScreen& screen, const std::string& status) {
+    const Image image = screen.Cells();
+    std::string out = "\x1b[?25l";
+    int rows = 0, columns = 0;
+    const bool sized = TerminalSize(rows, columns);
+    if (!shown_) out += "\x1b[0m\x1b[H\x1b[2J";
+    const std::string text = ScreenAsText(image, depth_);
+    std::size_t start = 0;
+    for (int row = 0; row < slidaroo::kImageRows; ++row) {
+      const std::size_t end = text.find('\n', start);
+      const bool changed =
+          !shown_ || !std::equal(image.begin() + slidaroo::ImageOffset(row, 0),
+                                 image.begin() + slidaroo::ImageOffset(row + 1, 0),
+                                 shown_->begin() + slidaroo::ImageOffset(row, 0));
+      if (changed) out += "\x1b[" + std::to_string(row + 1) + ";1H" + text.substr(start, end - start);
+      start = end + 1;
+    }
+    // Below the screen, where the terminal has room, what the recording has done.
+    if (sized && rows > slidaroo::kImageRows && (status != status_ || !shown_)) {
+      out += "\x1b[" + std::to_string(slidaroo::kImageRows + 1) + ";1H\x1b[0m\x1b[K" +
+             SafeMessageText(status.substr(0, static_cast<std::size_t>(std::min(columns, 200))));
+      status_ = status;
+    }
+    out += "\x1b[" + std::to_string(screen.CursorRow() + 1) + ";" + std::to_string(screen.CursorColumn() + 1) + "H";
+    if (screen.CursorVisible()) out += "\x1b[?25h";
+    shown_ = image;
+    WriteAll(STDOUT_FILENO, out);
+  }
+
+ private:
+  slidaroo::ColourDepth depth_;
+  std::string keyName_;
+  std::optional<Image> shown_;
+  std::string status_;
+};
+
+// Passes the user's keys on to the program, all but the recording's key.
+class KeyFilter {
+ public:
+  explicit KeyFilter(std::vector<std::string> sequences) : sequences_(std::move(sequences)) {}
+
+  // Takes bytes typed; returns what goes to the program, and how many times
+  // the key was pressed among them.
+  std::string Take(std::string_view typed, int& presses, Clock::time_point now) {
+    held_ += typed;
+    std::string forward;
+    presses = 0;
+    for (;;) {
+      std::size_t best = std::string::npos, length = 0;
+      for (const std::string& s : sequences_)
+        if (const std::size_t at = held_.find(s); at < best) best = at, length = s.size();
+      if (best == std::string::npos) break;
+      forward += held_.substr(0, best);
+      held_.erase(0, best + length);
+      ++presses;
+    }
+    // A start of the key's sequence at the end waits a moment for the rest.
+    std::size_t keep = 0;
+    for (const std::string& s : sequences_)
+      for (std::size_t n = std::min(s.size() - 1, held_.size()); n > keep; --n)
+        if (held_.compare(held_.size() - n, n, s, 0, n) == 0) {
+          keep = n;
+          break;
+        }
+    forward += held_.substr(0, held_.size() - keep);
+    held_.erase(0, held_.size() - keep);
+    if (!held_.empty()) heldSince_ = now;
+    return forward;
+  }
+
+  // The bytes held back, once they have waited long enough for the rest.
+  std::string Expire(Clock::time_point now) {
+    if (held_.empty() || now - heldSince_ < kKeyWait) return {};
+    std::string out;
+    out.swap(held_);
+    return out;
+  }
+  std::optional<Clock::time_point> Deadline() const {
+    if (held_.empty()) return std::nullopt;
+    return heldSince_ + kKeyWait;
+  }
+
+ private:
+  std::vector<std::string> sequences_;
+  std::string held_;
+  Clock::time_point heldSince_{};
+};
+
+}  // namespace
+
+std::vector<std::string> KeySequences(const std::string& keyName) {
+  const std::string name = Lower(keyName);
+  // F1-F4: SS3 (xterm), CSI n ~ (vt220, rxvt), ESC [ [ A-D (the Linux console).
+  static const char* const kLow[4][3] = {{"\x1bOP", "\x1b[11~", "\x1b[[A"},
+                                         {"\x1bOQ", "\x1b[12~", "\x1b[[B"},
+                                         {"\x1bOR", "\x1b[13~", "\x1b[[C"},
+                                         {"\x1bOS", "\x1b[14~", "\x1b[[D"}};
+  static const char* const kHigh[8] = {"\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
+                                       "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
+  if (name.size() < 2 || name.size() > 3 || name[0] != 'f') return {};
+  int n = 0;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return {};
+    n = n * 10 + (name[i] - '0');
+  }
+  if (name[1] == '0' || n < 1 || n > 12) return {};
+  if (n <= 4) return {kLow[n - 1][0], kLow[n - 1][1], kLow[n - 1][2]};
+  std::vector<std::string> sequences = {kHigh[n - 5]};
+  if (n == 5) sequences.push_back("\x1b[[E");
+  return sequences;
+}
+
+int NextScreenNumber(const std::string& folder) {
+  int next = 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = Lower(entry->d_name);
+    if (name.size() < 6 || name.size() > 14 || name[0] != 's' || !name.ends_with(".scp")) continue;
+    const std::string digits = name.substr(1, name.size() - 5);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    next = std::max(next, std::stoi(digits) + 1);
+  }
+  ::closedir(dir);
+  return next;
+}
+
+RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
+  const std::vector<std::string> keySequences = KeySequences(request.keyName);
+  if (keySequences.empty()) throw ToolError{"no such key " + Shown(request.keyName) + " (F1 to F12)"};
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)
+    throw ToolError{"record shows the program in a terminal: standard input and output must be one"};
+  int rows = 0, columns = 0;
+  if (!TerminalSize(rows, columns)) throw ToolError{"cannot tell the terminal's size"};
+  if (rows < slidaroo::kImageRows || columns < slidaroo::kImageColumns)
+    throw ToolError{"needs a terminal of at least 80 x 25; this one is " + std::to_string(columns) + " x " +
+                    std::to_string(rows)};
+  MakeFolder(request.folder);
+  const std::string folder = request.folder.ends_with('/') ? request.folder : request.folder + "/";
+  int number = NextScreenNumber(request.folder);
+
+  // The hint stays on the terminal's main screen, to be read again afterwards.
+  const std::string key = request.keyName;
+  std::string hint = std::string(kToolName) + " record: " + key + " saves the screen as the next sN.scp in " +
+                     Shown(request.folder);
+  if (request.everySeconds > 0) hint += ", and one is saved every " + FormatSeconds(request.everySeconds) + " s";
+  hint += "; the recording ends when " + Shown(request.command[0]) + " ends.\r\n";
+  WriteAll(STDOUT_FILENO, SafeMessageText(hint));
+
+  SignalHandlers handlers;
+  EnvironmentChange change;
+  change.set = {{"TERM", kProgramTerm}};
+  change.unset = {"COLUMNS", "LINES"};
+  const PtyChild child = StartInPty(request.command, slidaroo::kImageRows, slidaroo::kImageColumns, change);
+  ::fcntl(child.master, F_SETFL, ::fcntl(child.master, F_GETFL) | O_NONBLOCK);
+
+  RecordResult result;
+  VtermScreen screen(slidaroo::kImageRows, slidaroo::kImageColumns);
+  KeyFilter keys(keySequences);
+  Preview preview(request.depth, key);
+  auto status = [&] {
+    std::string line = key + " saves the screen. ";
+    if (result.saved.empty()) line += "Nothing saved yet.";
+    else line += std::to_string(result.saved.size()) + " saved, the last " + result.saved.back() + ".";
+    if (!result.failures.empty()) line += " Not saved: " + result.failures.back();
+    return line;
+  };
+  auto save = [&] {
+    const Image image = screen.Cells();
+    for (int tries = 0; tries < 1000; ++tries, ++number) {
+      const std::string path = folder + "s" + std::to_string(number) + ".scp";
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0) continue;  // never over a file that is there
+      try {
+        WriteOutput(path, image, false, io);
+        result.saved.push_back(path);
+        ++number;
+        // Without room for the line below the screen, the bell says it was saved.
+        if (int nowRows = 0, nowColumns = 0; TerminalSize(nowRows, nowColumns) && nowRows <= slidaroo::kImageRows)
+          WriteAll(STDOUT_FILENO, "\a");
+      } catch (const ToolError& e) {
+        result.failures.push_back(e.message);
+      }
+      return;
+    }
+    result.failures.push_back("no free name after " + folder + "s" + std::to_string(number) + ".scp");
+  };
+
+  {
+    UserTerminal terminal;
+    preview.Draw(screen, status());
+    const Clock::duration every = Seconds(request.everySeconds);
+    Clock::time_point nextSave = Clock::now() + every;
+    std::optional<Clock::time_point> endedAt;
+    bool inputOpen = true, programOutput = true;
+    char buffer[65536];
+    while (programOutput) {
+      const Clock::time_point now = Clock::now();
+      if (endedAt && now - *endedAt >= kDrainAfterEnd) break;
+      Clock::time_point wake = now + std::chrono::seconds(1);
+      if (request.everySeconds > 0) wake = std::min(wake, nextSave);
+      if (const auto d = keys.Deadline()) wake = std::min(wake, *d);
+      if (endedAt) wake = std::min(wake, *endedAt + kDrainAfterEnd);
+      const auto timeout = std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1);
+      pollfd fds[3] = {{child.master, POLLIN, 0}, {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+      const int ready = ::poll(fds, 3, static_cast<int>(timeout));
+      if (ready < 0 && errno != EINTR) break;
+      bool drawn = false;
+      if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        const ssize_t n = ::read(child.master, buffer, sizeof buffer);
+        if (n > 0) {
+          screen.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+          WriteAll(child.master, screen.TakeReplies());
+          drawn = true;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          programOutput = false;  // every holder of the program's terminal has closed it
+        }
+      }
+      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) {
+          int presses = 0;
+          const std::string forward = keys.Take(std::string_view(buffer, static_cast<std::size_t>(n)), presses, Clock::now());
+          WriteAll(child.master, forward);
+          // Each press saves the screen as it is now, with what the program has
+          // written so far.
+          for (int k = 0; k < presses; ++k) {
+            for (ssize_t m; (m = ::read(child.master, buffer, sizeof buffer)) > 0;)
+              screen.Feed(std::string_view(buffer, static_cast<std::size_t>(m)));
+            WriteAll(child.master, screen.TakeReplies());
+            save();
+          }
+          drawn = drawn || presses > 0;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          inputOpen = false;  // the user's terminal is gone: the program hangs up too
+          ::kill(-child.pid, SIGHUP);
+        }
+      }
+      if (ready > 0 && (fds[2].revents & POLLIN) != 0) {
+        unsigned char signals[64];
+        const ssize_t n = ::read(signalPipe[0], signals, sizeof signals);
+        for (ssize_t i = 0; i < n; ++i) {
+          if (signals[i] == SIGWINCH) {
+            preview.Invalidate();
+            drawn = true;
+          } else if (signals[i] == SIGCHLD) {
+            int childStatus = 0;
+            if (!endedAt && ::waitpid(child.pid, &childStatus, WNOHANG) == child.pid) {
+              endedAt = Clock::now();
+              result.commandEnded = true;
+              result.commandStatus = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 128 + WTERMSIG(childStatus);
+            }
+          } else if (!result.signal) {
+            result.signal = signals[i];
+            ::kill(-child.pid, SIGHUP);
+            programOutput = false;
+          }
+        }
+      }
+      const Clock::time_point after = Clock::now();
+      WriteAll(child.master, keys.Expire(after));
+      if (request.everySeconds > 0 && after >= nextSave) {
+        save();
+        drawn = true;
+        while (nextSave <= after) nextSave += every;
+      }
+      if (drawn) preview.Draw(screen, status());
+    }
+  }
+  // The program ends with its terminal, as with a terminal window closed; one
+  // that will not is stopped.
+  ::close(child.master);
+  if (!result.commandEnded) {
+    ::kill(-child.pid, SIGHUP);
+    int childStatus = 0;
+    pid_t done = 0;
+    for (int wait = 0; wait < 200 && (done = ::waitpid(child.pid, &childStatus, WNOHANG)) == 0; ++wait) ::usleep(10000);
+    if (done == 0) {
+      ::kill(-child.pid, SIGKILL);
+      ::waitpid(child.pid, &childStatus, 0);
+    }
+    result.commandStatus = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 128 + WTERMSIG(childStatus);
+  }
+  return result;
+}
+
+}  // namespace slidekit

@@ -1,0 +1,156 @@
+#include "capture/vterm_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "console/cell_look.h"
+#include "console/code_page_437.h"
+#include "console/pc_palette.h"
+
+namespace slidekit {
+
+namespace {
+
+using slidaroo::Rgb;
+
+constexpr std::uint8_t kBlankAttribute = 0x07;
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint32_t kWideRightHalf = 0xFFFFFFFF;  // libvterm's mark for the cell after a wide character
+
+VTermColor RgbColour(Rgb c) {
+  VTermColor v;
+  vterm_color_rgb(&v, c.r, c.g, c.b);
+  return v;
+}
+
+// The nearest PC colour among the first `count` (8 for a background).
+std::uint8_t NearestPc(Rgb colour, std::size_t count) {
+  std::size_t best = 0;
+  for (std::size_t c = 1; c < count; ++c)
+    if (slidaroo::ColourDistance(colour, slidaroo::kPcPalette[c]) <
+        slidaroo::ColourDistance(colour, slidaroo::kPcPalette[best]))
+      best = c;
+  return static_cast<std::uint8_t>(best);
+}
+
+// The PC colour of a cell's colour, as the ANSI import takes the same colour
+// from a colour sequence: the 16 ANSI colours by their PC counterparts (a
+// bright background as its dark form), others to the nearest.
+std::uint8_t PcColour(const VTermColor& colour, bool background) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
+  if (VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    const int index = colour.indexed.idx;
+    if (index < 8) return slidaroo::PcOfAnsi(index);
+    if (index < 16)
+      return background ? slidaroo::PcOfAnsi(index - 8) : static_cast<std::uint8_t>(slidaroo::PcOfAnsi(index - 8) + 8);
+    return NearestPc(slidaroo::PaletteColour256(index), background ? 8 : 16);
+  }
+  return NearestPc({colour.rgb.red, colour.rgb.green, colour.rgb.blue}, background ? 8 : 16);
+}
+
+}  // namespace
+
+VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+  vt_ = vterm_new(rows, columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  VTermState* state = vterm_obtain_state(vt_);
+  static VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VtermScreen*>(user)->cursorVisible_ = value->boolean != 0;
+      return 1;
+    };
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_output_set_callback(
+      vt_, [](const char* s, size_t length, void* user) { static_cast<VtermScreen*>(user)->replies_.append(s, length); },
+      this);
+  // A program that switches to the alternate screen draws there, as in a terminal.
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  VTermColor fg = RgbColour(slidaroo::kPcPalette[7]), bg = RgbColour(slidaroo::kPcPalette[0]);
+  vterm_state_set_default_colors(state, &fg, &bg);
+  vterm_state_set_bold_highbright(state, 0);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vt_); }
+
+// A character cut between two reads comes whole, as a terminal shows it:
+// libvterm (0.1.4) turns one cut after other text of the same write into
+// replacement characters.
+void VtermScreen::Feed(std::string_view bytes) {
+  std::string joined;
+  if (!unfinished_.empty()) {
+    joined = std::move(unfinished_) + std::string(bytes);
+    bytes = joined;
+  }
+  const std::size_t held = slidaroo::UnfinishedUtf8Tail(bytes);
+  unfinished_ = std::string(bytes.substr(bytes.size() - held));
+  bytes.remove_suffix(held);
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(screen_);
+}
+
+std::string VtermScreen::TakeReplies() {
+  std::string out;
+  out.swap(replies_);
+  return out;
+}
+
+int VtermScreen::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row;
+}
+
+int VtermScreen::CursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col;
+}
+
+Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced) const {
+  Image image{};
+  for (std::size_t i = 0; i < image.size(); i += 2) {
+    image[i] = ' ';
+    image[i + 1] = kBlankAttribute;
+  }
+  int unknown = 0;
+  for (int row = 0; row < std::min(rows, slidaroo::kImageRows); ++row)
+    for (int column = 0; column < std::min(columns, slidaroo::kImageColumns); ++column) {
+      VTermScreenCell cell{};
+      const VTermPos pos{top + row, left + column};
+      if (pos.row < 0 || pos.row >= rows_ || pos.col < 0 || pos.col >= columns_ ||
+          !vterm_screen_get_cell(screen_, pos, &cell))
+        continue;
+      std::uint8_t character = ' ';
+      const std::uint32_t c = cell.chars[0];
+      if (c != 0 && c != kWideRightHalf) {
+        if (const std::optional<std::uint8_t> byte = slidaroo::UnicodeToCodePage437(c); byte) {
+          character = *byte;
+        } else {
+          character = '?';
+          ++unknown;
+        }
+      }
+      std::uint8_t fg = PcColour(cell.fg, false), bg = PcColour(cell.bg, true);
+      // A cell never written, or erased, holds the colours alone: erasing
+      // leaves no bold, reverse or blink, as tmux and the ANSI import erase.
+      const bool erased = c == 0;
+      if (!erased && cell.attrs.bold && fg < 8) fg = static_cast<std::uint8_t>(fg | 8);
+      if (!erased && cell.attrs.reverse) std::swap(fg, bg);
+      const bool blink = !erased && cell.attrs.blink;
+      const auto at = static_cast<std::size_t>(slidaroo::ImageOffset(row, column));
+      image[at] = character;
+      image[at + 1] = static_cast<std::uint8_t>(((bg & 7) << 4) | (fg & 15) | (blink ? kBlinkBit : 0));
+    }
+  if (replaced != nullptr) *replaced = unknown;
+  return image;
+}
+
+}  // namespace slidekit

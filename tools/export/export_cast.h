@@ -1,0 +1,25 @@
+// A show as a terminal recording (asciicast version 2): a header for an 80 x 25
+// terminal, then the bytes that the player's terminal renderer writes for the
+// unattended show, each at the moment it writes them, blink edges included,
+// ending with the report.
+#pragma once
+
+#include <string>
+
+#include "kit/show_timeline.h"
+
+namespace slidekit {
+
+// The terminals a recording can be made for.
+enum class CastTerminal {
+  Palette256,  // TERM=xterm-256color: the nearest colours of the 256-colour palette
+  TrueColour,  // the same with COLORTERM=truecolor: the exact PC colours
+};
+
+// "xterm-256color" or "truecolor"; nothing for any other name.
+std::optional<CastTerminal> CastTerminalNamed(const std::string& name);
+
+// The recording, one JSON line for the header and one for each write.
+std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal);
+
+}  // namespace slidekit

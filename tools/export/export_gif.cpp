@@ -1,0 +1,179 @@
+#include "export/export_gif.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "console/cell_look.h"
+#include "export/screen_picture.h"
+#include "kit/tool_files.h"
+
+namespace slidekit {
+
+namespace {
+
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool Empty() const { return width == 0 || height == 0; }
+};
+
+std::uint8_t PaletteIndex(slidaroo::Rgb colour) {
+  for (std::size_t i = 0; i < slidaroo::kPcPalette.size(); ++i)
+    if (slidaroo::kPcPalette[i] == colour) return static_cast<std::uint8_t>(i);
+  return 0;  // every colour a screen is drawn in is a PC colour
+}
+
+// The picture as palette indices at scale 1, brought up to date frame by
+// frame: only cells whose look changed are drawn again.
+class FramePainter {
+ public:
+  explicit FramePainter(const CodePageFont& font, bool mono)
+      : font_(font), mono_(mono), pixels_(static_cast<std::size_t>(kScreenPixelWidth * kScreenPixelHeight), 0) {}
+
+  // Draws the frame; returns the rectangle of the pixels that changed (all of
+  // them for the first frame).
+  Rect Paint(const slidaroo::VideoMemory& video, bool blinkVisible) {
+    const slidaroo::ColourDepth depth = mono_ ? slidaroo::ColourDepth::Monochrome : slidaroo::ColourDepth::TrueColour;
+    int left = kScreenPixelWidth, right = -1, top = kScreenPixelHeight, bottom = -1;
+    for (int row = 0; row < slidaroo::kScreenRows; ++row)
+      for (int column = 0; column < slidaroo::kScreenColumns; ++column) {
+        const std::uint8_t ch = video.Character(row, column), attribute = video.Attribute(row, column);
+        const slidaroo::CellLook look = slidaroo::LookOf(ch, attribute, depth, blinkVisible);
+        auto& shown = looks_[static_cast<std::size_t>(row * slidaroo::kScreenColumns + column)];
+        if (shown && *shown == look) continue;
+        shown = look;
+        DrawScreenCell(ch, attribute, font_, mono_, blinkVisible, cell_, 0, 0);
+        for (int dy = 0; dy < kGlyphHeight; ++dy)
+          for (int dx = 0; dx < kGlyphWidth; ++dx) {
+            const int x = column * kGlyphWidth + dx, y = row * kGlyphHeight + dy;
+            std::uint8_t& pixel = pixels_[static_cast<std::size_t>(y * kScreenPixelWidth + x)];
+            const std::uint8_t now = PaletteIndex(cell_.At(dx, dy));
+            if (pixel == now && !first_) continue;
+            pixel = now;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+      }
+    first_ = false;
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+  }
+
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
+ private:
+  const CodePageFont& font_;
+  bool mono_;
+  std::vector<std::uint8_t> pixels_;
+  std::array<std::optional<slidaroo::CellLook>, slidaroo::kScreenCells> looks_{};
+  Picture cell_{kGlyphWidth, kGlyphHeight, slidaroo::kPcPalette[0]};
+  bool first_ = true;
+};
+
+// A frame waiting for its delay, which the next frame's time gives.
+struct PendingFrame {
+  std::int64_t tick = 0;
+  Rect rect;                          // at scale 1
+  std::vector<std::uint8_t> pixels;   // the rectangle's, row by row
+};
+
+int WriteToVector(GifFileType* gif, const GifByteType* bytes, int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  out->insert(out->end(), bytes, bytes + length);
+  return length;
+}
+
+struct Encoder {
+  GifFileType* gif = nullptr;
+  ~Encoder() {
+    int error = 0;
+    if (gif) EGifCloseFile(gif, &error);
+  }
+  void Check(int result, const char* step) const {
+    if (result == GIF_ERROR) throw ToolError{std::string("giflib could not ") + step + ": " + GifErrorString(gif->Error)};
+  }
+};
+
+}  // namespace
+
+int GifDelay(std::int64_t fromTick, std::int64_t toTick) {
+  const auto centiseconds = [](std::int64_t tick) { return std::llround(SecondsAt(tick) * 100.0); };
+  return static_cast<int>(centiseconds(toTick) - centiseconds(fromTick));
+}
+
+std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale) {
+  std::vector<std::uint8_t> out;
+  int error = 0;
+  Encoder encoder;
+  encoder.gif = EGifOpen(&out, WriteToVector, &error);
+  if (!encoder.gif) throw ToolError{std::string("giflib could not start: ") + GifErrorString(error)};
+  GifFileType* gif = encoder.gif;
+  EGifSetGifVersion(gif, true);
+
+  std::array<GifColorType, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = {slidaroo::kPcPalette[i].r, slidaroo::kPcPalette[i].g, slidaroo::kPcPalette[i].b};
+  std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(16, colours.data()),
+                                                                  GifFreeMapObject);
+  if (!map) throw ToolError{"giflib could not make the palette"};
+  const int width = kScreenPixelWidth * scale, height = kScreenPixelHeight * scale;
+  encoder.Check(EGifPutScreenDesc(gif, width, height, 4, 0, map.get()), "write the picture's size");
+
+  // Looping for ever: the application extension that players know it by.
+  encoder.Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "write the loop");
+  encoder.Check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), "write the loop");
+  const unsigned char forever[3] = {1, 0, 0};
+  encoder.Check(EGifPutExtensionBlock(gif, 3, forever), "write the loop");
+  encoder.Check(EGifPutExtensionTrailer(gif), "write the loop");
+
+  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+  const auto write = [&](const PendingFrame& frame, int delay) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
+    control.UserInputFlag = false;
+    control.DelayTime = delay;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    encoder.Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), "write a frame's delay");
+    const Rect& r = frame.rect;
+    encoder.Check(EGifPutImageDesc(gif, r.left * scale, r.top * scale, r.width * scale, r.height * scale, false,
+                                   nullptr),
+                  "start a frame");
+    for (int y = 0; y < r.height * scale; ++y) {
+      const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y / scale * r.width)];
+      for (int x = 0; x < r.width * scale; ++x) line[static_cast<std::size_t>(x)] = source[x / scale];
+      encoder.Check(EGifPutLine(gif, line.data(), r.width * scale), "write a frame");
+    }
+  };
+
+  // A frame that changes nothing adds its time to the one before.
+  FramePainter painter(font, timeline.settings.mono);
+  std::optional<PendingFrame> pending;
+  for (const ShownFrame& frame : ShownFrames(timeline)) {
+    const Rect rect = painter.Paint(timeline.updates[frame.update].video, frame.blinkVisible);
+    if (rect.Empty()) continue;
+    if (pending) write(*pending, GifDelay(pending->tick, frame.tick));
+    PendingFrame next{frame.tick, rect, {}};
+    next.pixels.reserve(static_cast<std::size_t>(rect.width * rect.height));
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+      const auto from = painter.Pixels().begin() + y * kScreenPixelWidth + rect.left;
+      next.pixels.insert(next.pixels.end(), from, from + rect.width);
+    }
+    pending = std::move(next);
+  }
+  if (pending) {
+    write(*pending, static_cast<int>(std::llround(std::max(1.0, timeline.settings.timeoutSeconds) * 100)));
+  }
+  const int closed = EGifCloseFile(gif, &error);
+  encoder.gif = nullptr;
+  if (closed == GIF_ERROR) throw ToolError{std::string("giflib could not finish: ") + GifErrorString(error)};
+  return out;
+}
+
+}  // namespace slidekit

@@ -1,0 +1,26 @@
+// A show as an animated GIF (through giflib): 640 x 400 pixels at scale 1,
+// the sixteen PC colours as its palette, one frame for each change of what
+// the unattended show shows, each with its delay, every frame after the first
+// only the rectangle that changed, looping for ever.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/console_font.h"
+#include "kit/show_timeline.h"
+
+namespace slidekit {
+
+inline constexpr int kMaxGifScale = 8;
+
+// Pre: 1 <= scale <= kMaxGifScale. The last frame, the report, stays for the
+// show's timeout (at least a second) before the picture starts again.
+// Throws ToolError when giflib fails.
+std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale);
+
+// The delay in hundredths of a second of frame k of frames starting at these
+// ticks, rounded so that the delays add up to the time of the last one.
+int GifDelay(std::int64_t fromTick, std::int64_t toTick);
+
+}  // namespace slidekit

@@ -1,0 +1,52 @@
+#include "export/export_options.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+
+#include "kit/tool_files.h"
+#include "kit/tool_messages.h"
+
+namespace slidekit {
+
+int ReadWholeNumber(const std::string& option, const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+    throw OptionError{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                      ", not \"" + Shown(text) + "\""};
+  return value;
+}
+
+ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std::string& output, bool force,
+                                bool mono, const std::string& timeout, const std::string& screens) {
+  ExportRequest request;
+  if (!files.empty()) request.folder = files[0];
+  request.output = output;
+  request.force = force;
+  // The values are checked before any file is looked at.
+  std::optional<int> timeoutValue, screensValue;
+  if (!timeout.empty()) timeoutValue = ReadWholeNumber("--timeout", timeout, 0, 999);
+  if (!screens.empty()) screensValue = ReadWholeNumber("--screens", screens, 0, 999);
+  struct stat st {};
+  if (::stat(request.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    throw ToolError{Shown(request.folder) + " is not a folder (give the folder of the show)"};
+  request.settings = ReadShowSettings(request.folder);
+  if (timeoutValue) request.settings.timeoutSeconds = *timeoutValue;
+  if (screensValue) request.settings.lastScreenNumber = static_cast<std::int16_t>(*screensValue);
+  request.settings.mono = mono;
+  return request;
+}
+
+CodePageFont LoadPictureFont(const std::string& font) {
+  const std::string path = font.empty() ? DefaultFontPath() : font;
+  try {
+    return ReadConsoleFont(ReadInput(path));
+  } catch (const ToolError& e) {
+    throw ToolError{"font " + Shown(path) + ": " + e.message};
+  }
+}
+
+ShowTimeline PlayRequestedShow(const ExportRequest& request) { return PlayShow(request.folder, request.settings); }
+
+}  // namespace slidekit

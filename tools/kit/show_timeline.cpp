@@ -1,0 +1,318 @@
+#include "kit/show_timeline.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "console/cell_look.h"
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "playback/demo.h"
+#include "playback/display.h"
+#include "playback/finish_run.h"
+#include "playback/key_help.h"
+#include "playback/screen_files.h"
+#include "playback/name_lookup.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_access.h"
+#include "runtime/number_reading.h"
+#include "settings/find_settings_record.h"
+#include "settings/settings_records.h"
+#include "kit/tool_files.h"
+#include "kit/tool_messages.h"
+
+namespace slidekit {
+
+namespace {
+
+constexpr double kClockStart = 36000.0;  // 10:00, a whole second
+
+// The screen files are looked up in the current folder, as the player looks
+// them up: the run stands in the show's folder and goes back afterwards.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (back_ < 0) throw ToolError{std::string("cannot find the current folder: ") + std::strerror(errno)};
+    if (::chdir(folder.c_str()) != 0) {
+      const int error = errno;
+      ::close(back_);
+      throw ToolError{"cannot enter the show folder " + Shown(folder) + ": " + std::strerror(error)};
+    }
+  }
+  ~InFolder() {
+    if (::fchdir(back_) != 0) std::perror("slidekit: cannot go back to the folder it started in");
+    ::close(back_);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  int back_;
+};
+
+// Notes the name of every file the run opens, so that each update can say
+// which screen file it shows.
+class OpenWatch {
+ public:
+  explicit OpenWatch(std::string& lastOpened) : saved_(slidaroo::FileCalls()) {
+    auto open = saved_.open;
+    slidaroo::FileCalls().open = [open, &lastOpened](const char* path, int flags, mode_t mode) {
+      const int fd = open(path, flags, mode);
+      if (fd >= 0) lastOpened = path;
+      return fd;
+    };
+  }
+  ~OpenWatch() { slidaroo::FileCalls() = std::move(saved_); }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+ private:
+  slidaroo::FileSystemCalls saved_;
+};
+
+// The headless console, keeping the video memory at every update and none of
+// the operations (a long show polls the keyboard millions of times).
+class CaptureBackend final : public slidaroo::HeadlessBackend {
+ public:
+  CaptureBackend(Options options, ShowTimeline& timeline, const std::string& lastOpened)
+      : HeadlessBackend(options), timeline_(timeline), lastOpened_(lastOpened) {}
+
+  std::int64_t Tick() const { return std::llround((Clock() - kClockStart) * slidaroo::kTicksPerSecond); }
+
+  void Flush(slidaroo::VideoMemory& video, slidaroo::Cursor cursor, bool screenMode) override {
+    if (screenMode) timeline_.updates.push_back({Tick(), video, cursor, lastOpened_});
+    HeadlessBackend::Flush(video, cursor, screenMode);
+  }
+  void Record(const slidaroo::ConsoleEvent&) override {}
+
+ private:
+  ShowTimeline& timeline_;
+  const std::string& lastOpened_;
+};
+
+// Every program-wide value of a run back as at start, before and after.
+void ResetRunState() {
+  slidaroo::ResetErrorTrap();
+  slidaroo::SavedForeground = 0;
+  slidaroo::SavedBackground = 0;
+  slidaroo::ResetPlaybackState();
+}
+
+double StoredValue(int file, const std::string& key, const std::string& executable) {
+  const std::optional<slidaroo::SettingsRecordMatch> match = slidaroo::FindSettingsRecord(file, key);
+  if (!match) throw ToolError{Shown(executable) + " holds no " + key + " record, so it is not a Demo.exe"};
+  return slidaroo::ReadNumber(match->Digits());
+}
+
+}  // namespace
+
+ShowSettings ReadShowSettings(const std::string& folder) {
+  ShowSettings settings;
+  const std::string executable = folder + "/Demo.exe";
+  struct stat st {};
+  if (::stat(executable.c_str(), &st) != 0 && errno == ENOENT) return settings;
+  if (::stat(executable.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw ToolError{Shown(executable) + " is not a regular file"};
+  slidaroo::ResetErrorTrap();
+  slidaroo::ScopedErrorTrap trap;
+  int file = slidaroo::OpenFile(executable, slidaroo::FileMode::Read);
+  if (file == slidaroo::kNoFile) {
+    slidaroo::ResetErrorTrap();
+    throw ToolError{"cannot read " + Shown(executable) + ": " + std::strerror(errno)};
+  }
+  try {
+    settings.timeoutSeconds = StoredValue(file, slidaroo::RecordKey(slidaroo::TimeoutRecord()), executable);
+    settings.lastScreenNumber = slidaroo::RoundToInt16(
+        StoredValue(file, slidaroo::RecordKey(slidaroo::ScreensRecord()), executable));
+  } catch (...) {
+    slidaroo::CloseFile(file);
+    slidaroo::ResetErrorTrap();
+    throw;
+  }
+  const bool failed = slidaroo::ErrorFlag != 0;
+  slidaroo::CloseFile(file);
+  slidaroo::ResetErrorTrap();
+  if (failed) throw ToolError{"cannot read " + Shown(executable) + " in full"};
+  return settings;
+}
+
+ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
+  ShowTimeline timeline;
+  timeline.settings = settings;
+  std::string lastOpened;
+  {
+    const InFolder here(folder);
+    const OpenWatch watch(lastOpened);
+    ResetRunState();
+    const double timeout = settings.timeoutSeconds;
+    slidaroo::ScreenTimeoutSource = [timeout] { return timeout; };
+
+    slidaroo::HeadlessBackend::Options options;
+    options.monochrome = settings.mono;
+    options.stream = true;  // as a terminal starts: at the user's cursor
+    options.clockStart = kClockStart;
+    CaptureBackend backend(options, timeline, lastOpened);
+    std::optional<ToolError> failure;
+    try {
+      slidaroo::StartConsole(backend);
+      slidaroo::RunDemoToReport(settings.lastScreenNumber);
+    } catch (const slidaroo::ProgramEnd&) {
+      // The report has been written: the end of every run.
+    } catch (const slidaroo::UnhandledError& e) {
+      failure = ToolError{"the show stopped with an error: " + Shown(e.name + e.detail)};
+    } catch (const std::runtime_error& e) {
+      failure = ToolError{std::string("the show did not end: ") + e.what()};
+    }
+    if (!failure) {
+      slidaroo::FlushConsole();  // at exit, as the program's entry does
+      timeline.endTick = backend.Tick();
+    }
+    ResetRunState();
+    if (failure) throw *failure;
+  }
+  return timeline;
+}
+
+namespace {
+
+// Runs one routine of the player on a fresh headless console and gives what
+// the display holds afterwards.
+template <typename Routine>
+slidaroo::VideoMemory OnHeadlessConsole(bool mono, Routine routine) {
+  ResetRunState();
+  slidaroo::HeadlessBackend::Options options;
+  options.monochrome = mono;
+  slidaroo::HeadlessBackend backend(options);
+  backend.PushKey("x");  // the key that closes the overlay
+  slidaroo::StartConsole(backend);
+  try {
+    routine();
+  } catch (const slidaroo::ProgramEnd&) {
+    // The report ends the program.
+  }
+  slidaroo::VideoMemory video = slidaroo::ConsoleVideo();
+  ResetRunState();
+  return video;
+}
+
+}  // namespace
+
+slidaroo::VideoMemory KeyHelpOverlay(bool mono) {
+  return OnHeadlessConsole(mono, [] { slidaroo::ShowKeyHelp(); });
+}
+
+slidaroo::VideoMemory SuccessReport(bool mono) {
+  return OnHeadlessConsole(mono, [] {
+    // The colours the terminal reports for the cell read at start.
+    slidaroo::SavedForeground = 7;
+    slidaroo::SavedBackground = 0;
+    slidaroo::ErrorFlag = 0;
+    slidaroo::FinishRun();
+  });
+}
+
+namespace {
+
+// The headless console, noting the tick of the first update.
+class FirstUpdateBackend final : public slidaroo::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void Flush(slidaroo::VideoMemory& video, slidaroo::Cursor cursor, bool screenMode) override {
+    if (screenMode && !shownAt) shownAt = Clock();
+    HeadlessBackend::Flush(video, cursor, screenMode);
+  }
+  void Record(const slidaroo::ConsoleEvent&) override {}
+  std::optional<double> shownAt;
+};
+
+}  // namespace
+
+std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const ShowSettings& settings,
+                                              const std::string& baseName) {
+  const InFolder here(folder);
+  std::vector<std::int64_t> ticks;
+  for (std::int64_t phase = 0; phase < kClockCycleTicks; ++phase) {
+    ResetRunState();
+    const double timeout = settings.timeoutSeconds;
+    slidaroo::ScreenTimeoutSource = [timeout] { return timeout; };
+    slidaroo::HeadlessBackend::Options options;
+    options.monochrome = settings.mono;
+    options.clockStart = kClockStart + static_cast<double>(phase) / slidaroo::kTicksPerSecond;
+    FirstUpdateBackend backend(options);
+    std::int64_t up = 0;
+    try {
+      slidaroo::StartConsole(backend);
+      slidaroo::DetectDisplay();
+      slidaroo::ShowScreen(baseName);
+      if (backend.shownAt) up = std::llround((backend.Clock() - *backend.shownAt) * slidaroo::kTicksPerSecond);
+    } catch (const slidaroo::ProgramEnd&) {
+      // A file that does not load as a screen: no time to give.
+    } catch (const slidaroo::UnhandledError&) {
+    }
+    ticks.push_back(up);
+  }
+  ResetRunState();
+  return ticks;
+}
+
+slidaroo::VideoMemory FailureReport(bool mono) {
+  return OnHeadlessConsole(mono, [] {
+    slidaroo::MoveCursor(1, 1);
+    slidaroo::ErrorFlag = -1;
+    slidaroo::FinishRun();
+  });
+}
+
+std::optional<std::vector<std::uint8_t>> ReadShowFile(const std::string& folder, const std::string& baseName) {
+  const InFolder here(folder);
+  const std::string name = slidaroo::LookUpIgnoringCase(slidaroo::ScreenFileName(baseName));
+  try {
+    return ReadInput(name);
+  } catch (const ToolError&) {
+    return std::nullopt;
+  }
+}
+
+bool ShowsBlinkingCells(const slidaroo::VideoMemory& video, bool mono) {
+  const slidaroo::ColourDepth depth = mono ? slidaroo::ColourDepth::Monochrome : slidaroo::ColourDepth::TrueColour;
+  for (int r = 0; r < slidaroo::kScreenRows; ++r)
+    for (int c = 0; c < slidaroo::kScreenColumns; ++c) {
+      const std::uint8_t ch = video.Character(r, c), attribute = video.Attribute(r, c);
+      if ((attribute & 0x80) && slidaroo::LookOf(ch, attribute, depth, true) != slidaroo::LookOf(ch, attribute, depth, false))
+        return true;
+    }
+  return false;
+}
+
+std::vector<ShownFrame> ShownFrames(const ShowTimeline& timeline) {
+  std::vector<ShownFrame> frames;
+  for (std::size_t i = 0; i < timeline.updates.size(); ++i) {
+    const DisplayUpdate& update = timeline.updates[i];
+    frames.push_back({update.tick, i, BlinkVisibleAt(update.tick)});
+    const std::int64_t until = i + 1 < timeline.updates.size() ? timeline.updates[i + 1].tick : timeline.endTick;
+    if (!ShowsBlinkingCells(update.video, timeline.settings.mono)) continue;
+    // Each blink edge after this update, up to the next one (an edge at the
+    // same tick as the next update is shown by that update).
+    for (std::int64_t edge = (update.tick / slidaroo::kBlinkTicks + 1) * slidaroo::kBlinkTicks; edge < until;
+         edge += slidaroo::kBlinkTicks)
+      frames.push_back({edge, i, BlinkVisibleAt(edge)});
+  }
+  return frames;
+}
+
+std::optional<std::size_t> FirstUpdateShowing(const ShowTimeline& timeline, const std::string& screenFile) {
+  for (std::size_t i = 0; i < timeline.updates.size(); ++i) {
+    std::string name = timeline.updates[i].screenFile;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    if (slidaroo::SameNameIgnoringCase(name, screenFile)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace slidekit

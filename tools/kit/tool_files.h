@@ -1,0 +1,47 @@
+// The file side of the tool: reading an input whole, and writing an output
+// without ever replacing an existing file unless told to, and never anything
+// but a regular file. Every system call goes through the program's file layer
+// (slidaroo::FileCalls()), so that tests can make any of them fail.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kit/tool_io.h"
+
+namespace slidekit {
+
+// A failure to report: one line, without the tool's name. Any input it quotes
+// is quoted through Shown() (tool_messages.h).
+struct ToolError {
+  std::string message;
+};
+
+// No screen, text capture or font comes near this; a larger input is refused
+// rather than read into memory.
+inline constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
+
+// The bytes of a regular file, or of standard input for "-". A directory, a
+// FIFO, a device or a socket is refused without reading it (nor waiting for a
+// FIFO's writer). Throws ToolError.
+std::vector<std::uint8_t> ReadInput(const std::string& path);
+
+// The length of a regular file without reading it (standard input, "-", is
+// read through). Throws ToolError, also for a pipe or a device.
+std::int64_t InputLength(const std::string& path);
+
+// Writes an output file. "-" is standard output (io.out), refused when that is
+// a terminal. A new file is written complete and flushed before it takes its
+// name, which must be free; an existing one is replaced only when `force` is
+// set, only when it is a regular file (a symbolic link is followed to one),
+// and then atomically: a complete new file beside it, with its mode (and owner
+// and group where permitted), flushed and renamed over it, so that the old
+// file is whole until the new one is. Where the file system allows, the new
+// file has no name while it is written, so a run killed half way leaves
+// nothing. Throws ToolError; the old file is then as it was and nothing is
+// left beside it.
+void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool force, ToolIo& io);
+
+}  // namespace slidekit
