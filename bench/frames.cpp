@@ -18,9 +18,9 @@ namespace {
 class RecordingBackend final : public HeadlessBackend {
  public:
   explicit RecordingBackend(std::vector<Frame>& frames) : frames_(frames) {}
-  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
-    if (screenMode && video.touched.any()) frames_.push_back({video.bytes, cursor});
-    HeadlessBackend::Flush(video, cursor, screenMode);
+  void Flush(Cursor cursor, bool screenMode) override {
+    if (screenMode && Video().touched.any()) frames_.push_back({Video().bytes, cursor});
+    HeadlessBackend::Flush(cursor, screenMode);
   }
 
  private:

@@ -106,12 +106,12 @@ bool RunDrawsFullScreen(const std::vector<std::string>& arguments) {
   return fullScreen;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend) {
+int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend, ConsoleRecord* record) {
   ResetProgramState();
   int status = 0;
   try {
     try {
-      StartConsole(backend);
+      StartConsole(backend, record);
       status = StartUp(arguments, backend);
     } catch (const std::bad_alloc&) {
       throw UnhandledError{"Out of memory", ""};

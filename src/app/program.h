@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "console/console_backend.h"
+#include "console/console_event.h"
 
 namespace slidaroo {
 
 // Runs the program with these command-line arguments (as the shell passes
 // them, UTF-8) and returns its exit status. Every program-wide value starts
-// afresh, so tests may call it many times.
-int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend);
+// afresh, so tests may call it many times. With a record (a test's), every
+// console operation of the run is handed to it.
+int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend, ConsoleRecord* record = nullptr);
 
 // True when these arguments start a run that draws the whole screen (the
 // demo, the information page); false for the settings commands and error

@@ -18,7 +18,11 @@ constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kInitialAttribute = 0x07;
 
 struct Adapter {
-  ConsoleBackend* backend = nullptr;
+  Display* display = nullptr;
+  TextStream* stream = nullptr;
+  KeyInput* keys = nullptr;
+  SecondsClock* clock = nullptr;
+  ConsoleRecord* record = nullptr;  // null when no record is kept
   VideoMemory video;
   Cursor cursor;
   std::uint8_t attribute = kInitialAttribute;
@@ -28,32 +32,36 @@ struct Adapter {
   bool screenMode = true;  // false while output is a stream of lines
   bool streamColumnKnown = false;
   bool pendingOutput = false;
-  bool recording = false;         // the back end keeps a record of the operations
+  bool recording = false;         // a record is kept of the operations
   std::uint16_t displaySegment = kColourSegment;
 };
 
 Adapter adapter;
 
-ConsoleBackend& Backend() { return *adapter.backend; }
-
-ConsoleEvent Event(ConsoleOp op) {
+// Hands the record the event of `op` (as the operation begins: the cursor and
+// colours now), its fields set by `fill`. Built only when a record is kept, so
+// that a run on a terminal or a window never builds one.
+template <typename Fill>
+void Record(ConsoleOp op, Fill fill) {
+  if (!adapter.recording) return;
   ConsoleEvent e;
   e.op = op;
   e.row = adapter.cursor.row;
   e.column = adapter.cursor.column;
   e.attribute = adapter.attribute;
-  return e;
+  fill(e);
+  adapter.record->Record(e);
 }
 
-void Record(const ConsoleEvent& e) {
-  if (adapter.recording) Backend().Record(e);
+void Record(ConsoleOp op) {
+  Record(op, [](ConsoleEvent&) {});
 }
 
 void EnterScreenMode() {
   if (adapter.screenMode) return;
   adapter.screenMode = true;
   adapter.cursor.row = 1;
-  Backend().EnterScreenMode();
+  adapter.display->EnterScreenMode();
 }
 
 std::size_t CellIndex(int row, int column) { return static_cast<std::size_t>(row * kScreenColumns + column); }
@@ -82,7 +90,7 @@ void NextLine() {
   adapter.pendingOutput = true;
   adapter.cursor.column = 1;
   if (!adapter.screenMode) {
-    Backend().StreamLineEnd();
+    adapter.stream->StreamLineEnd();
     return;
   }
   if (adapter.cursor.row >= 24) {
@@ -99,7 +107,7 @@ void PutGlyph(std::uint8_t character) {
   if (adapter.screenMode)
     PutCell(adapter.cursor.row - 1, adapter.cursor.column - 1, character, adapter.attribute);
   else
-    Backend().StreamGlyph(character, adapter.attribute);
+    adapter.stream->StreamGlyph(character, adapter.attribute);
   ++adapter.cursor.column;
 }
 
@@ -113,7 +121,7 @@ void ClearVideo() {
 void MoveStreamColumn(int column) {
   adapter.cursor.column = column;
   adapter.pendingOutput = true;
-  Backend().StreamColumn(column);
+  adapter.stream->StreamColumn(column);
 }
 
 // The bytes that move the cursor or clear the screen, in a stream of lines:
@@ -124,7 +132,7 @@ void MoveStreamColumn(int column) {
 // left stops at column 1, up and down keep the column. Plain lines, which
 // cannot move a cursor, show these bytes as their glyphs.
 bool ActInStream(std::uint8_t byte) {
-  if (!Backend().StreamMovesCursor()) return false;
+  if (!adapter.stream->StreamMovesCursor()) return false;
   const int column = adapter.cursor.column;
   switch (byte) {
     case 11:
@@ -156,7 +164,7 @@ bool ActOnControl(std::uint8_t byte) {
   if (!adapter.screenMode && (byte == 11 || byte == 12 || (byte >= 28 && byte <= 31))) return ActInStream(byte);
   switch (byte) {
     case 7:  // bell
-      Backend().Bell();
+      adapter.stream->Bell();
       adapter.pendingOutput = true;
       return true;
     case 9: {  // tab: blanks up to the next of columns 9, 17, 25, ...
@@ -210,29 +218,37 @@ std::uint16_t DisplaySegment() { return adapter.displaySegment; }
 
 }  // namespace
 
-void StartConsole(ConsoleBackend& backend) {
+void StartConsole(const ConsoleParts& parts) {
   adapter = Adapter{};
-  adapter.backend = &backend;
-  adapter.recording = backend.KeepsRecord();
-  adapter.displaySegment = backend.Monochrome() ? kMonochromeSegment : kColourSegment;
+  adapter.display = &parts.display;
+  adapter.stream = &parts.stream;
+  adapter.keys = &parts.keys;
+  adapter.clock = &parts.clock;
+  adapter.record = parts.record;
+  adapter.recording = parts.record != nullptr;
+  adapter.displaySegment = parts.display.Monochrome() ? kMonochromeSegment : kColourSegment;
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(r, c, kBlank, kInitialAttribute);
-  backend.PrepareVideo(adapter.video);
+  parts.display.Attach(adapter.video);
   adapter.video.touched.reset();
   // What the screen shows at start is the user's, in the user's colours.
   adapter.userAttribute = adapter.video.Attribute(kScreenRows - 2, kScreenColumns - 1) & 0x7F;
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c)
       adapter.video.userColours.set(CellIndex(r, c), adapter.video.Attribute(r, c) == adapter.userAttribute);
-  adapter.screenMode = !backend.StartsAsStream();
+  adapter.screenMode = !parts.display.StartsAsStream();
   if (adapter.screenMode) {
-    adapter.cursor = backend.StartCursor();
+    adapter.cursor = parts.display.StartCursor();
     // Started on row 25, the console first scrolls rows 1-24 and writes from row 24.
     if (adapter.cursor.row == kScreenRows) {
       ScrollRows();
       adapter.cursor.row = 24;
     }
   }
+}
+
+void StartConsole(ConsoleBackend& backend, ConsoleRecord* record) {
+  StartConsole({backend, backend, backend, backend, record});
 }
 
 namespace {
@@ -242,7 +258,7 @@ namespace {
 void LearnStreamColumn() {
   if (adapter.screenMode || adapter.streamColumnKnown) return;
   adapter.streamColumnKnown = true;
-  adapter.cursor.column = Backend().StreamStartColumn();
+  adapter.cursor.column = adapter.stream->StreamStartColumn();
 }
 
 // A text that does not fit in the rest of the row starts on the next one.
@@ -255,10 +271,10 @@ void StartWrite(std::size_t length) {
 }  // namespace
 
 void SetColor(std::optional<int> foreground, std::optional<int> background) {
-  ConsoleEvent e = Event(ConsoleOp::SetColor);
-  e.a = foreground.value_or(-1);
-  e.b = background.value_or(-1);
-  Record(e);
+  Record(ConsoleOp::SetColor, [&](ConsoleEvent& e) {
+    e.a = foreground.value_or(-1);
+    e.b = background.value_or(-1);
+  });
   if ((foreground && (*foreground < 0 || *foreground > 31)) ||
       (background && (*background < 0 || *background > 15))) {
     RecordFailure("Illegal function call", " in SetColor");
@@ -271,10 +287,10 @@ void SetColor(std::optional<int> foreground, std::optional<int> background) {
 }
 
 void MoveCursor(int row, int column) {
-  ConsoleEvent e = Event(ConsoleOp::MoveCursor);
-  e.a = row;
-  e.b = column;
-  Record(e);
+  Record(ConsoleOp::MoveCursor, [&](ConsoleEvent& e) {
+    e.a = row;
+    e.b = column;
+  });
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
     RecordFailure("Illegal function call", " in MoveCursor");
     return;
@@ -284,10 +300,10 @@ void MoveCursor(int row, int column) {
 }
 
 void WriteText(std::string_view text, bool lineEnd) {
-  ConsoleEvent e = Event(ConsoleOp::WriteText);
-  e.text = std::string(text);
-  e.a = lineEnd ? 1 : 0;
-  Record(e);
+  Record(ConsoleOp::WriteText, [&](ConsoleEvent& e) {
+    e.text = std::string(text);
+    e.a = lineEnd ? 1 : 0;
+  });
   StartWrite(text.size());
   for (char ch : text) {
     const auto byte = static_cast<std::uint8_t>(ch);
@@ -312,83 +328,76 @@ std::string FormatNumber(double number) {
 
 void WriteNumber(double number, bool lineEnd) {
   const std::string form = FormatNumber(number);
-  ConsoleEvent e = Event(ConsoleOp::WriteNumber);
-  e.text = form;
-  e.a = lineEnd ? 1 : 0;
-  e.value = number;
-  Record(e);
+  Record(ConsoleOp::WriteNumber, [&](ConsoleEvent& e) {
+    e.text = form;
+    e.a = lineEnd ? 1 : 0;
+    e.value = number;
+  });
   StartWrite(form.size());
   for (char ch : form) PutGlyph(static_cast<std::uint8_t>(ch));
   if (lineEnd) NextLine();
 }
 
 void ClearScreen() {
-  Record(Event(ConsoleOp::ClearScreen));
+  Record(ConsoleOp::ClearScreen);
   EnterScreenMode();
   ClearVideo();
 }
 
 void KeepFinalLine(std::string_view text, bool failure) {
-  if (adapter.backend) Backend().KeepFinalLine(text, failure);
+  if (adapter.display) adapter.display->KeepFinalLine(text, failure);
 }
 
 void FlushConsole() {
-  if (!adapter.backend) return;
-  Backend().Flush(adapter.video, adapter.cursor, adapter.screenMode);
+  if (!adapter.display) return;
+  adapter.display->Flush(adapter.cursor, adapter.screenMode);
   adapter.pendingOutput = false;
 }
 
 void EndRunIfAsked() {
-  if (adapter.backend) Backend().EndRunIfAsked();
+  if (adapter.keys) adapter.keys->EndRunIfAsked();
 }
 
 std::string PollKey() { return PollKeyUntil(kEveryTick); }
 
 std::string PollKeyUntil(double deadline) {
   if (adapter.pendingOutput) {
-    Backend().FlushBeforePoll(adapter.video, adapter.cursor, adapter.screenMode);
+    adapter.display->FlushBeforePoll(adapter.cursor, adapter.screenMode);
     adapter.pendingOutput = false;
   }
-  Backend().SetClockNeed(deadline);
-  std::string key = Backend().PollKey();
-  ConsoleEvent e = Event(ConsoleOp::PollKey);
-  e.text = key;
-  e.value = deadline;
-  Record(e);
+  adapter.keys->SetClockNeed(deadline);
+  std::string key = adapter.keys->PollKey();
+  Record(ConsoleOp::PollKey, [&](ConsoleEvent& e) {
+    e.text = key;
+    e.value = deadline;
+  });
   return key;
 }
 
 float ClockSeconds() {
-  const auto seconds = static_cast<float>(Backend().ClockSeconds());
-  ConsoleEvent e = Event(ConsoleOp::ClockSeconds);
-  e.value = seconds;
-  Record(e);
+  const auto seconds = static_cast<float>(adapter.clock->ClockSeconds());
+  Record(ConsoleOp::ClockSeconds, [&](ConsoleEvent& e) { e.value = seconds; });
   return seconds;
 }
 
 std::uint8_t ReadCellAttribute(int row, int column) {
-  ConsoleEvent e = Event(ConsoleOp::ReadCellAttribute);
-  e.a = row;
-  e.b = column;
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-    Record(e);
-    RecordFailure("Illegal function call", " in ReadCellAttribute");
-    return 0;
-  }
-  e.c = adapter.video.Attribute(row - 1, column - 1);
-  Record(e);
-  return static_cast<std::uint8_t>(e.c);
+  const bool inside = row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns;
+  const std::uint8_t attribute = inside ? adapter.video.Attribute(row - 1, column - 1) : 0;
+  Record(ConsoleOp::ReadCellAttribute, [&](ConsoleEvent& e) {
+    e.a = row;
+    e.b = column;
+    e.c = attribute;
+  });
+  if (!inside) RecordFailure("Illegal function call", " in ReadCellAttribute");
+  return attribute;
 }
 
 void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  // The wipe stores 8000 bytes a screen: the event is built only when kept.
-  if (adapter.recording) {
-    ConsoleEvent e = Event(ConsoleOp::WriteVideoByte);
+  Record(ConsoleOp::WriteVideoByte, [&](ConsoleEvent& e) {
     e.a = segment;
     e.b = offset;
     e.c = value;
-    Record(e);
-  }
+  });
   EnterScreenMode();
   // A store outside the display's buffer goes nowhere.
   if (segment != DisplaySegment() || offset >= kVideoBytes) return;
@@ -415,16 +424,17 @@ void WriteVideoBytes(std::uint16_t segment, std::span<const std::uint16_t> offse
 }
 
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset) {
-  ConsoleEvent e = Event(ConsoleOp::ReadVideoByte);
-  e.a = segment;
-  e.b = offset;
-  if (segment == DisplaySegment() && offset < kVideoBytes) e.c = adapter.video.bytes[offset];
-  Record(e);
-  return static_cast<std::uint8_t>(e.c);
+  const std::uint8_t value = segment == DisplaySegment() && offset < kVideoBytes ? adapter.video.bytes[offset] : 0;
+  Record(ConsoleOp::ReadVideoByte, [&](ConsoleEvent& e) {
+    e.a = segment;
+    e.b = offset;
+    e.c = value;
+  });
+  return value;
 }
 
 void EndProgram() {
-  Record(Event(ConsoleOp::EndProgram));
+  Record(ConsoleOp::EndProgram);
   CloseAllFiles();
   throw ProgramEnd{0};
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/console_backend.h"
+#include "console/console_event.h"
 #include "console/video_memory.h"
 
 namespace slidaroo {
@@ -23,9 +24,24 @@ struct ProgramEnd {
   int status = 0;
 };
 
-// Makes this back end the console's display for the run; resets the adapter
-// (video memory, cursor, colours light grey on black).
-void StartConsole(ConsoleBackend& backend);
+// What the console works through, one concern each: often one back end that
+// is all of them, or a test double for one beside the headless back end.
+// With a record, every operation is handed to it as an event; without one, no
+// event is built.
+struct ConsoleParts {
+  Display& display;
+  TextStream& stream;
+  KeyInput& keys;
+  SecondsClock& clock;
+  ConsoleRecord* record = nullptr;
+};
+
+// Starts the console on these parts for the run; resets the adapter (video
+// memory, cursor, colours light grey on black) and attaches its video memory
+// to the display.
+void StartConsole(const ConsoleParts& parts);
+// The same with every part from one back end.
+void StartConsole(ConsoleBackend& backend, ConsoleRecord* record = nullptr);
 
 // Foreground 0-31 (16-31 blink), background 0-15 (8-15 show as 0-7); an
 // omitted part stays. Out of range is an "Illegal function call".

@@ -1,5 +1,6 @@
-// One console operation as the headless back end records it, so that a test can
-// check what was written where, in what colours and in what order.
+// One console operation as a record keeps it, so that a test can check what
+// was written where, in what colours and in what order. Only the tests keep a
+// record (the headless back end): the console builds the events only then.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,13 @@ struct ConsoleEvent {
   int row = 0;     // the cursor when the operation began
   int column = 0;
   std::uint8_t attribute = 0;  // the current colours when the operation began
+};
+
+// Where the console hands every operation, in order, when a record is kept.
+class ConsoleRecord {
+ public:
+  virtual ~ConsoleRecord() = default;
+  virtual void Record(const ConsoleEvent& event) = 0;
 };
 
 }  // namespace slidaroo

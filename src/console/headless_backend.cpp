@@ -21,7 +21,8 @@ std::string HeadlessBackend::CheckFullScreen(int rows, int columns) {
          std::to_string(options_.columns) + "x" + std::to_string(options_.rows) + ".";
 }
 
-void HeadlessBackend::PrepareVideo(VideoMemory& video) {
+void HeadlessBackend::Attach(VideoMemory& video) {
+  video_ = &video;
   if (initialVideo_) video.bytes = initialVideo_->bytes;
 }
 
@@ -49,7 +50,7 @@ void HeadlessBackend::EndRunIfAsked() {
   if (options_.endAtCheck >= 0 && check >= options_.endAtCheck) throw ProgramEnd{options_.endStatus};
 }
 
-void HeadlessBackend::Flush(VideoMemory& video, Cursor, bool) { video.touched.reset(); }
+void HeadlessBackend::Flush(Cursor, bool) { video_->touched.reset(); }
 
 std::string HeadlessBackend::PollKey() {
   ++wakes_;
@@ -68,5 +69,7 @@ std::string HeadlessBackend::PollKey() {
     if (!keys_.empty() && keys_.front().at <= clock_) return key;
   }
 }
+
+void StartConsole(HeadlessBackend& backend) { StartConsole(backend, &backend); }
 
 }  // namespace slidaroo

@@ -1,7 +1,9 @@
 // The headless back end of the tests: a key queue that a test fills, a manual
 // clock that a test advances or that steps at each poll, a chosen display kind,
-// and a record of every console operation in order. PollKey never blocks; with
-// sleepUntilNeeded it sleeps in virtual time instead of returning every tick.
+// and a record of every console operation in order (its own, beside the parts
+// of the console: a run on it keeps the record when started with it). PollKey
+// never blocks; with sleepUntilNeeded it sleeps in virtual time instead of
+// returning every tick.
 #pragma once
 
 #include <deque>
@@ -13,10 +15,11 @@
 #include <vector>
 
 #include "console/console_backend.h"
+#include "console/console_event.h"
 
 namespace slidaroo {
 
-class HeadlessBackend : public ConsoleBackend {
+class HeadlessBackend : public ConsoleBackend, public ConsoleRecord {
  public:
   struct Options {
     bool monochrome = false;
@@ -51,6 +54,8 @@ class HeadlessBackend : public ConsoleBackend {
   double Clock() const { return clock_; }
   // What the display shows at start (default: light grey blanks).
   void SetInitialVideo(const VideoMemory& video) { initialVideo_ = video; }
+  // The adapter's video memory, from the start of the console on.
+  const VideoMemory& Video() const { return *video_; }
 
   const std::vector<ConsoleEvent>& Events() const { return events_; }
   std::vector<ConsoleEvent> EventsOf(ConsoleOp op) const;
@@ -66,24 +71,30 @@ class HeadlessBackend : public ConsoleBackend {
   // The last line the run handed on to keep, and whether it was a failure.
   const std::optional<std::pair<std::string, bool>>& FinalLine() const { return finalLine_; }
 
+  // The display.
   bool Monochrome() const override { return options_.monochrome; }
   bool StartsAsStream() const override { return options_.stream; }
   std::string CheckFullScreen(int rows, int columns) override;
   Cursor StartCursor() const override { return options_.startCursor; }
-  void PrepareVideo(VideoMemory& video) override;
+  void Attach(VideoMemory& video) override;
+  void Flush(Cursor cursor, bool screenMode) override;
+  void KeepFinalLine(std::string_view text, bool failure) override { finalLine_.emplace(std::string(text), failure); }
+
+  // The stream.
   void StreamGlyph(std::uint8_t character, std::uint8_t attribute) override;
   void StreamLineEnd() override;
   bool StreamMovesCursor() const override { return !options_.plainStream; }
   void StreamColumn(int column) override;
   void Bell() override { ++bells_; }
-  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override;
+
+  // The keys and the clock.
   void SetClockNeed(double seconds) override { clockNeed_ = seconds; }
   std::string PollKey() override;
-  double ClockSeconds() override { return clock_; }
-  void Record(const ConsoleEvent& event) override { events_.push_back(event); }
   void EndRunIfAsked() override;
-  void KeepFinalLine(std::string_view text, bool failure) override { finalLine_.emplace(std::string(text), failure); }
-  bool KeepsRecord() const override { return true; }
+  double ClockSeconds() override { return clock_; }
+
+  // The record.
+  void Record(const ConsoleEvent& event) override { events_.push_back(event); }
 
  private:
   struct TimedKey {
@@ -94,6 +105,7 @@ class HeadlessBackend : public ConsoleBackend {
   double clock_;
   std::deque<TimedKey> keys_;
   std::optional<VideoMemory> initialVideo_;
+  VideoMemory* video_ = nullptr;
   std::vector<ConsoleEvent> events_;
   std::string stream_;
   std::size_t streamAt_ = 0;  // where the next glyph goes in stream_
@@ -104,5 +116,9 @@ class HeadlessBackend : public ConsoleBackend {
   long wakes_ = 0;
   double clockNeed_ = kEveryTick;
 };
+
+// Starts the console on the headless back end, its record kept. (A run that
+// needs no record starts with StartConsole(backend, nullptr).)
+void StartConsole(HeadlessBackend& backend);
 
 }  // namespace slidaroo

@@ -139,18 +139,20 @@ class TerminalBackend final : public ConsoleBackend {
                       RendererFeatures{caps_.repeatGlyph, caps_.eraseInColour});
   }
 
-  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
+  void Attach(VideoMemory& video) override { attached_ = &video; }
+
+  void Flush(Cursor cursor, bool screenMode) override {
     held_ = false;
     // Stores since the last update make the kept blink edges stale.
     if (renderer_) SettledRenderer();
     std::string out = std::move(pending_);
     pending_.clear();
     if (screenMode && renderer_) {
-      video_ = &video;
+      video_ = attached_;
       cursor_ = cursor;
       out += Update(BlinkVisible());
     } else {
-      video.touched.reset();
+      attached_->touched.reset();
     }
     Write(out);
   }
@@ -158,15 +160,14 @@ class TerminalBackend final : public ConsoleBackend {
   // While a key is already waiting (typed ahead, or come while the terminal
   // drained the last update), the update is held and merged with the next:
   // the touched marks stay, so the next update sends every cell changed.
-  void FlushBeforePoll(VideoMemory& video, Cursor cursor, bool screenMode) override {
+  void FlushBeforePoll(Cursor cursor, bool screenMode) override {
     if (caps_.drawing && KeyWaiting()) {
       held_ = true;
-      heldVideo_ = &video;
       heldCursor_ = cursor;
       heldScreenMode_ = screenMode;
       return;
     }
-    Flush(video, cursor, screenMode);
+    Flush(cursor, screenMode);
   }
 
   void SetClockNeed(double seconds) override { clockNeed_ = seconds; }
@@ -278,7 +279,7 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void SendHeldUpdate() {
-    if (held_) Flush(*heldVideo_, heldCursor_, heldScreenMode_);
+    if (held_) Flush(heldCursor_, heldScreenMode_);
   }
 
   // When a poll with nothing ready wakes: the first tick at which the caller's
@@ -623,16 +624,16 @@ class TerminalBackend final : public ConsoleBackend {
   std::optional<ScreenRenderer> renderer_;
   // Every renderer use but a blink edge goes through SettledRenderer().
   BlinkEdgeMemo blinkEdges_;
-  VideoMemory* video_ = nullptr;  // the adapter's, from the last update
+  VideoMemory* attached_ = nullptr;  // the adapter's, given at start
+  VideoMemory* video_ = nullptr;     // the same, once an update has shown it
   Cursor cursor_;
   bool shownBlinkPhase_ = true;
 
   // An update held while keys wait, sent before a poll that would block.
   bool held_ = false;
-  VideoMemory* heldVideo_ = nullptr;
   Cursor heldCursor_;
   bool heldScreenMode_ = false;
-  // When the waiting caller next needs the clock (ConsoleBackend::SetClockNeed).
+  // When the waiting caller next needs the clock (KeyInput::SetClockNeed).
   double clockNeed_ = kEveryTick;
 
   std::optional<int> endStatus_;

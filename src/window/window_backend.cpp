@@ -90,16 +90,18 @@ class WindowBackend final : public ConsoleBackend {
 
   std::string CheckFullScreen(int, int) override { return window_ ? std::string() : Open(); }
 
-  void Flush(VideoMemory& video, Cursor cursor, bool) override {
-    TakeUpdate(video, cursor);
+  void Attach(VideoMemory& video) override { attached_ = &video; }
+
+  void Flush(Cursor cursor, bool) override {
+    TakeUpdate(*attached_, cursor);
     Present();
   }
 
   // While keys typed ahead wait, the screens they pass through are not drawn:
   // the window shows the screen they lead to. Whatever is held is drawn
   // before a poll that would wait.
-  void FlushBeforePoll(VideoMemory& video, Cursor cursor, bool) override {
-    TakeUpdate(video, cursor);
+  void FlushBeforePoll(Cursor cursor, bool) override {
+    TakeUpdate(*attached_, cursor);
     if (keys_.empty()) Present();
   }
 
@@ -513,7 +515,8 @@ class WindowBackend final : public ConsoleBackend {
   double lastPump_ = 0;               // when SDL's events were last taken
 
   FramePixels pixels_;
-  VideoMemory* video_ = nullptr;  // the adapter's, from the last update
+  VideoMemory* attached_ = nullptr;  // the adapter's, given at start
+  VideoMemory* video_ = nullptr;     // the same, once an update has taken it
   Cursor cursor_;
   std::uint32_t textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   bool keepsPixels_ = false;  // the renderer keeps the window's pixels between presents (a surface always does)

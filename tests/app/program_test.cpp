@@ -73,7 +73,7 @@ TEST_F(Program, MoreThanTwoWordsShowTheInformationPage) {
   for (const auto& arguments : lines) {
     HeadlessBackend backend;
     backend.PushKey(std::string("\0;", 2));
-    EXPECT_EQ(RunProgram(arguments, backend), 0) << arguments[0];
+    EXPECT_EQ(RunProgram(arguments, backend, &backend), 0) << arguments[0];
     EXPECT_EQ(ConsoleVideo().Character(0, 0), 0xDB);
     EXPECT_EQ(ConsoleVideo().Character(0, 1), 0xDF);
     EXPECT_EQ(ConsoleVideo().Character(1, 11), 'S');  // "Slidaroo" on row 2, column 12
@@ -111,7 +111,7 @@ TEST_F(Program, FullScreenRunsNeedTheirDisplaySize) {
     HeadlessBackend backend(options);
     backend.PushKey("k");
     ::testing::internal::CaptureStderr();
-    const int status = RunProgram(sc.arguments, backend);
+    const int status = RunProgram(sc.arguments, backend, &backend);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     const std::string name = sc.arguments.empty() ? "(none)" : sc.arguments[0];
     if (*sc.needs) {
@@ -133,7 +133,7 @@ TEST_F(Program, WordTwoOutsideSixteenBitsEndsWithTheOverflowLineAlone) {
     HeadlessBackend::Options options;
     options.stream = true;
     HeadlessBackend backend(options);
-    const int status = RunProgram({"timeout", word}, backend);
+    const int status = RunProgram({"timeout", word}, backend, &backend);
     if (std::string(word) == "-") {
       // A hyphen separates: one word, value 0, no overflow.
       EXPECT_EQ(WordCount, 1);
@@ -152,7 +152,7 @@ TEST_F(Program, TheErrorLineFollowsALineEndOnTheScreen) {
   HeadlessBackend::Options options;
   options.startCursor = {5, 10};
   HeadlessBackend backend(options);
-  EXPECT_EQ(RunProgram({"screens", "40000"}, backend), 255);
+  EXPECT_EQ(RunProgram({"screens", "40000"}, backend, &backend), 255);
   std::string row6;
   for (int c = 0; c < 8; ++c) row6 += static_cast<char>(ConsoleVideo().Character(5, c));
   EXPECT_EQ(row6, "Overflow");
@@ -170,7 +170,7 @@ TEST_F(Program, WordTwoIsReadAndRoundedForTheSettingsCommand) {
     options.stream = true;
     options.maxPolls = 100;
     HeadlessBackend backend(options);
-    RunProgram(arguments, backend);
+    RunProgram(arguments, backend, &backend);
     EXPECT_EQ(SettingValue, value) << arguments[0];
     EXPECT_EQ(Word(1), "NOSUCHWORD");
   }
@@ -189,7 +189,7 @@ TEST_F(Program, TheDemoSavesTheUsersColoursBeforeWritingAnything) {
     options.maxPolls = 1000;
     HeadlessBackend backend(options);
     backend.SetInitialVideo(video);
-    RunProgram({" , - / "}, backend);
+    RunProgram({" , - / "}, backend, &backend);
     EXPECT_EQ(SavedForeground, colours.first) << int{attribute};
     EXPECT_EQ(SavedBackground, colours.second) << int{attribute};
     ASSERT_FALSE(backend.Events().empty());
@@ -203,20 +203,20 @@ TEST_F(Program, ATerminalThatEndsTheRunGivesItsStatus) {
   {
     EndingBackend backend;
     backend.pollEnds = 128 + 2;  // Ctrl-C during the wait for a key
-    EXPECT_EQ(RunProgram({"a", "b", "c"}, backend), 130);
+    EXPECT_EQ(RunProgram({"a", "b", "c"}, backend, &backend), 130);
     EXPECT_EQ(backend.finishes, 1);
   }
   {
     EndingBackend backend;
     backend.PushKey("k");
     backend.finishEnds = 129;  // gone when it is handed back
-    EXPECT_EQ(RunProgram({"a", "b", "c"}, backend), 129);
+    EXPECT_EQ(RunProgram({"a", "b", "c"}, backend, &backend), 129);
     EXPECT_EQ(backend.finishes, 1);
   }
   {
     EndingBackend backend;
     backend.PushKey("k");
-    EXPECT_EQ(RunProgram({"a", "b", "c"}, backend), 0);
+    EXPECT_EQ(RunProgram({"a", "b", "c"}, backend, &backend), 0);
     EXPECT_EQ(backend.finishes, 1);
   }
   {
@@ -224,7 +224,7 @@ TEST_F(Program, ATerminalThatEndsTheRunGivesItsStatus) {
     options.rows = 5;
     EndingBackend backend(options);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(RunProgram({}, backend), 255);
+    EXPECT_EQ(RunProgram({}, backend, &backend), 255);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(backend.finishes, 1);
   }
@@ -233,12 +233,12 @@ TEST_F(Program, ATerminalThatEndsTheRunGivesItsStatus) {
 TEST_F(Program, EachRunStartsAfresh) {
   HeadlessBackend first;
   first.PushKey("k");
-  RunProgram({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, first);
+  RunProgram({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, first, &first);
   HeadlessBackend::Options options;
   options.stream = true;
   options.maxPolls = 100;
   HeadlessBackend second(options);
-  RunProgram({"nosuchword"}, second);
+  RunProgram({"nosuchword"}, second, &second);
   EXPECT_EQ(WordCount, 1);
   EXPECT_EQ(Word(2), "");
   EXPECT_EQ(Word(10), "");

@@ -360,13 +360,6 @@ TEST(Console, VideoBytesReachOnlyTheDisplaysSegment) {
   }
 }
 
-// A back end without a record, as the terminal's: the console stores a batch
-// of video bytes without an event for each.
-class UnrecordedBackend : public HeadlessBackend {
- public:
-  bool KeepsRecord() const override { return false; }
-};
-
 // Stores of a batch are the stores one by one, whether the back end keeps a
 // record or not: the bytes, the cells marked as stored into, and the marks of
 // the user's colours that a store clears. A store past the buffer or into the
@@ -381,10 +374,10 @@ TEST(Console, VideoBytesInOneCallAreTheStoresOneByOne) {
       VideoMemory batch, single;
       std::vector<ConsoleEvent> batchEvents, singleEvents;
       for (const bool inOneCall : {true, false}) {
-        HeadlessBackend recordedBackend;
-        UnrecordedBackend unrecordedBackend;
-        HeadlessBackend& backend = recorded ? recordedBackend : unrecordedBackend;
-        StartConsole(backend);
+        // Without a record, as on the terminal, the console stores a batch
+        // of video bytes without an event for each.
+        HeadlessBackend backend;
+        StartConsole(backend, recorded ? &backend : nullptr);
         WriteText("In the user's colours", false);  // cells marked as the user's
         if (inOneCall) {
           WriteVideoBytes(segment, offsets, source.data());
@@ -415,6 +408,60 @@ TEST(Console, PollKeyReturnsQueuedKeysAtOnce) {
   EXPECT_EQ(PollKey(), "\x1B");
   EXPECT_EQ(PollKey(), "\0;"s);
   EXPECT_EQ(PollKey(), "");
+}
+
+// A display of its own beside the headless stream, keys and clock: it notes
+// each update as the cells marked touched and the cursor it was given.
+class NotingDisplay final : public Display {
+ public:
+  struct Update {
+    std::size_t touched;
+    Cursor cursor;
+    bool screenMode;
+  };
+  bool Monochrome() const override { return false; }
+  bool StartsAsStream() const override { return false; }
+  void Attach(VideoMemory& video) override {
+    video_ = &video;
+    ++attaches;
+  }
+  void Flush(Cursor cursor, bool screenMode) override {
+    updates.push_back({video_->touched.count(), cursor, screenMode});
+    video_->touched.reset();
+  }
+  const VideoMemory* Video() const { return video_; }
+  int attaches = 0;
+  std::vector<Update> updates;
+
+ private:
+  VideoMemory* video_ = nullptr;
+};
+
+// The display is given the adapter's video memory once, at start, and is
+// brought up to date before a poll only when output came since the last one,
+// and at the end; a poll with nothing new asks for no update.
+TEST(Console, TheDisplayIsGivenVideoMemoryOnceAndUpdatedBeforeAPollAfterOutput) {
+  NotingDisplay display;
+  HeadlessBackend rest;
+  rest.PushKey("k");
+  StartConsole({display, rest, rest, rest});
+  EXPECT_EQ(display.attaches, 1);
+  EXPECT_EQ(display.Video(), &ConsoleVideo());
+  WriteText("Hi", false);
+  EXPECT_EQ(PollKey(), "k");
+  EXPECT_EQ(PollKeyUntil(kNoClockNeed), "");
+  MoveCursor(3, 4);
+  WriteText("x", false);
+  FlushConsole();
+  EXPECT_EQ(display.attaches, 1);
+  ASSERT_EQ(display.updates.size(), 2u);
+  EXPECT_EQ(display.updates[0].touched, 2u);
+  EXPECT_EQ(display.updates[0].cursor, (Cursor{1, 3}));
+  EXPECT_EQ(display.updates[1].touched, 1u);
+  EXPECT_EQ(display.updates[1].cursor, (Cursor{3, 5}));
+  EXPECT_TRUE(display.updates[0].screenMode && display.updates[1].screenMode);
+  EXPECT_EQ(rest.Polls(), 2);
+  EXPECT_TRUE(rest.Events().empty());  // started without a record
 }
 
 TEST(Console, EndProgramClosesFilesAndLeavesScreenAndCursor) {

@@ -119,7 +119,7 @@ TEST_P(SampleShowRun, PlaysThroughToTheSuccessReport) {
   options.monochrome = GetParam();
   HeadlessBackend backend(options);
   const double start = backend.Clock();
-  EXPECT_EQ(RunProgram({}, backend), 0);
+  EXPECT_EQ(RunProgram({}, backend, &backend), 0);
 
   const VideoMemory& video = ConsoleVideo();
   std::string top;

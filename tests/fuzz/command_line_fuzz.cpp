@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.maxPolls = 200'000;
   HeadlessBackend backend(options);
   for (int i = 0; i < 4; ++i) backend.PushKey("\x1b");
-  const int status = RunProgram(arguments, backend);
+  const int status = RunProgram(arguments, backend, &backend);
   FUZZ_CHECK(status == 0 || status == 255, "exit status " + std::to_string(status));
   FUZZ_CHECK(fuzz::ListWorkingDirectory().empty(), "the run left files: " + fuzz::ListWorkingDirectory());
   return 0;

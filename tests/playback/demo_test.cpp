@@ -154,7 +154,7 @@ TEST_P(PlaybackDemoTest, AsBuiltEveryScreenStaysUpAbout29Seconds) {
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) user.Put(r, c, '.', 0x1E);
   backend_.SetInitialVideo(user);
-  EXPECT_EQ(RunProgram({}, backend_), 0);
+  EXPECT_EQ(RunProgram({}, backend_, &backend_), 0);
   EXPECT_EQ(Marks(), "B0123456789");
   for (double d : Durations()) {
     EXPECT_GT(d, 28.5);
@@ -171,7 +171,7 @@ TEST_P(PlaybackDemoTest, AsBuiltEveryScreenStaysUpAbout29Seconds) {
 TEST_P(PlaybackDemoTest, TooSmallADisplayPlaysNothing) {
   WriteScreens();
   backend_ = Made(HeadlessBackend::Options{.rows = 24});
-  EXPECT_EQ(RunProgram({}, backend_), 255);
+  EXPECT_EQ(RunProgram({}, backend_, &backend_), 255);
   EXPECT_TRUE(backend_.Events().empty());
 }
 

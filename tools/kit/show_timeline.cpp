@@ -85,11 +85,10 @@ class CaptureBackend final : public slidaroo::HeadlessBackend {
 
   std::int64_t Tick() const { return std::llround((Clock() - kClockStart) * slidaroo::kTicksPerSecond); }
 
-  void Flush(slidaroo::VideoMemory& video, slidaroo::Cursor cursor, bool screenMode) override {
-    if (screenMode) timeline_.updates.push_back({Tick(), video, cursor, lastOpened_});
-    HeadlessBackend::Flush(video, cursor, screenMode);
+  void Flush(slidaroo::Cursor cursor, bool screenMode) override {
+    if (screenMode) timeline_.updates.push_back({Tick(), Video(), cursor, lastOpened_});
+    HeadlessBackend::Flush(cursor, screenMode);
   }
-  void Record(const slidaroo::ConsoleEvent&) override {}
 
  private:
   ShowTimeline& timeline_;
@@ -160,7 +159,7 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
     CaptureBackend backend(options, timeline, lastOpened);
     std::optional<ToolError> failure;
     try {
-      slidaroo::StartConsole(backend);
+      slidaroo::StartConsole(backend, nullptr);
       slidaroo::RunDemoToReport(settings.lastScreenNumber);
     } catch (const slidaroo::ProgramEnd&) {
       // The report has been written: the end of every run.
@@ -223,11 +222,10 @@ namespace {
 class FirstUpdateBackend final : public slidaroo::HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
-  void Flush(slidaroo::VideoMemory& video, slidaroo::Cursor cursor, bool screenMode) override {
+  void Flush(slidaroo::Cursor cursor, bool screenMode) override {
     if (screenMode && !shownAt) shownAt = Clock();
-    HeadlessBackend::Flush(video, cursor, screenMode);
+    HeadlessBackend::Flush(cursor, screenMode);
   }
-  void Record(const slidaroo::ConsoleEvent&) override {}
   std::optional<double> shownAt;
 };
 
@@ -247,7 +245,7 @@ std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const S
     FirstUpdateBackend backend(options);
     std::int64_t up = 0;
     try {
-      slidaroo::StartConsole(backend);
+      slidaroo::StartConsole(backend, nullptr);
       slidaroo::DetectDisplay();
       slidaroo::ShowScreen(baseName);
       if (backend.shownAt) up = std::llround((backend.Clock() - *backend.shownAt) * slidaroo::kTicksPerSecond);

@@ -23,11 +23,10 @@ using testing::TemporaryFolder;
 class Snapshots final : public HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
-  void Flush(VideoMemory& video, Cursor cursor, bool screenMode) override {
-    if (screenMode) shown.push_back(video);
-    HeadlessBackend::Flush(video, cursor, screenMode);
+  void Flush(Cursor cursor, bool screenMode) override {
+    if (screenMode) shown.push_back(Video());
+    HeadlessBackend::Flush(cursor, screenMode);
   }
-  void Record(const ConsoleEvent&) override {}
   std::vector<VideoMemory> shown;
 };
 
