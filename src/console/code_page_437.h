@@ -41,6 +41,9 @@ inline constexpr std::array<char32_t, 256> kCodePage437 = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',      // F8
 };
 
+// True for the bytes whose glyph is a blank: 0x00, 0x20 and 0xFF.
+constexpr bool IsBlankGlyph(std::uint8_t byte) { return kCodePage437[byte] == U' '; }
+
 // The UTF-8 bytes of the glyph of one byte (never a control byte).
 std::string_view GlyphUtf8(std::uint8_t byte);
 

@@ -417,8 +417,8 @@ void WriteVideoBytes(std::uint16_t segment, std::span<const std::uint16_t> offse
   for (const std::uint16_t offset : offsets) {
     if (offset >= kVideoBytes) continue;
     video.bytes[offset] = source[offset];
-    video.touched._Unchecked_set(offset / 2);
-    video.userColours._Unchecked_reset(offset / 2);
+    video.touched.set(offset / 2);
+    video.userColours.reset(offset / 2);
   }
   adapter.pendingOutput = true;
 }

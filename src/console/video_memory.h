@@ -3,9 +3,10 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
+
+#include "console/bit_set.h"
 
 namespace slidaroo {
 
@@ -26,11 +27,11 @@ struct VideoMemory {
   std::array<std::uint8_t, kVideoBytes> bytes{};
   // Cells stored into since the display was last brought up to date, even
   // when the new value equals the old one (the terminal may show other text).
-  std::bitset<kScreenCells> touched;
+  BitSet<kScreenCells> touched;
   // Cells the adapter's own text rules last wrote or cleared in the colours
   // found on the user's screen at start: they stand for the terminal's own
   // default colours, which a back end draws them in. A store clears the mark.
-  std::bitset<kScreenCells> userColours;
+  BitSet<kScreenCells> userColours;
 
   // Pre: 0 <= row < 25, 0 <= column < 80 (0-based).
   static constexpr std::size_t Offset(int row, int column) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <string_view>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 #include "console/code_page_437.h"
 #include "terminal/colour_sequences.h"
@@ -23,8 +24,7 @@ Pen TerminalDefaultPen() {
 // A cell that a viewer would not tell from an empty one: a blank glyph on
 // black, without effects.
 bool ShowsNothing(const CellLook& look) {
-  const bool blankGlyph = look.glyph == 0x00 || look.glyph == 0x20 || look.glyph == 0xFF;
-  return blankGlyph && !look.pen.reverse && !look.pen.underline && (look.pen.terminalDefault || look.pen.background == 0);
+  return IsBlankGlyph(look.glyph) && !look.pen.reverse && !look.pen.underline && (look.pen.terminalDefault || look.pen.background == 0);
 }
 
 std::string Number(int n) { return std::to_string(n); }
@@ -38,8 +38,7 @@ void AppendSequence(UpdateBytes& out, int n, char final) {
 
 // A blank that an erase in this look's background draws exactly.
 bool Erasable(const CellLook& look) {
-  const bool blankGlyph = look.glyph == 0x00 || look.glyph == 0x20 || look.glyph == 0xFF;
-  return blankGlyph && !look.pen.reverse && !look.pen.underline && !look.pen.terminalDefault;
+  return IsBlankGlyph(look.glyph) && !look.pen.reverse && !look.pen.underline && !look.pen.terminalDefault;
 }
 
 // How many decimal digits a count of cells or a row or column number has.
@@ -113,26 +112,6 @@ std::uint32_t Sight(std::uint32_t word) {
   return word & (~blank | (kKnown | kErasable | kBlankSight | kBackgroundByte));
 }
 
-constexpr std::array<bool, 256> kBlankGlyph = [] {
-  std::array<bool, 256> blank{};
-  blank[0x00] = blank[0x20] = blank[0xFF] = true;
-  return blank;
-}();
-
-// The lowest set bit at or after `from` among the first 128 bits, or 128.
-int NextSet(const std::uint64_t (&bits)[2], int from) {
-  if (from < 64) {
-    const std::uint64_t low = bits[0] & (~std::uint64_t{0} << from);
-    if (low) return __builtin_ctzll(low);
-    from = 64;
-  }
-  if (from >= 128) return 128;
-  const std::uint64_t high = bits[1] & (~std::uint64_t{0} << (from - 64));
-  return high ? 64 + __builtin_ctzll(high) : 128;
-}
-
-bool AnySetFrom(const std::uint64_t (&bits)[2], int from) { return NextSet(bits, from) < 128; }
-
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(ColourDepth depth, int rows, int columns, RendererFeatures features)
@@ -164,8 +143,8 @@ ScreenRenderer::LookWord ScreenRenderer::WordOf(const CellLook& look) const {
 }
 
 void ScreenRenderer::SetPen(const std::optional<Pen>& pen) {
-  pen_ = pen;
-  penWord_ = pen ? WordOf(CellLook{0x20, *pen}) & ~kGlyphByte : 0;
+  drawn_.pen = pen;
+  drawn_.penWord = pen ? WordOf(CellLook{0x20, *pen}) & ~kGlyphByte : 0;
 }
 
 void ScreenRenderer::Resize(int rows, int columns) {
@@ -176,7 +155,7 @@ void ScreenRenderer::Resize(int rows, int columns) {
 
 // CUP - ECMA-48 8.3.21; the shorter forms leave out parameters of 1.
 void ScreenRenderer::MoveTo(UpdateBytes& out, int row, int column) {
-  at_ = std::pair{row, column};
+  drawn_.at = std::pair{row, column};
   out.Add("\x1b[");
   if (row != 0 || column != 0) out.AddNumber(row + 1);
   if (column != 0) {
@@ -205,24 +184,24 @@ void ScreenRenderer::ClearOutside(UpdateBytes& out) {
 
 void ScreenRenderer::ChangePen(UpdateBytes& out, const Pen& pen) {
   penChange_.clear();
-  AppendPenChange(penChange_, pen_, pen, depth_);
+  AppendPenChange(penChange_, drawn_.pen, pen, depth_);
   out.Add(penChange_);
   SetPen(pen);
 }
 
 // Inline: it runs once for most cells drawn.
 [[gnu::always_inline]] inline void ScreenRenderer::Put(UpdateBytes& out, int row, int column, LookWord look) {
-  if (PenPart(look) != PenPart(penWord_)) ChangePen(out, LookOfWord(look).pen);
+  if (PenPart(look) != PenPart(drawn_.penWord)) ChangePen(out, LookOfWord(look).pen);
   // Autowrap off around the bottom-right cell, so that no terminal scrolls.
   const bool corner = row == rows_ - 1 && column == columns_ - 1;
   if (corner) out.Add("\x1b[?7l");
   AddGlyph(out, GlyphOf(look));
   if (corner) out.Add("\x1b[?7h");
-  Front()[row * kScreenColumns + column] = look;
+  drawn_.front[static_cast<std::size_t>(row * kScreenColumns + column)] = look;
   if (column + 1 < columns_)
-    at_ = std::pair{row, column + 1};
+    drawn_.at = std::pair{row, column + 1};
   else
-    at_.reset();
+    drawn_.at.reset();
 }
 
 void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
@@ -237,7 +216,7 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
   LookWord* looks = looks_.data() + row * kScreenColumns;
   const auto start = static_cast<std::size_t>(row * kScreenColumns);
   // Cells in the user's own colours are rare: most rows have none.
-  const std::size_t user = start == 0 ? video.userColours._Find_first() : video.userColours._Find_next(start - 1);
+  const std::size_t user = video.userColours.FirstSetFrom(start);
   const bool anyUser = user < start + kScreenColumns;
   unsigned phasedBits = 0;
   for (int c = 0; c < kScreenColumns; ++c) {
@@ -247,8 +226,8 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
     // terminal keeps its light background where the program cleared in the
     // colours it found.
     const std::uint8_t glyph = blanks[attribute] ? std::uint8_t{0x20} : character;
-    looks[c] = (kBlankGlyph[glyph] ? blankWords[attribute] : glyphWords[attribute]) | glyph;
-    if (anyUser && video.userColours._Unchecked_test(start + static_cast<std::size_t>(c)))
+    looks[c] = (IsBlankGlyph(glyph) ? blankWords[attribute] : glyphWords[attribute]) | glyph;
+    if (anyUser && video.userColours.test(start + static_cast<std::size_t>(c)))
       looks[c] = userColoursWord_ | glyph;
     // Without branches: the table entries are 0 or 1.
     phasedBits |= static_cast<unsigned>(c < columns) &
@@ -268,8 +247,8 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
     SetPen(std::nullopt);
     ChangePen(out, TerminalDefaultPen());
     out.Add("\x1b[H\x1b[2J");  // ED 2: the whole terminal
-    at_ = std::pair{0, 0};
-    fronts_[static_cast<std::size_t>(current_)].fill(0);
+    drawn_.at = std::pair{0, 0};
+    drawn_.front.fill(0);
     repaint_ = false;
     outsideCleared_ = true;
   }
@@ -282,39 +261,26 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
 
   // Most of the screen turning into blanks of one background: erasing the
   // whole terminal in that background first (ED 2 - ECMA-48 8.3.39) is tried
-  // beside drawing without it, and the shorter kept. The drawing without it
-  // goes into the front buffer, the one with it into the spare.
+  // beside drawing without it, and the shorter kept. Both start from the
+  // same drawn state; the erase is tried on a copy of it.
   if (const auto blank = ErasePen(video, everything)) {
-    const auto pen = pen_;
-    const auto at = at_;
-    const auto blinkRows = blinkRows_;
-    UpdateBytes drawn(room);
-    DrawRows(drawn, video, everything, everything);
-    const auto drawnPen = pen_;
-    const auto drawnAt = at_;
-    const auto drawnBlinkRows = blinkRows_;
-    const int drawnFront = current_;
-    current_ = 1 - current_;
-    SetPen(pen);
-    at_ = at;
-    blinkRows_ = blinkRows;
+    const Drawn start = drawn_;
+    UpdateBytes plain(room);
+    DrawRows(plain, video, everything, everything);
+    Drawn drawnPlain = std::exchange(drawn_, start);
     UpdateBytes erased(room);
     ChangePen(erased, *blank);
     erased.Add("\x1b[2J");
-    fronts_[static_cast<std::size_t>(current_)].fill(WordOf(CellLook{0x20, *blank}));
+    drawn_.front.fill(WordOf(CellLook{0x20, *blank}));
     ClearOutside(erased);
     // Once it is as long as the drawing without the erase, it cannot be the
     // shorter: its drawing stops there.
-    if (erased.size() < drawn.size()) DrawRows(erased, video, everything, true, drawn.size());
-    if (erased.size() < drawn.size()) {
+    if (erased.size() < plain.size()) DrawRows(erased, video, everything, true, plain.size());
+    if (erased.size() < plain.size()) {
       out.Add(erased.View());
     } else {
-      current_ = drawnFront;
-      SetPen(drawnPen);
-      at_ = drawnAt;
-      blinkRows_ = drawnBlinkRows;
-      blinking_ = blinkRows_.any();
-      out.Add(drawn.View());
+      drawn_ = std::move(drawnPlain);
+      out.Add(plain.View());
     }
   } else {
     DrawRows(out, video, everything, everything);
@@ -335,7 +301,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   }
   row = std::clamp(row, 0, rows_ - 1);
   column = std::clamp(column, 0, columns_ - 1);
-  if (!at_ || *at_ != std::pair{row, column}) MoveTo(out, row, column);
+  if (!drawn_.at || *drawn_.at != std::pair{row, column}) MoveTo(out, row, column);
   return out.Take();
 }
 
@@ -345,10 +311,9 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
   for (int r = 0; r < kScreenRows; ++r) TakeRowLooks(video, r);
   std::array<int, 8> blanks{};
   std::array<LookWord, 8> pens{};
-  const LookWord* front = Front();
-  for (int i = 0; i < kScreenCells; ++i) {
-    const LookWord look = looks_[static_cast<std::size_t>(i)];
-    if (!(look & kErasable) || Sight(front[i]) == Sight(look)) continue;
+  for (std::size_t i = 0; i < kScreenCells; ++i) {
+    const LookWord look = looks_[i];
+    if (!(look & kErasable) || Sight(drawn_.front[i]) == Sight(look)) continue;
     const auto background = static_cast<std::size_t>((look >> 16) & 7);
     ++blanks[background];
     pens[background] = look;
@@ -360,130 +325,143 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
 
 void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool everything, bool scanAll,
                               std::size_t limit) {
-  LookWord* front = Front();
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
   for (int r = 0; r < rows && out.size() < limit; ++r) {
-    const auto start = static_cast<std::size_t>(r * kScreenColumns);
+    const auto row = static_cast<std::size_t>(r), start = row * kScreenColumns;
     // A row without stores and without blinking cells shows what it showed:
-    // a blink edge costs only the rows that blink.
-    if (!scanAll && !blinkRows_[static_cast<std::size_t>(r)]) {
-      // The first stored cell from the row's start on, found a word at a
-      // time: at a blink edge nothing is stored and every row is passed over.
-      const std::size_t stored = start == 0 ? video.touched._Find_first() : video.touched._Find_next(start - 1);
-      if (stored >= start + static_cast<std::size_t>(columns)) continue;
-    }
+    // a blink edge costs only the rows that blink. The first stored cell is
+    // found a word at a time: at a blink edge nothing is stored and every
+    // row is passed over.
+    if (!scanAll && !drawn_.blinkRows[row] && video.touched.FirstSetFrom(start) >= start + static_cast<std::size_t>(columns))
+      continue;
     TakeRowLooks(video, r);
-    blinkRows_[static_cast<std::size_t>(r)] = rowPhased_[static_cast<std::size_t>(r)];
-    const LookWord* looks = looks_.data() + start;
-    LookWord* shown = front + start;
-    // The cells whose look on the terminal is not what it should be, or not
-    // known where the program stored into them.
-    std::uint64_t needed[2] = {0, 0};
-    if (everything) {
-      needed[0] = columns >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
-      needed[1] = columns <= 64 ? 0 : (std::uint64_t{1} << (columns - 64)) - 1;
-    } else {
-      // A cell shown is drawn again where its sight differs; an unknown
-      // one where it was stored into.
-      const auto need = [&](int c) -> std::uint64_t {
-        const LookWord cell = shown[c];
-        return (cell & kKnown) ? Sight(cell) != Sight(looks[c])
-                               : video.touched._Unchecked_test(start + static_cast<std::size_t>(c));
-      };
-      const int low = std::min(columns, 64);
-      std::uint64_t bits = 0;
-      for (int c = 0; c < low; ++c) bits |= need(c) << c;
-      needed[0] = bits;
-      bits = 0;
-      for (int c = 64; c < columns; ++c) bits |= need(c) << (c - 64);
-      needed[1] = bits;
-    }
-    // The raw end of the last run of one sight measured in this row: a later
-    // cell inside it with that sight ends at the same place (cells drawn
-    // since lie before it).
-    int runEnd = -1;
-    LookWord runSight = 0;
-    int next = -1;  // the column the terminal's cursor stands at in this row
-    for (int c = NextSet(needed, 0); c < columns; c = NextSet(needed, c + 1)) {
-      LookWord look = looks[c];
-      // A blank keeps the rendition in force where only its foreground differs.
-      if ((look & kBlankSight) && (penWord_ & kBlankSight) && ((look ^ penWord_) & kBackgroundByte) == 0)
-        look = (look & ~kPenBytes) | (penWord_ & kPenBytes);
-      if (next < 0) {
-        MoveTo(out, r, c);  // every row's update starts with an absolute move
-      } else if (c != next) {
-        // A short gap of cells already shown in the current rendition costs
-        // fewer bytes written again than skipped.
-        const std::size_t skip = 3 + static_cast<std::size_t>(Digits(c + 1));  // CHA - ECMA-48 8.3.9
-        std::size_t again = 0;
-        for (int g = next; g < c && again < skip; ++g) {
-          if (!(shown[g] & kKnown) || PenPart(shown[g]) != PenPart(penWord_)) {
-            again = skip;
-            break;
-          }
-          again += GlyphBytes(GlyphOf(shown[g]));
-        }
-        if (again < skip) {
-          for (int g = next; g < c; ++g) AddGlyph(out, GlyphOf(shown[g]));
-        } else {
-          AppendSequence(out, c + 1, 'G');
-          at_ = std::pair{r, c};
-        }
-      }
-      // A run of one look: the glyph and a repeat, or an erase, where the
-      // terminal has them and they are shorter. Only then does its length
-      // matter.
-      const bool erasable = features_.eraseInColour && (look & kErasable);
-      if (!features_.repeat && !erasable) {
-        Put(out, r, c, look);
-        next = c + 1;
-        continue;
-      }
-      const LookWord sight = Sight(look);
-      if (c >= runEnd || sight != runSight) {
-        // Cells of the same sight that need drawing or already show it may
-        // be drawn again; the bottom-right cell is left to Put, which keeps
-        // the terminal from scrolling.
-        int k = c + 1;
-        const int last = r == rows_ - 1 ? std::min(columns, columns_ - 1) : columns;
-        while (k < last && Sight(looks[k]) == sight && ((shown[k] & kKnown) || (needed[k >> 6] >> (k & 63) & 1))) ++k;
-        runEnd = k;
-        runSight = sight;
-      }
-      int n = runEnd - c;
-      // Terminals built on libvterm take a repeat that stops just before the
-      // last column as reaching it, and wrap the next glyph: such a run ends
-      // one sooner.
-      if (features_.repeat && n > 1 && c + n == columns_ - 1) --n;
-      const int glyphBytes = static_cast<int>(GlyphBytes(GlyphOf(look)));
-      const int plain = n * glyphBytes;
-      const int repeat = features_.repeat && n > 1 ? glyphBytes + 3 + Digits(n - 1) : plain;
-      int erase = plain + 1;
-      if (erasable) erase = 3 + Digits(n) + (AnySetFrom(needed, c + n) ? 3 + Digits(c + n + 1) : 0);
-      if (erase < std::min(plain, repeat)) {
-        ChangePen(out, LookOfWord(look).pen);
-        AppendSequence(out, n, 'X');  // ECH - ECMA-48 8.3.38; the cursor stays
-        std::fill(shown + c, shown + c + n, look);
-        at_ = std::pair{r, c};
-        next = c;
-      } else if (repeat < plain) {
-        Put(out, r, c, look);
-        AppendSequence(out, n - 1, 'b');  // REP - ECMA-48 8.3.103
-        std::fill(shown + c + 1, shown + c + n, look);
-        if (c + n < columns_)
-          at_ = std::pair{r, c + n};
-        else
-          at_.reset();
-        next = c + n;
-      } else {
-        Put(out, r, c, look);
-        next = c + 1;
-        continue;
-      }
-      c += n - 1;
-    }
+    drawn_.blinkRows[row] = rowPhased_[row];
+    DrawRow(out, r, CellsToDraw(video, r, everything));
   }
-  blinking_ = blinkRows_.any();
+}
+
+ScreenRenderer::RowBits ScreenRenderer::CellsToDraw(const VideoMemory& video, int row, bool everything) const {
+  const auto columns = static_cast<std::size_t>(std::min(columns_, kScreenColumns));
+  RowBits needed;
+  if (everything) {
+    for (std::size_t c = 0; c < columns; ++c) needed.set(c);
+    return needed;
+  }
+  // A cell shown is drawn again where its sight differs; an unknown one
+  // where it was stored into.
+  const auto start = static_cast<std::size_t>(row * kScreenColumns);
+  const LookWord* looks = looks_.data() + start;
+  const LookWord* shown = drawn_.front.data() + start;
+  for (std::size_t c = 0; c < columns; ++c) {
+    const LookWord cell = shown[c];
+    needed.set(c, (cell & kKnown) ? Sight(cell) != Sight(looks[c]) : video.touched.test(start + c));
+  }
+  return needed;
+}
+
+void ScreenRenderer::DrawRow(UpdateBytes& out, int row, const RowBits& needed) {
+  const int columns = std::min(columns_, kScreenColumns);
+  Run run;
+  int next = -1;  // the column the terminal's cursor stands at in this row
+  for (int c = static_cast<int>(needed.FirstSetFrom(0)); c < columns;
+       c = static_cast<int>(needed.FirstSetFrom(static_cast<std::size_t>(c + 1)))) {
+    const LookWord look = KeepingPen(looks_[static_cast<std::size_t>(row * kScreenColumns + c)]);
+    if (next < 0)
+      MoveTo(out, row, c);  // every row's update starts with an absolute move
+    else if (c != next)
+      Skip(out, row, next, c);
+    const auto [cells, cursor] = DrawFrom(out, row, c, look, needed, run);
+    next = cursor;
+    c += cells - 1;
+  }
+}
+
+void ScreenRenderer::Skip(UpdateBytes& out, int row, int from, int to) {
+  // A short gap of cells already shown in the current rendition costs fewer
+  // bytes written again than skipped.
+  const LookWord* shown = drawn_.front.data() + row * kScreenColumns;
+  const std::size_t skip = 3 + static_cast<std::size_t>(Digits(to + 1));  // CHA - ECMA-48 8.3.9
+  std::size_t again = 0;
+  for (int g = from; g < to && again < skip; ++g) {
+    if (!(shown[g] & kKnown) || PenPart(shown[g]) != PenPart(drawn_.penWord)) {
+      again = skip;
+      break;
+    }
+    again += GlyphBytes(GlyphOf(shown[g]));
+  }
+  if (again < skip) {
+    for (int g = from; g < to; ++g) AddGlyph(out, GlyphOf(shown[g]));
+  } else {
+    AppendSequence(out, to + 1, 'G');
+    drawn_.at = std::pair{row, to};
+  }
+}
+
+ScreenRenderer::LookWord ScreenRenderer::KeepingPen(LookWord look) const {
+  const LookWord pen = drawn_.penWord;
+  if ((look & kBlankSight) && (pen & kBlankSight) && ((look ^ pen) & kBackgroundByte) == 0)
+    return (look & ~kPenBytes) | (pen & kPenBytes);
+  return look;
+}
+
+int ScreenRenderer::RunLength(int row, int column, LookWord look, const RowBits& needed, Run& run) const {
+  const LookWord sight = Sight(look);
+  if (column >= run.end || sight != run.sight) {
+    // Cells of the same sight that need drawing or already show it may be
+    // drawn again; the bottom-right cell is left to Put, which keeps the
+    // terminal from scrolling.
+    const int columns = std::min(columns_, kScreenColumns);
+    const int last = row == rows_ - 1 ? std::min(columns, columns_ - 1) : columns;
+    const LookWord* looks = looks_.data() + row * kScreenColumns;
+    const LookWord* shown = drawn_.front.data() + row * kScreenColumns;
+    int k = column + 1;
+    while (k < last && Sight(looks[k]) == sight && ((shown[k] & kKnown) || needed.test(static_cast<std::size_t>(k)))) ++k;
+    run = {k, sight};
+  }
+  int n = run.end - column;
+  // Terminals built on libvterm take a repeat that stops just before the
+  // last column as reaching it, and wrap the next glyph: such a run ends one
+  // sooner.
+  if (features_.repeat && n > 1 && column + n == columns_ - 1) --n;
+  return n;
+}
+
+std::pair<int, int> ScreenRenderer::DrawFrom(UpdateBytes& out, int row, int column, LookWord look,
+                                             const RowBits& needed, Run& run) {
+  // A run of one look: the glyph and a repeat, or an erase, where the
+  // terminal has them and they are shorter. Only then does its length matter.
+  const bool erasable = features_.eraseInColour && (look & kErasable);
+  if (!features_.repeat && !erasable) {
+    Put(out, row, column, look);
+    return {1, column + 1};
+  }
+  const int n = RunLength(row, column, look, needed, run);
+  const int glyphBytes = static_cast<int>(GlyphBytes(GlyphOf(look)));
+  const int plain = n * glyphBytes;
+  const int repeat = features_.repeat && n > 1 ? glyphBytes + 3 + Digits(n - 1) : plain;
+  int erase = plain + 1;
+  if (erasable)
+    erase = 3 + Digits(n) + (needed.AnySetFrom(static_cast<std::size_t>(column + n)) ? 3 + Digits(column + n + 1) : 0);
+  LookWord* shown = drawn_.front.data() + row * kScreenColumns;
+  if (erase < std::min(plain, repeat)) {
+    ChangePen(out, LookOfWord(look).pen);
+    AppendSequence(out, n, 'X');  // ECH - ECMA-48 8.3.38; the cursor stays
+    std::fill(shown + column, shown + column + n, look);
+    drawn_.at = std::pair{row, column};
+    return {n, column};
+  }
+  if (repeat < plain) {
+    Put(out, row, column, look);
+    AppendSequence(out, n - 1, 'b');  // REP - ECMA-48 8.3.103
+    std::fill(shown + column + 1, shown + column + n, look);
+    if (column + n < columns_)
+      drawn_.at = std::pair{row, column + n};
+    else
+      drawn_.at.reset();
+    return {n, column + n};
+  }
+  Put(out, row, column, look);
+  return {1, column + 1};
 }
 
 std::string ScreenRenderer::PlaceAt(int row, int column) const {
@@ -506,7 +484,7 @@ std::string ScreenRenderer::EndBelowDrawing() const {
   int lowest = 0;  // 1-based; 0 when nothing shows
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
-      const LookWord cell = Front()[r * kScreenColumns + c];
+      const LookWord cell = drawn_.front[static_cast<std::size_t>(r * kScreenColumns + c)];
       if ((cell & kKnown) && !ShowsNothing(LookOfWord(cell))) lowest = r + 1;
     }
   return PlaceAt(std::min(lowest, rows_) + 1, 1);

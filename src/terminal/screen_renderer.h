@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "console/bit_set.h"
+#include "console/video_memory.h"
 #include "terminal/colour_sequences.h"
 #include "terminal/update_bytes.h"
-#include "console/video_memory.h"
 
 namespace slidaroo {
 
@@ -45,7 +47,7 @@ class ScreenRenderer {
 
   // True when the video memory at the last update held a cell that blinks
   // visibly, so that a blink edge is worth an update.
-  bool HasBlinkingCells() const { return blinking_; }
+  bool HasBlinkingCells() const { return drawn_.blinkRows.any(); }
 
   // At a normal end: the rendition reset and the cursor where the adapter's
   // cursor is; a cursor waiting after column 80 goes to column 1 of the next
@@ -67,12 +69,34 @@ class ScreenRenderer {
   // known and how a blank of it may be drawn. Two words compare in one
   // instruction, and a viewer's view of one (Sight) in a few.
   using LookWord = std::uint32_t;
+  // The cells of one row, a bit a column.
+  using RowBits = BitSet<kScreenColumns>;
+
+  // What the terminal shows and the state it is left in, as far as the
+  // renderer knows: everything that drawing changes. A drawing tried and not
+  // kept is undone by putting back a copy of this.
+  struct Drawn {
+    std::array<LookWord, kScreenCells> front{};  // each cell's look (0: not known)
+    std::optional<Pen> pen;                     // the rendition, when known
+    LookWord penWord = 0;  // the rendition as a blank's word without its glyph, 0 when not known
+    // The cursor (0-based), when known; unknown after a glyph in its last
+    // column (the pending wrap differs between terminals).
+    std::optional<std::pair<int, int>> at;
+    std::bitset<kScreenRows> blinkRows;  // rows whose look depends on the blink phase
+    bool operator==(const Drawn&) const = default;
+  };
+
+  // The end of the last run of one sight measured in a row: a later cell
+  // inside it with that sight ends at the same place (cells drawn since lie
+  // before it).
+  struct Run {
+    int end = -1;
+    LookWord sight = 0;
+  };
 
   LookWord WordOf(const CellLook& look) const;
   // The terminal's rendition from now on (nothing: not known), and its word.
   void SetPen(const std::optional<Pen>& pen);
-  LookWord* Front() { return fronts_[static_cast<std::size_t>(current_)].data(); }
-  const LookWord* Front() const { return fronts_[static_cast<std::size_t>(current_)].data(); }
 
   void MoveTo(UpdateBytes& out, int row, int column);  // 0-based, added to `out`
   // What lies outside the top-left 80x25 of a larger terminal, blanked in the
@@ -94,6 +118,24 @@ class ScreenRenderer {
   // How the cells of a row look in this update's blink phase, and whether a
   // blink changes any of them: taken once an update, for the rows it looks at.
   void TakeRowLooks(const VideoMemory& video, int row);
+  // The cells of a row whose look on the terminal is not what it should be,
+  // or not known where the program stored into them; every cell when
+  // `everything`.
+  RowBits CellsToDraw(const VideoMemory& video, int row, bool everything) const;
+  // The cells of `needed` drawn, from an absolute move to the first.
+  void DrawRow(UpdateBytes& out, int row, const RowBits& needed);
+  // From the cursor at `from` to `to`, further along the row.
+  void Skip(UpdateBytes& out, int row, int from, int to);
+  // The look to draw where a blank keeps the rendition in force: one whose
+  // only difference is its foreground is drawn in the current rendition.
+  LookWord KeepingPen(LookWord look) const;
+  // How many cells from `column` on show `look`'s sight once drawn: cells
+  // that need it or already show it, up to the end of the row.
+  int RunLength(int row, int column, LookWord look, const RowBits& needed, Run& run) const;
+  // The cells from `column` on drawn in `look`: one glyph, or a run as a
+  // glyph and a repeat or as an erase, whichever is shortest. Returns how
+  // many cells it drew and the column the cursor stands at after them.
+  std::pair<int, int> DrawFrom(UpdateBytes& out, int row, int column, LookWord look, const RowBits& needed, Run& run);
 
   ColourDepth depth_;
   // Per blink phase (0 hidden, 1 visible) and attribute: the look's word
@@ -106,25 +148,15 @@ class ScreenRenderer {
   LookWord userColoursWord_ = 0;  // the terminal's default colours, without a glyph
   RendererFeatures features_;
   int rows_, columns_;
-  // What the terminal shows (0: not known), and a second buffer for trying a
-  // drawing after a whole-screen erase beside the one without.
-  std::array<std::array<LookWord, kScreenCells>, 2> fronts_{};
-  int current_ = 0;
+  Drawn drawn_;
   std::array<LookWord, kScreenCells> looks_{};
   std::bitset<kScreenRows> looksTaken_;
   std::bitset<kScreenRows> rowPhased_;  // rows of the looks taken that a blink changes
   bool blinkVisible_ = true;
-  std::bitset<kScreenCells> written_;  // stored into since screen mode began
+  BitSet<kScreenCells> written_;  // stored into since screen mode began
   bool outsideCleared_ = false;
   bool repaint_ = false;
-  bool blinking_ = false;
-  std::bitset<kScreenRows> blinkRows_;  // rows whose look depends on the blink phase
-  std::optional<Pen> pen_;  // the terminal's rendition, when known
-  std::string penChange_;   // room for making one rendition change
-  LookWord penWord_ = 0;    // the same as a blank's word, 0 when not known
-  // The terminal's cursor (0-based), when known; unknown after a glyph in its
-  // last column (the pending wrap differs between terminals).
-  std::optional<std::pair<int, int>> at_;
+  std::string penChange_;  // room for making one rendition change
 };
 
 }  // namespace slidaroo

@@ -14,7 +14,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -520,7 +519,7 @@ class WindowBackend final : public ConsoleBackend {
   Cursor cursor_;
   std::uint32_t textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   bool keepsPixels_ = false;  // the renderer keeps the window's pixels between presents (a surface always does)
-  std::bitset<kScreenCells> changed_;  // cells to draw again
+  BitSet<kScreenCells> changed_;  // cells to draw again
   bool fullRedraw_ = true;
   bool shownBlinkPhase_ = true;
 

@@ -32,17 +32,17 @@ constexpr std::size_t kFramePixels = static_cast<std::size_t>(kScreenPixelWidth)
 
 }  // namespace
 
-std::vector<CellSpan> SpansOf(const std::bitset<kScreenCells>& cells) {
-  // Only the marked cells are visited (libstdc++'s scan of the bitset's
-  // words): a blink edge marks a few dozen cells of the 2,000.
+std::vector<CellSpan> SpansOf(const BitSet<kScreenCells>& cells) {
+  // Only the marked cells are visited, a word of marks at a time: a blink
+  // edge marks a few dozen cells of the 2,000.
   std::vector<CellSpan> spans;
-  for (std::size_t i = cells._Find_first(); i < kScreenCells; i = cells._Find_next(i)) {
+  cells.ForEachSet([&](std::size_t i) {
     const int row = static_cast<int>(i) / kScreenColumns, column = static_cast<int>(i) % kScreenColumns;
     if (spans.empty() || spans.back().row != row)
       spans.push_back({row, column, column});
     else
       spans.back().last = column;
-  }
+  });
   return spans;
 }
 
@@ -53,19 +53,19 @@ void DrawFrame(const VideoMemory& video, const FrameState& state, const FontGlyp
 }
 
 void DrawFrameCells(const VideoMemory& video, const FrameState& state, const FontGlyphs& font,
-                    const std::bitset<kScreenCells>& cells, FramePixels& pixels) {
+                    const BitSet<kScreenCells>& cells, FramePixels& pixels) {
   if (pixels.size() != kFramePixels) {
     DrawFrame(video, state, font, pixels);
     return;
   }
-  for (std::size_t i = cells._Find_first(); i < kScreenCells; i = cells._Find_next(i)) {
+  cells.ForEachSet([&](std::size_t i) {
     const int row = static_cast<int>(i) / kScreenColumns, column = static_cast<int>(i) % kScreenColumns;
     const CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), DepthOf(state),
                                  state.blinkVisible);
     DrawCellPixels(font, look, state.mono,
                    pixels.data() + static_cast<std::ptrdiff_t>(row * kGlyphHeight * kScreenPixelWidth + column * kGlyphWidth),
                    kScreenPixelWidth);
-  }
+  });
   const int cursorRow = std::clamp(state.cursor.row, 1, kScreenRows) - 1;
   const int cursorColumn = std::clamp(state.cursor.column, 1, kScreenColumns) - 1;
   if (cells.test(static_cast<std::size_t>(cursorRow * kScreenColumns + cursorColumn))) DrawCursor(video, state, pixels);

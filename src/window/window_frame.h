@@ -4,9 +4,9 @@
 // PC's: a blinking underline, two scan lines at the foot of its cell.
 #pragma once
 
-#include <bitset>
 #include <vector>
 
+#include "console/bit_set.h"
 #include "console/pc_palette.h"
 #include "console/screen_pixels.h"
 #include "console/video_memory.h"
@@ -39,11 +39,11 @@ struct CellSpan {
 
 // The span of each row that has marked cells (index row * 80 + column), top
 // first.
-std::vector<CellSpan> SpansOf(const std::bitset<kScreenCells>& cells);
+std::vector<CellSpan> SpansOf(const BitSet<kScreenCells>& cells);
 
 // Draws only these cells of the frame (index row * 80 + column), the rest of
 // `pixels` as it was; a frame of another size is drawn whole.
 void DrawFrameCells(const VideoMemory& video, const FrameState& state, const FontGlyphs& font,
-                    const std::bitset<kScreenCells>& cells, FramePixels& pixels);
+                    const BitSet<kScreenCells>& cells, FramePixels& pixels);
 
 }  // namespace slidaroo

@@ -231,7 +231,7 @@ TEST(WindowFrame, DrawingTheChangedCellsAloneGivesTheWholeFrame) {
       before.Put(r, c, static_cast<std::uint8_t>(r * 80 + c), static_cast<std::uint8_t>(r * 3 + c));
       after.Put(r, c, static_cast<std::uint8_t>(r * 80 + c), static_cast<std::uint8_t>(r * 3 + c));
     }
-  std::bitset<kScreenCells> changed;
+  BitSet<kScreenCells> changed;
   for (int c : {0, 5, 79, 1000, 1999}) {
     after.Put(c / 80, c % 80, 'X', 0x9C);
     changed.set(static_cast<std::size_t>(c));
@@ -251,7 +251,7 @@ TEST(WindowFrame, DrawingTheChangedCellsAloneGivesTheWholeFrame) {
 }
 
 TEST(WindowFrame, SpansRunFromTheFirstToTheLastMarkedCellOfEachRow) {
-  std::bitset<kScreenCells> cells;
+  BitSet<kScreenCells> cells;
   EXPECT_TRUE(SpansOf(cells).empty());
   for (int i : {0, 79, 3 * 80 + 5, 3 * 80 + 9, 24 * 80 + 79}) cells.set(static_cast<std::size_t>(i));
   EXPECT_EQ(SpansOf(cells), (std::vector<CellSpan>{{0, 0, 79}, {3, 5, 9}, {24, 79, 79}}));
