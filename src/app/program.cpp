@@ -9,11 +9,10 @@
 
 #include "app/command_line.h"
 #include "runtime/error_trap.h"
-#include "playback/finish_run.h"
 #include "console/console.h"
 #include "info/information_screen.h"
 #include "playback/demo.h"
-#include "playback/display.h"
+#include "playback/playback_state.h"
 #include "settings/settings_commands.h"
 #include "settings/settings_records.h"
 
@@ -27,9 +26,7 @@ constexpr int kUnhandledErrorStatus = 255;
 void ResetProgramState() {
   ResetErrorTrap();
   ResetCommandLine();
-  SavedForeground = 0;
-  SavedBackground = 0;
-  ResetPlaybackState();
+  Playback = {};
 }
 
 // The rows and columns a run that draws the whole screen needs; none for a

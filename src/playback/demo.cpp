@@ -9,14 +9,11 @@
 #include "console/console.h"
 #include "playback/display.h"
 #include "playback/key_help.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
-#include "playback/screen_image.h"
 #include "settings/settings_records.h"
 
 namespace slidaroo {
-
-std::int16_t ScreenIndex = 0;
-std::function<double()> ScreenTimeoutSource = TimeoutSeconds;
 
 namespace {
 
@@ -40,13 +37,16 @@ void Freeze(ScreenWait& wait) {
   wait.deadline += kFreezeSeconds;
   wait.key.clear();
 }
-void GoBackOnePage(ScreenWait&) { ScreenIndex = static_cast<std::int16_t>(ScreenIndex > 0 ? ScreenIndex - 2 : ScreenIndex - 1); }
-void Rewind(ScreenWait&) { ScreenIndex = -1; }
+void GoBackOnePage(ScreenWait&) {
+  std::int16_t& index = Playback.ScreenIndex;
+  index = static_cast<std::int16_t>(index > 0 ? index - 2 : index - 1);
+}
+void Rewind(ScreenWait&) { Playback.ScreenIndex = -1; }
 void Quit(ScreenWait&) { FinishRun(); }
 // The same screen again, loaded and copied anew with a full timeout.
 void CallKeyHelp(ScreenWait&) {
   ShowKeyHelp();
-  ScreenIndex = static_cast<std::int16_t>(ScreenIndex - 1);
+  Playback.ScreenIndex = static_cast<std::int16_t>(Playback.ScreenIndex - 1);
 }
 
 struct KeyAction {
@@ -78,7 +78,7 @@ void ShowScreen(std::string_view baseName) {
   const std::int32_t shownAt = PresentSecond();
   PresentImage();
   ScreenWait wait;
-  wait.deadline = RoundToInt32(shownAt + ScreenTimeoutSource() - 1);
+  wait.deadline = RoundToInt32(shownAt + Playback.ScreenTimeoutSource() - 1);
 
   // Each pass polls the keyboard before it looks at the clock, so a key that
   // is already waiting is taken even when the deadline has passed.
@@ -107,30 +107,23 @@ void RunDemo() { RunDemo(LastScreenNumber()); }
 void RunDemo(std::int16_t lastScreenNumber) {
   ShowScreen("Banner");
   // Whatever a key did to the index during the banner is undone here.
-  ScreenIndex = 0;
-  while (ScreenIndex <= lastScreenNumber) {
+  Playback.ScreenIndex = 0;
+  while (Playback.ScreenIndex <= lastScreenNumber) {
     // Screens passed over one after another poll no key: a signal that asks
     // for the end is acted on between them.
     EndRunIfAsked();
-    ShowScreen("s" + std::to_string(ScreenIndex));
-    ScreenIndex = static_cast<std::int16_t>(ScreenIndex + 1);
+    ShowScreen("s" + std::to_string(Playback.ScreenIndex));
+    Playback.ScreenIndex = static_cast<std::int16_t>(Playback.ScreenIndex + 1);
   }
 }
 
 void RunDemoToReport(std::int16_t lastScreenNumber) {
   const std::uint8_t attribute = ReadCellAttribute(24, 80);
-  SavedForeground = static_cast<std::int16_t>(attribute & 15);
-  SavedBackground = static_cast<std::int16_t>(attribute / 16);
+  Playback.SavedForeground = static_cast<std::int16_t>(attribute & 15);
+  Playback.SavedBackground = static_cast<std::int16_t>(attribute / 16);
   DetectDisplay();
   RunDemo(lastScreenNumber);
   FinishRun();
-}
-
-void ResetPlaybackState() {
-  ScreenIndex = 0;
-  ScreenTimeoutSource = TimeoutSeconds;
-  ResetScreenImage();
-  ResetDisplayState();
 }
 
 }  // namespace slidaroo

@@ -3,19 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 namespace slidaroo {
-
-// The number of the numbered screen being shown; the keys steer the sequence
-// by changing it. 0 at start.
-extern std::int16_t ScreenIndex;
-
-// Where each screen reads its timeout in seconds, afresh for every screen:
-// TimeoutSeconds of the loaded record (a test may point it elsewhere; the
-// reset points it back).
-extern std::function<double()> ScreenTimeoutSource;
 
 // Plays the banner and screens 0 to lastScreenNumber; returns when the
 // sequence has run through (Esc and an unrecognised file end the run inside).
@@ -33,9 +23,5 @@ void RunDemo();
 // the key. Returns at once for a file that does not open; ends the run for Esc
 // and for a file of no known format.
 void ShowScreen(std::string_view baseName);
-
-// Back to the state at start-up: every program-wide value of the demo
-// (screen image, display kind, screen index, ...).
-void ResetPlaybackState();
 
 }  // namespace slidaroo

@@ -5,12 +5,10 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "playback/playback_state.h"
 #include "playback/screen_image.h"
 
 namespace slidaroo {
-
-std::int16_t MonoDisplay = 0;
-std::uint16_t VideoSegment = 0;
 
 namespace {
 
@@ -28,8 +26,8 @@ void DetectDisplay() {
   SetColor(13, 0);
   WriteText(kProbeCharacter, true);
   const bool monochrome = ReadVideoByte(kMonochromeSegment, 0) == static_cast<std::uint8_t>(kProbeCharacter[0]);
-  MonoDisplay = monochrome ? -1 : 0;
-  VideoSegment = monochrome ? kMonochromeSegment : kColourSegment;
+  Playback.MonoDisplay = monochrome ? -1 : 0;
+  Playback.VideoSegment = monochrome ? kMonochromeSegment : kColourSegment;
 }
 
 void PresentImage() {
@@ -44,17 +42,12 @@ void PresentImage() {
       order[static_cast<std::size_t>(2 * row + 1)] =
           static_cast<std::uint16_t>(ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1);
     }
-    WriteVideoBytes(VideoSegment, order, ScreenImage.data());
+    WriteVideoBytes(Playback.VideoSegment, order, Playback.ScreenImage.data());
   }
-  if (FormatTag == std::string_view(&kRawTag, 1)) return;
+  if (Playback.FormatTag == std::string_view(&kRawTag, 1)) return;
   SetColor(15, 0);
   MoveCursor(kNoticeRow, kNoticeColumn);
   WriteText(kWindowNotice, true);
-}
-
-void ResetDisplayState() {
-  MonoDisplay = 0;
-  VideoSegment = 0;
 }
 
 }  // namespace slidaroo

@@ -8,11 +8,9 @@
 #include "runtime/file_access.h"
 #include "runtime/version.h"
 #include "console/console.h"
+#include "playback/playback_state.h"
 
 namespace slidaroo {
-
-std::int16_t SavedForeground = 0;
-std::int16_t SavedBackground = 0;
 
 namespace {
 
@@ -40,7 +38,7 @@ void FinishRun() {
   CloseAllFiles();
   if (ErrorFlag == 0) {
     // The whole screen back in the user's colours, the report on row 1.
-    SetColor(SavedForeground, SavedBackground);
+    SetColor(Playback.SavedForeground, Playback.SavedBackground);
     ClearScreen();
     SetColor(kSuccessForeground, kReportBackground);
     WriteReport(" completed successfully.");

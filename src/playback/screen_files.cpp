@@ -8,8 +8,8 @@
 #include "runtime/error_trap.h"
 #include "runtime/file_access.h"
 #include "console/console.h"
-#include "playback/display.h"
 #include "playback/name_lookup.h"
+#include "playback/playback_state.h"
 #include "playback/screen_image.h"
 
 namespace slidaroo {
@@ -49,10 +49,10 @@ constexpr std::uint8_t kLightGrey = 7;
 void ReadRawImage(int file) {
   std::array<std::uint8_t, kImageBytes> buffer{};
   const std::size_t got = ReadFileAt(file, 0, buffer);
-  std::copy_n(buffer.begin(), got / 2 * 2, ScreenImage.begin());
-  if (MonoDisplay != -1) return;
+  std::copy_n(buffer.begin(), got / 2 * 2, Playback.ScreenImage.begin());
+  if (Playback.MonoDisplay != -1) return;
   for (int offset = 1; offset < kImageBytes; offset += 2)
-    ScreenImage[offset] = MapMonoAttribute(ScreenImage[offset]);
+    Playback.ScreenImage[offset] = MapMonoAttribute(Playback.ScreenImage[offset]);
 }
 
 // The colour half starts at byte 2, the monochrome half 2 bytes into the
@@ -61,7 +61,7 @@ void ReadRawImage(int file) {
 // by one, as a failure only costs the cells it hits: each cell is the file's
 // or keeps what it held, and every failure is recorded.
 void ReadWindowImage(int file, std::int64_t length, const WindowRect& window) {
-  const std::int64_t start = (MonoDisplay == -1 ? length / 2 : 0) + 2;
+  const std::int64_t start = (Playback.MonoDisplay == -1 ? length / 2 : 0) + 2;
   const auto cells = static_cast<std::size_t>(window.rows * window.columns);
   std::array<std::uint8_t, kImageBytes> buffer{};
   const std::size_t whole = ReadFileAt(file, start, std::span(buffer).first(cells * 2)) / 2;
@@ -71,8 +71,8 @@ void ReadWindowImage(int file, std::int64_t length, const WindowRect& window) {
       std::uint8_t* cell = buffer.data() + index * 2;
       if (index >= whole && ReadFileAt(file, start + static_cast<std::int64_t>(index) * 2, std::span(cell, 2)) != 2)
         continue;
-      ScreenImage[ImageOffset(row, column)] = cell[0];
-      ScreenImage[ImageOffset(row, column) + 1] = cell[1];
+      Playback.ScreenImage[ImageOffset(row, column)] = cell[0];
+      Playback.ScreenImage[ImageOffset(row, column) + 1] = cell[1];
     }
   }
 }
@@ -132,8 +132,8 @@ LoadOutcome LoadScreenFile(std::string_view baseName) {
     return LoadOutcome::Unrecognised;
   }
 
-  FormatTag = std::string(1, format->tag);
-  ScreenWindow = format->window;
+  Playback.FormatTag = std::string(1, format->tag);
+  Playback.ScreenWindow = format->window;
   if (format->tag == kRawTag)
     ReadRawImage(file);
   else

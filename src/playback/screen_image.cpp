@@ -2,10 +2,6 @@
 
 namespace slidaroo {
 
-std::array<std::uint8_t, kImageBytes> ScreenImage{};
-std::string FormatTag;
-WindowRect ScreenWindow;
-
 namespace {
 
 // Every window format's halves hold its rectangle exactly, and the raw one
@@ -28,12 +24,6 @@ std::optional<ScreenFormat> FindScreenFormat(std::int64_t length) {
   for (const ScreenFormat& f : kScreenFormats)
     if (f.length == length) return f;
   return std::nullopt;
-}
-
-void ResetScreenImage() {
-  ScreenImage.fill(0);
-  FormatTag.clear();
-  ScreenWindow = {};
 }
 
 }  // namespace slidaroo

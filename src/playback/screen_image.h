@@ -1,12 +1,11 @@
-// The screen image: the one program-wide buffer of 25 rows of 80 cells that the
-// screen files fill and the display is copied from, and the formats a screen
+// The screen image's layout, 25 rows of 80 cells (the image itself is
+// Playback.ScreenImage, playback/playback_state.h), and the formats a screen
 // file may have.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace slidaroo {
 
@@ -26,15 +25,6 @@ struct WindowRect {
   std::int16_t columns = 0;
   bool operator==(const WindowRect&) const = default;
 };
-
-// All zero at start; never cleared afterwards, so a window file is shown over
-// whatever earlier screens left outside its rectangle.
-extern std::array<std::uint8_t, kImageBytes> ScreenImage;
-// The format the latest recognised screen file had: "C" for a raw capture,
-// another letter for a window format; empty before the first.
-extern std::string FormatTag;
-// The rectangle the latest recognised screen file fills.
-extern WindowRect ScreenWindow;
 
 // One screen file format: nothing in a file names its format, its length does.
 struct ScreenFormat {
@@ -59,8 +49,5 @@ inline constexpr std::array<ScreenFormat, 6> kScreenFormats{{
 
 // The format of a file of this length, or nothing when no format has it.
 std::optional<ScreenFormat> FindScreenFormat(std::int64_t length);
-
-// Back to the state at start-up: image all zero, no format, no window.
-void ResetScreenImage();
 
 }  // namespace slidaroo

@@ -16,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "playback/finish_run.h"
+#include "playback/playback_state.h"
 #include "app/program.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
@@ -190,8 +191,8 @@ TEST_F(Program, TheDemoSavesTheUsersColoursBeforeWritingAnything) {
     HeadlessBackend backend(options);
     backend.SetInitialVideo(video);
     RunProgram({" , - / "}, backend, &backend);
-    EXPECT_EQ(SavedForeground, colours.first) << int{attribute};
-    EXPECT_EQ(SavedBackground, colours.second) << int{attribute};
+    EXPECT_EQ(Playback.SavedForeground, colours.first) << int{attribute};
+    EXPECT_EQ(Playback.SavedBackground, colours.second) << int{attribute};
     ASSERT_FALSE(backend.Events().empty());
     const ConsoleEvent& first = backend.Events().front();
     EXPECT_EQ(first.op, ConsoleOp::ReadCellAttribute);

@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
 #include "playback/screen_image.h"
 #include "support/pty_session.h"
@@ -135,7 +136,7 @@ TEST_P(SampleShowRun, PlaysThroughToTheSuccessReport) {
   // The last screen, read as the display kind needs, is what the image holds.
   const std::vector<std::uint8_t> last = ReadShowFile("s9.scp");
   for (std::size_t i = 0; i < last.size(); ++i)
-    ASSERT_EQ(ScreenImage[i], i % 2 == 1 && GetParam() ? MapMonoAttribute(last[i]) : last[i]) << i;
+    ASSERT_EQ(Playback.ScreenImage[i], i % 2 == 1 && GetParam() ? MapMonoAttribute(last[i]) : last[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, SampleShowRun, ::testing::Bool(),

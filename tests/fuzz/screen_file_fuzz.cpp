@@ -17,6 +17,7 @@
 #include "console/headless_backend.h"
 #include "fuzz_support.h"
 #include "playback/display.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
 #include "playback/screen_image.h"
 
@@ -89,23 +90,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HeadlessBackend backend(options);
   StartConsole(backend);
   ResetErrorTrap();
-  ResetDisplayState();
-  ResetScreenImage();
+  Playback = {};
   DetectDisplay();
-  FUZZ_CHECK((MonoDisplay == -1) == mono, "the display probe missed the display kind");
-  for (int i = 0; i < kImageBytes; ++i) ScreenImage[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(filler + i * 7);
-  const auto before = ScreenImage;
+  FUZZ_CHECK((Playback.MonoDisplay == -1) == mono, "the display probe missed the display kind");
+  for (int i = 0; i < kImageBytes; ++i) Playback.ScreenImage[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(filler + i * 7);
+  const auto before = Playback.ScreenImage;
 
   const LoadOutcome outcome = LoadScreenFile("s0");
   const Format* format = FormatOf(file.size());
   if (format == nullptr) {
     FUZZ_CHECK(outcome == LoadOutcome::Unrecognised, "a length of no format was not refused");
     FUZZ_CHECK(ErrorFlag == -1, "a refused file left ErrorFlag clear");
-    FUZZ_CHECK(ScreenImage == before, "a refused file changed the image");
+    FUZZ_CHECK(Playback.ScreenImage == before, "a refused file changed the image");
   } else {
     FUZZ_CHECK(outcome == LoadOutcome::Loaded, "a file of a format's length did not load");
     FUZZ_CHECK(ErrorFlag == 0, "a whole file left ErrorFlag set");
-    FUZZ_CHECK(ScreenImage == ExpectedImage(before, file, *format, mono), "the image is not the file's cells");
+    FUZZ_CHECK(Playback.ScreenImage == ExpectedImage(before, file, *format, mono), "the image is not the file's cells");
     PresentImage();
   }
   fuzz::CheckRenderedScreen(ConsoleVideo(), ConsoleCursor(), mono ? ColourDepth::Monochrome : depth, blinkVisible);

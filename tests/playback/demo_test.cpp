@@ -8,7 +8,9 @@
 #include "playback/finish_run.h"
 #include "app/program.h"
 #include "playback/display.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
+#include "settings/settings_records.h"
 #include "support/playback_test_support.h"
 
 namespace slidaroo {
@@ -51,7 +53,7 @@ class PlaybackDemoTest : public ::testing::TestWithParam<bool> {
   // Start-up's demo path with these settings; the exit status.
   int Play(std::int16_t lastScreen = 9, std::function<double()> timeout = [] { return 30.0; }) {
     StartAfresh(backend_);
-    ScreenTimeoutSource = std::move(timeout);
+    Playback.ScreenTimeoutSource = std::move(timeout);
     try {
       DetectDisplay();
       RunDemo(lastScreen);
@@ -431,7 +433,7 @@ TEST(PlaybackDemoSleep, SleepingWaitsEndOnTheTicksOfTickingOnes) {
       for (const auto& [key, after] : c.keys) backend.PushKey(key, c.clockStart + after);
       StartAfresh(backend);
       const double timeout = c.timeout;
-      ScreenTimeoutSource = [timeout] { return timeout; };
+      Playback.ScreenTimeoutSource = [timeout] { return timeout; };
       try {
         DetectDisplay();
         RunDemo(3);
@@ -459,6 +461,49 @@ TEST(PlaybackDemoSleep, SleepingWaitsEndOnTheTicksOfTickingOnes) {
       EXPECT_GT(polls[0], 100);
     }
   }
+}
+
+// A run on a monochrome display that ends on a window screen leaves every
+// value of the show changed; one assignment puts them all back as at start-up,
+// the image all zero and the timeout read from the record again.
+TEST(PlaybackState, OneAssignmentPutsTheShowBackAsAtStartUp) {
+  InFreshFolder folder;
+  const ScreenFormat window = *FindScreenFormat(2648);
+  WriteBytes("Banner.scp", RawScreen(Marked('B')));
+  WriteBytes("s0.scp", RawScreen(Marked('0')));
+  WriteBytes("s1.scp", WindowFile(window, Marked('c'), Marked('m')));
+  VideoMemory video;
+  video.Put(23, 79, ' ', 0x1E);
+  HeadlessBackend::Options options;
+  options.monochrome = true;
+  HeadlessBackend backend(options);
+  backend.SetInitialVideo(video);
+  for (const std::string& key : {std::string("x"), std::string("x"), kEsc}) backend.PushKey(key);
+  StartAfresh(backend);
+  Playback.ScreenTimeoutSource = [] { return 5.0; };
+  try {
+    RunDemoToReport(9);
+  } catch (const ProgramEnd&) {
+  }
+  ASSERT_EQ(Playback.ScreenIndex, 1);
+  ASSERT_NE(Playback.ScreenTimeoutSource(), TimeoutSeconds());
+  ASSERT_EQ(Playback.FormatTag, "M");
+  ASSERT_EQ(Playback.ScreenWindow, window.window);
+  ASSERT_EQ(Playback.MonoDisplay, -1);
+  ASSERT_EQ(Playback.VideoSegment, 0xB000);
+  ASSERT_EQ(Playback.SavedForeground, 14);
+  ASSERT_EQ(Playback.SavedBackground, 1);
+
+  Playback = {};
+  EXPECT_EQ(Playback.ScreenIndex, 0);
+  EXPECT_EQ(Playback.ScreenTimeoutSource(), TimeoutSeconds());
+  EXPECT_TRUE(std::all_of(Playback.ScreenImage.begin(), Playback.ScreenImage.end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(Playback.FormatTag, "");
+  EXPECT_EQ(Playback.ScreenWindow, WindowRect{});
+  EXPECT_EQ(Playback.MonoDisplay, 0);
+  EXPECT_EQ(Playback.VideoSegment, 0);
+  EXPECT_EQ(Playback.SavedForeground, 0);
+  EXPECT_EQ(Playback.SavedBackground, 0);
 }
 
 }  // namespace

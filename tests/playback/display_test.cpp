@@ -4,6 +4,7 @@
 #include <set>
 
 #include "playback/display.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
 #include "support/playback_test_support.h"
 
@@ -16,11 +17,11 @@ TEST(PlaybackDisplay, ProbeFindsTheDisplayKind) {
   for (bool monochrome : {false, true}) {
     HeadlessBackend backend(HeadlessBackend::Options{.monochrome = monochrome, .startCursor = {9, 30}});
     StartAfresh(backend);
-    EXPECT_EQ(MonoDisplay, 0);
-    EXPECT_EQ(VideoSegment, 0);
+    EXPECT_EQ(Playback.MonoDisplay, 0);
+    EXPECT_EQ(Playback.VideoSegment, 0);
     DetectDisplay();
-    EXPECT_EQ(MonoDisplay, monochrome ? -1 : 0);
-    EXPECT_EQ(VideoSegment, monochrome ? 0xB000 : 0xB800);
+    EXPECT_EQ(Playback.MonoDisplay, monochrome ? -1 : 0);
+    EXPECT_EQ(Playback.VideoSegment, monochrome ? 0xB000 : 0xB800);
     EXPECT_EQ(ConsoleVideo().Character(0, 0), 0xFA);
     EXPECT_EQ(ConsoleVideo().Attribute(0, 0), 0x0D);
     EXPECT_EQ(ConsoleCursor(), (Cursor{2, 1}));
@@ -55,9 +56,9 @@ TEST_F(PlaybackPresentTest, WipeStoresEveryByteOnceInItsOrder) {
       if (backend_.Events()[i].op == ConsoleOp::WriteVideoByte) stores.push_back(backend_.Events()[i]);
     ASSERT_EQ(stores.size(), 4000u);
     const auto expect = [&](std::size_t i, int offset) {
-      EXPECT_EQ(stores[i].a, VideoSegment) << i;
+      EXPECT_EQ(stores[i].a, Playback.VideoSegment) << i;
       EXPECT_EQ(stores[i].b, offset) << i;
-      EXPECT_EQ(stores[i].c, ScreenImage[static_cast<std::size_t>(offset)]) << i;
+      EXPECT_EQ(stores[i].c, Playback.ScreenImage[static_cast<std::size_t>(offset)]) << i;
     };
     expect(0, 0);
     expect(1, 3999);
@@ -69,7 +70,7 @@ TEST_F(PlaybackPresentTest, WipeStoresEveryByteOnceInItsOrder) {
     std::set<int> offsets;
     for (const auto& s : stores) offsets.insert(s.b);
     EXPECT_EQ(offsets.size(), 4000u);
-    EXPECT_TRUE(std::equal(ScreenImage.begin(), ScreenImage.end(), ConsoleVideo().bytes.begin()));
+    EXPECT_TRUE(std::equal(Playback.ScreenImage.begin(), Playback.ScreenImage.end(), ConsoleVideo().bytes.begin()));
     EXPECT_EQ(ConsoleCursor(), (Cursor{1, 1}));  // no notice for a raw screen
     EXPECT_EQ(backend_.EventsOf(ConsoleOp::WriteText).size(), 2u);  // the probe and the empty line
   }
@@ -93,15 +94,15 @@ TEST_F(PlaybackPresentTest, WindowFormatsGetTheNotice) {
     for (int c = 0; c < 80; ++c) {
       const bool inNotice = c >= 12 && c < 69;
       const std::size_t k = ImageOffset(22, c);
-      EXPECT_EQ(v.bytes[k], inNotice ? static_cast<std::uint8_t>(notice[static_cast<std::size_t>(c - 12)]) : ScreenImage[k]) << c;
-      EXPECT_EQ(v.bytes[k + 1], inNotice ? 0x0F : ScreenImage[k + 1]) << c;
+      EXPECT_EQ(v.bytes[k], inNotice ? static_cast<std::uint8_t>(notice[static_cast<std::size_t>(c - 12)]) : Playback.ScreenImage[k]) << c;
+      EXPECT_EQ(v.bytes[k + 1], inNotice ? 0x0F : Playback.ScreenImage[k + 1]) << c;
     }
-    EXPECT_NE(ScreenImage[ImageOffset(22, 12)], ' ');
+    EXPECT_NE(Playback.ScreenImage[ImageOffset(22, 12)], ' ');
     EXPECT_EQ(ConsoleCursor(), (Cursor{24, 1}));
     EXPECT_EQ(ConsoleAttribute(), 0x0F);
     for (int r = 0; r < 25; ++r) {
       if (r == 22) continue;
-      for (int c = 0; c < 80; ++c) ASSERT_EQ(v.Character(r, c), ScreenImage[ImageOffset(r, c)]);
+      for (int c = 0; c < 80; ++c) ASSERT_EQ(v.Character(r, c), Playback.ScreenImage[ImageOffset(r, c)]);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "runtime/error_trap.h"
 #include "runtime/file_access.h"
 #include "playback/finish_run.h"
+#include "playback/playback_state.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 
@@ -54,8 +55,8 @@ TEST(FinishRun, SuccessClearsToTheUsersColoursAndReportsOnRow1) {
     backend.SetInitialVideo(UserScreen());
     StartConsole(backend);
     ResetErrorTrap();
-    SavedForeground = static_cast<std::int16_t>(sc.userAttribute & 15);
-    SavedBackground = static_cast<std::int16_t>(sc.userAttribute / 16);
+    Playback.SavedForeground = static_cast<std::int16_t>(sc.userAttribute & 15);
+    Playback.SavedBackground = static_cast<std::int16_t>(sc.userAttribute / 16);
     EXPECT_EQ(Finish(), 0);
     for (int r = 0; r < kScreenRows; ++r)
       for (int c = 0; c < kScreenColumns; ++c) {

@@ -8,6 +8,7 @@
 
 #include "playback/display.h"
 #include "playback/name_lookup.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
 #include "support/playback_test_support.h"
 
@@ -62,7 +63,7 @@ class PlaybackScreenFileTest : public ::testing::Test {
   void Start(bool monochrome) {
     backend_ = HeadlessBackend(HeadlessBackend::Options{.monochrome = monochrome});
     StartAfresh(backend_);
-    MonoDisplay = monochrome ? -1 : 0;
+    Playback.MonoDisplay = monochrome ? -1 : 0;
   }
   void SetUp() override { Start(false); }
   void TearDown() override { FileCalls() = RealFileCalls(); }
@@ -91,8 +92,8 @@ TEST_F(PlaybackScreenFileTest, WindowFormatsFillTheirRectangleFromTheRightHalf) 
       ASSERT_EQ(LoadScreenFile("s0"), LoadOutcome::Loaded);
       ASSERT_EQ(LoadScreenFile("s1"), LoadOutcome::Loaded);
       EXPECT_EQ(ErrorFlag, 0);
-      EXPECT_EQ(FormatTag, std::string(1, format.tag));
-      EXPECT_EQ(ScreenWindow, format.window);
+      EXPECT_EQ(Playback.FormatTag, std::string(1, format.tag));
+      EXPECT_EQ(Playback.ScreenWindow, format.window);
       const CellPattern inside = Marked(monochrome ? 'M' : 'C');
       int wrong = 0;
       for (int r = 0; r < 25; ++r)
@@ -100,7 +101,7 @@ TEST_F(PlaybackScreenFileTest, WindowFormatsFillTheirRectangleFromTheRightHalf) 
           const bool in = r >= format.window.topRow && r < format.window.topRow + format.window.rows &&
                           c >= format.window.leftColumn && c < format.window.leftColumn + format.window.columns;
           const auto want = in ? inside(r, c) : std::pair<std::uint8_t, std::uint8_t>{static_cast<std::uint8_t>(r + c), 0x70};
-          if (ScreenImage[ImageOffset(r, c)] != want.first || ScreenImage[ImageOffset(r, c) + 1] != want.second) ++wrong;
+          if (Playback.ScreenImage[ImageOffset(r, c)] != want.first || Playback.ScreenImage[ImageOffset(r, c) + 1] != want.second) ++wrong;
         }
       EXPECT_EQ(wrong, 0);
     }
@@ -110,13 +111,13 @@ TEST_F(PlaybackScreenFileTest, WindowFormatsFillTheirRectangleFromTheRightHalf) 
 TEST_F(PlaybackScreenFileTest, AWindowShownFirstLeavesZeroCellsAroundIt) {
   WriteBytes("s1.scp", WindowFile(kScreenFormats[5], Marked('C'), Marked('M')));
   ASSERT_EQ(LoadScreenFile("s1"), LoadOutcome::Loaded);
-  EXPECT_EQ(FormatTag, "L");
-  EXPECT_EQ(ScreenWindow, (WindowRect{11, 10, 20, 60}));
-  EXPECT_EQ(ScreenImage[ImageOffset(10, 79)], 0);
-  EXPECT_EQ(ScreenImage[ImageOffset(11, 19) + 1], 0);
-  EXPECT_EQ(ScreenImage[ImageOffset(21, 20)], 0);
-  EXPECT_EQ(ScreenImage[ImageOffset(11, 20)], 'C');
-  EXPECT_EQ(ScreenImage[ImageOffset(20, 79)], 'C');
+  EXPECT_EQ(Playback.FormatTag, "L");
+  EXPECT_EQ(Playback.ScreenWindow, (WindowRect{11, 10, 20, 60}));
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(10, 79)], 0);
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(11, 19) + 1], 0);
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(21, 20)], 0);
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(11, 20)], 'C');
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(20, 79)], 'C');
 }
 
 TEST_F(PlaybackScreenFileTest, RawScreenOnMonochromeKeepsCharactersAndMapsAttributes) {
@@ -126,19 +127,19 @@ TEST_F(PlaybackScreenFileTest, RawScreenOnMonochromeKeepsCharactersAndMapsAttrib
                                                             static_cast<std::uint8_t>(r * 10 + c)};
              }));
   ASSERT_EQ(LoadScreenFile("s0"), LoadOutcome::Loaded);
-  EXPECT_EQ(FormatTag, "C");
-  EXPECT_EQ(ScreenWindow, (WindowRect{0, 25, 0, 80}));
+  EXPECT_EQ(Playback.FormatTag, "C");
+  EXPECT_EQ(Playback.ScreenWindow, (WindowRect{0, 25, 0, 80}));
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
-      ASSERT_EQ(ScreenImage[ImageOffset(r, c)], 0x41 + c % 26);
-      ASSERT_EQ(ScreenImage[ImageOffset(r, c) + 1], MapMonoAttribute(static_cast<std::uint8_t>(r * 10 + c)));
+      ASSERT_EQ(Playback.ScreenImage[ImageOffset(r, c)], 0x41 + c % 26);
+      ASSERT_EQ(Playback.ScreenImage[ImageOffset(r, c) + 1], MapMonoAttribute(static_cast<std::uint8_t>(r * 10 + c)));
     }
   // On colour the raw bytes are taken as they are.
   Start(false);
   const Bytes raw = RawScreen(Marked('x'));
   WriteBytes("s0.scp", raw);
   ASSERT_EQ(LoadScreenFile("s0"), LoadOutcome::Loaded);
-  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), ScreenImage.begin()));
+  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), Playback.ScreenImage.begin()));
 }
 
 // A load writes one empty line before it looks at the length; that is all it
@@ -161,13 +162,13 @@ TEST_F(PlaybackScreenFileTest, UnknownLengthsWriteTheMessageAndLeaveTheImage) {
     Start(false);
     WriteBytes("s0.scp", RawScreen(Marked('a')));
     ASSERT_EQ(LoadScreenFile("s0"), LoadOutcome::Loaded);
-    const auto before = ScreenImage;
+    const auto before = Playback.ScreenImage;
     WriteBytes("s1.scp", Bytes(length, 0x41));
     MoveCursor(3, 40);
     EXPECT_EQ(LoadScreenFile("s1"), LoadOutcome::Unrecognised);
     EXPECT_EQ(ErrorFlag, -1);
-    EXPECT_EQ(ScreenImage, before);
-    EXPECT_EQ(FormatTag, "C");
+    EXPECT_EQ(Playback.ScreenImage, before);
+    EXPECT_EQ(Playback.FormatTag, "C");
     const VideoMemory& v = ConsoleVideo();
     const std::string message = "\x11-format that is not recognizable.";
     for (std::size_t i = 0; i < message.size(); ++i) {
@@ -182,7 +183,7 @@ TEST_F(PlaybackScreenFileTest, UnknownLengthsWriteTheMessageAndLeaveTheImage) {
 TEST_F(PlaybackScreenFileTest, MissingFileIsSkippedWithoutATrace) {
   WriteBytes("s0.scp", RawScreen(Marked('a')));
   ASSERT_EQ(LoadScreenFile("s0"), LoadOutcome::Loaded);
-  const auto before = ScreenImage;
+  const auto before = Playback.ScreenImage;
   const std::size_t events = backend_.Events().size();
   ASSERT_EQ(::mkdir("s2.scp", 0755), 0);  // a folder is no screen file either
   for (const char* name : {"s3", "s2", "s0.bak"}) {
@@ -190,8 +191,8 @@ TEST_F(PlaybackScreenFileTest, MissingFileIsSkippedWithoutATrace) {
     EXPECT_EQ(ErrorFlag, -1);
   }
   EXPECT_EQ(backend_.Events().size(), events);
-  EXPECT_EQ(ScreenImage, before);
-  EXPECT_EQ(FormatTag, "C");
+  EXPECT_EQ(Playback.ScreenImage, before);
+  EXPECT_EQ(Playback.FormatTag, "C");
   struct stat st {};
   EXPECT_NE(::stat("s3.scp", &st), 0);  // never created
   // The next load clears the flag again.
@@ -208,7 +209,7 @@ TEST_F(PlaybackScreenFileTest, NamesMatchRegardlessOfLetterCaseExactNameFirst) {
   const std::pair<const char*, std::uint8_t> cases[] = {{"s1", '1'}, {"Banner", 'b'}, {"s2", '2'}};
   for (auto [base, mark] : cases) {
     ASSERT_EQ(LoadScreenFile(base), LoadOutcome::Loaded) << base;
-    EXPECT_EQ(ScreenImage[0], mark) << base;
+    EXPECT_EQ(Playback.ScreenImage[0], mark) << base;
   }
   EXPECT_TRUE(SameNameIgnoringCase("s1.scp", "S1.SCP"));
   EXPECT_FALSE(SameNameIgnoringCase("s1.scp", "s1.scpx"));
@@ -238,7 +239,7 @@ TEST_F(PlaybackScreenFileTest, OneFolderListingAnswersEveryNameNotFoundAsWritten
 
   const long before = FolderListingsRead();
   ASSERT_EQ(LoadScreenFile("s3"), LoadOutcome::Loaded);
-  EXPECT_EQ(ScreenImage[0], 'x');
+  EXPECT_EQ(Playback.ScreenImage[0], 'x');
   EXPECT_EQ(FolderListingsRead(), before) << "an exact name needs no listing";
   for (int i = 0; i < 60; ++i) {
     SCOPED_TRACE(i);
@@ -246,7 +247,7 @@ TEST_F(PlaybackScreenFileTest, OneFolderListingAnswersEveryNameNotFoundAsWritten
     const LoadOutcome outcome = LoadScreenFile("s" + std::to_string(i));
     if (i < 30) {
       ASSERT_EQ(outcome, LoadOutcome::Loaded);
-      EXPECT_EQ(ScreenImage[0], 'A' + i);
+      EXPECT_EQ(Playback.ScreenImage[0], 'A' + i);
     } else {
       EXPECT_EQ(outcome, LoadOutcome::Skipped);
     }
@@ -256,7 +257,7 @@ TEST_F(PlaybackScreenFileTest, OneFolderListingAnswersEveryNameNotFoundAsWritten
   // A new file changes the folder's time: the next name not found reads it again.
   WriteBytes("S40.SCP", RawScreen(Marked('n')));
   ASSERT_EQ(LoadScreenFile("s40"), LoadOutcome::Loaded);
-  EXPECT_EQ(ScreenImage[0], 'n');
+  EXPECT_EQ(Playback.ScreenImage[0], 'n');
   EXPECT_EQ(FolderListingsRead(), before + 2);
   SetFolderTime({1'000'000'100, 0});
   EXPECT_EQ(LoadScreenFile("s41"), LoadOutcome::Skipped);
@@ -269,15 +270,15 @@ TEST_F(PlaybackScreenFileTest, OneFolderListingAnswersEveryNameNotFoundAsWritten
   ASSERT_EQ(::rename("S7.SCP", "s7.sCP"), 0);
   SetFolderTime(kept);
   ASSERT_EQ(LoadScreenFile("s7"), LoadOutcome::Loaded);
-  EXPECT_EQ(ScreenImage[0], 'A' + 7);
+  EXPECT_EQ(Playback.ScreenImage[0], 'A' + 7);
   EXPECT_EQ(FolderListingsRead(), before + 4);
   // Another folder is another listing.
   ASSERT_EQ(::mkdir("sub", 0755), 0);
   WriteBytes("sub/S1.SCP", RawScreen(Marked('u')));
   ASSERT_EQ(LoadScreenFile("sub/s1"), LoadOutcome::Loaded);
-  EXPECT_EQ(ScreenImage[0], 'u');
+  EXPECT_EQ(Playback.ScreenImage[0], 'u');
   ASSERT_EQ(LoadScreenFile("s1"), LoadOutcome::Loaded);
-  EXPECT_EQ(ScreenImage[0], 'A' + 1);
+  EXPECT_EQ(Playback.ScreenImage[0], 'A' + 1);
 }
 
 // In a folder far larger than the case forms of a name, the forms are asked
@@ -300,7 +301,7 @@ TEST_F(PlaybackScreenFileTest, InALargeFolderTheCaseFormsOfAShortNameAreAskedFor
       EXPECT_EQ(outcome, LoadOutcome::Skipped);
     } else {
       ASSERT_EQ(outcome, LoadOutcome::Loaded);
-      EXPECT_EQ(ScreenImage[0], mark);
+      EXPECT_EQ(Playback.ScreenImage[0], mark);
     }
   }
   EXPECT_EQ(FolderListingsRead(), before) << "no listing of 4000 names for these";
@@ -334,7 +335,7 @@ TEST_F(PlaybackScreenFileTest, EveryFormatIsReadInOneRead) {
       EXPECT_EQ(bytes, format.tag == kRawTag ? 4000u
                                              : static_cast<std::size_t>(format.window.rows * format.window.columns * 2));
       const int row = format.window.topRow, column = format.window.leftColumn;
-      EXPECT_EQ(ScreenImage[ImageOffset(row, column)], format.tag == kRawTag ? 'R' : monochrome ? 'M' : 'C');
+      EXPECT_EQ(Playback.ScreenImage[ImageOffset(row, column)], format.tag == kRawTag ? 'R' : monochrome ? 'M' : 'C');
     }
   }
 }
@@ -381,13 +382,13 @@ TEST_F(PlaybackScreenFileTest, FailedReadIsRecordedAndTheLoadGoesOn) {
   };
   EXPECT_EQ(LoadScreenFile("s1"), LoadOutcome::Loaded);
   EXPECT_EQ(ErrorFlag, -1);
-  EXPECT_EQ(ScreenImage[ImageOffset(4, 10)], 'o');
-  EXPECT_EQ(ScreenImage[ImageOffset(4, 9)], 'C');
-  EXPECT_EQ(ScreenImage[ImageOffset(4, 11)], 'C');
-  EXPECT_EQ(ScreenImage[ImageOffset(10, 79)], 'C');
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(4, 10)], 'o');
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(4, 9)], 'C');
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(4, 11)], 'C');
+  EXPECT_EQ(Playback.ScreenImage[ImageOffset(10, 79)], 'C');
   // A raw file whose one read fails keeps the whole earlier image.
   FileCalls() = RealFileCalls();
-  const auto before = ScreenImage;
+  const auto before = Playback.ScreenImage;
   WriteBytes("s2.scp", RawScreen(Marked('n')));
   FileCalls().pread = [](int, void*, std::size_t, off_t) -> ssize_t {
     errno = EIO;
@@ -395,7 +396,7 @@ TEST_F(PlaybackScreenFileTest, FailedReadIsRecordedAndTheLoadGoesOn) {
   };
   EXPECT_EQ(LoadScreenFile("s2"), LoadOutcome::Loaded);
   EXPECT_EQ(ErrorFlag, -1);
-  EXPECT_EQ(ScreenImage, before);
+  EXPECT_EQ(Playback.ScreenImage, before);
 }
 
 }  // namespace

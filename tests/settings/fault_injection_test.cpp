@@ -28,6 +28,7 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "playback/display.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
 #include "playback/screen_image.h"
 #include "settings/settings_commands.h"
@@ -390,11 +391,11 @@ TEST_F(FaultInjection, EveryScreenFileFaultKeepsWholeCellsAndIsRecorded) {
       backend = HeadlessBackend();
       StartConsole(backend);
       ResetErrorTrap();
-      ScreenImage = old;
+      Playback.ScreenImage = old;
       return LoadScreenFile("s1");
     };
     ASSERT_EQ(load(), LoadOutcome::Loaded);
-    const auto loaded = ScreenImage;
+    const auto loaded = Playback.ScreenImage;
 
     for (const Case& c : Matrix([&] { load(); }, format.perStep)) {
       SCOPED_TRACE(std::string(NameOf(c.step)) + " #" + std::to_string(c.index) + " " + c.failure.name);
@@ -408,19 +409,19 @@ TEST_F(FaultInjection, EveryScreenFileFaultKeepsWholeCellsAndIsRecorded) {
       }
       if (c.step == Step::Open) {
         EXPECT_EQ(outcome, LoadOutcome::Skipped);
-        EXPECT_EQ(ScreenImage, old);
+        EXPECT_EQ(Playback.ScreenImage, old);
         EXPECT_TRUE(backend.EventsOf(ConsoleOp::WriteText).empty()) << "a skipped file wrote something";
         continue;
       }
       EXPECT_EQ(outcome, LoadOutcome::Loaded);
       EXPECT_EQ(backend.EventsOf(ConsoleOp::WriteText).size(), 1u) << "only the empty line";
       if (c.failure.how == kHalfTransfer) {
-        EXPECT_EQ(ScreenImage, loaded);
+        EXPECT_EQ(Playback.ScreenImage, loaded);
         continue;
       }
-      for (std::size_t cell = 0; cell < ScreenImage.size(); cell += 2) {
-        const bool wasOld = ScreenImage[cell] == old[cell] && ScreenImage[cell + 1] == old[cell + 1];
-        const bool isNew = ScreenImage[cell] == loaded[cell] && ScreenImage[cell + 1] == loaded[cell + 1];
+      for (std::size_t cell = 0; cell < Playback.ScreenImage.size(); cell += 2) {
+        const bool wasOld = Playback.ScreenImage[cell] == old[cell] && Playback.ScreenImage[cell + 1] == old[cell + 1];
+        const bool isNew = Playback.ScreenImage[cell] == loaded[cell] && Playback.ScreenImage[cell + 1] == loaded[cell + 1];
         ASSERT_TRUE(wasOld || isNew) << "cell " << cell / 2 << " is half old, half new";
       }
     }

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "playback/demo.h"
+#include "playback/playback_state.h"
 #include "playback/screen_image.h"
 #include "support/pty_session.h"
 
@@ -95,7 +96,7 @@ inline CellPattern Marked(std::uint8_t mark) {
 inline void StartAfresh(HeadlessBackend& backend) {
   StartConsole(backend);
   ResetErrorTrap();
-  ResetPlaybackState();
+  Playback = {};
   CloseAllFiles();
 }
 

@@ -17,6 +17,7 @@
 #include "playback/display.h"
 #include "playback/finish_run.h"
 #include "playback/key_help.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
 #include "playback/name_lookup.h"
 #include "runtime/error_trap.h"
@@ -98,9 +99,7 @@ class CaptureBackend final : public slidaroo::HeadlessBackend {
 // Every program-wide value of a run back as at start, before and after.
 void ResetRunState() {
   slidaroo::ResetErrorTrap();
-  slidaroo::SavedForeground = 0;
-  slidaroo::SavedBackground = 0;
-  slidaroo::ResetPlaybackState();
+  slidaroo::Playback = {};
 }
 
 double StoredValue(int file, const std::string& key, const std::string& executable) {
@@ -150,7 +149,7 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
     const OpenWatch watch(lastOpened);
     ResetRunState();
     const double timeout = settings.timeoutSeconds;
-    slidaroo::ScreenTimeoutSource = [timeout] { return timeout; };
+    slidaroo::Playback.ScreenTimeoutSource = [timeout] { return timeout; };
 
     slidaroo::HeadlessBackend::Options options;
     options.monochrome = settings.mono;
@@ -209,8 +208,8 @@ slidaroo::VideoMemory KeyHelpOverlay(bool mono) {
 slidaroo::VideoMemory SuccessReport(bool mono) {
   return OnHeadlessConsole(mono, [] {
     // The colours the terminal reports for the cell read at start.
-    slidaroo::SavedForeground = 7;
-    slidaroo::SavedBackground = 0;
+    slidaroo::Playback.SavedForeground = 7;
+    slidaroo::Playback.SavedBackground = 0;
     slidaroo::ErrorFlag = 0;
     slidaroo::FinishRun();
   });
@@ -238,7 +237,7 @@ std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const S
   for (std::int64_t phase = 0; phase < kClockCycleTicks; ++phase) {
     ResetRunState();
     const double timeout = settings.timeoutSeconds;
-    slidaroo::ScreenTimeoutSource = [timeout] { return timeout; };
+    slidaroo::Playback.ScreenTimeoutSource = [timeout] { return timeout; };
     slidaroo::HeadlessBackend::Options options;
     options.monochrome = settings.mono;
     options.clockStart = kClockStart + static_cast<double>(phase) / slidaroo::kTicksPerSecond;

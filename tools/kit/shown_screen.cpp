@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "playback/display.h"
+#include "playback/playback_state.h"
 
 namespace slidekit {
 
@@ -18,15 +19,14 @@ Image ShownScreen(const Image& image, const slidaroo::ScreenFormat& format, bool
   backend = std::make_unique<slidaroo::HeadlessBackend>(options);
   slidaroo::StartConsole(*backend);
   slidaroo::DetectDisplay();
-  std::copy(image.begin(), image.end(), slidaroo::ScreenImage.begin());
-  slidaroo::FormatTag = std::string(1, format.tag);
-  slidaroo::ScreenWindow = format.window;
+  std::copy(image.begin(), image.end(), slidaroo::Playback.ScreenImage.begin());
+  slidaroo::Playback.FormatTag = std::string(1, format.tag);
+  slidaroo::Playback.ScreenWindow = format.window;
   slidaroo::PresentImage();
   Image shown{};
   const auto& video = slidaroo::ConsoleVideo().bytes;
   std::copy(video.begin(), video.end(), shown.begin());
-  slidaroo::ResetScreenImage();
-  slidaroo::ResetDisplayState();
+  slidaroo::Playback = {};
   return shown;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/display.h"
+#include "playback/playback_state.h"
 #include "playback/screen_files.h"
 #include "support/playback_test_support.h"
 #include "kit/screen_file.h"
@@ -32,12 +33,12 @@ TEST_P(ToolWindow, CutThenLoadedByThePlayerGivesBackTheRectangle) {
   for (const bool mono : {false, true}) {
     HeadlessBackend backend(HeadlessBackend::Options{.monochrome = mono});
     StartAfresh(backend);
-    MonoDisplay = mono ? -1 : 0;
+    Playback.MonoDisplay = mono ? -1 : 0;
     ASSERT_EQ(LoadScreenFile("before"), LoadOutcome::Loaded);
-    const auto before = ScreenImage;
+    const auto before = Playback.ScreenImage;
     ASSERT_EQ(LoadScreenFile("cut"), LoadOutcome::Loaded);
     EXPECT_EQ(ErrorFlag, 0);
-    EXPECT_EQ(FormatTag, std::string(1, format.tag));
+    EXPECT_EQ(Playback.FormatTag, std::string(1, format.tag));
     const WindowRect& w = format.window;
     for (int r = 0; r < 25; ++r)
       for (int c = 0; c < 80; ++c) {
@@ -46,8 +47,8 @@ TEST_P(ToolWindow, CutThenLoadedByThePlayerGivesBackTheRectangle) {
         const auto [ch, attr] = Busy(r, c);
         const std::uint8_t expectedChar = inside ? ch : before[at];
         const std::uint8_t expectedAttr = inside ? (mono ? MapMonoAttribute(attr) : attr) : before[at + 1];
-        ASSERT_EQ(ScreenImage[at], expectedChar) << r << "," << c << (mono ? " mono" : " colour");
-        ASSERT_EQ(ScreenImage[at + 1], expectedAttr) << r << "," << c << (mono ? " mono" : " colour");
+        ASSERT_EQ(Playback.ScreenImage[at], expectedChar) << r << "," << c << (mono ? " mono" : " colour");
+        ASSERT_EQ(Playback.ScreenImage[at + 1], expectedAttr) << r << "," << c << (mono ? " mono" : " colour");
       }
   }
 }

@@ -1,0 +1,7 @@
+#include "playback/playback_state.h"
+
+namespace slidaroo {
+
+PlaybackState Playback;
+
+}  // namespace slidaroo

@@ -1,0 +1,51 @@
+// The program-wide values of the show, in one place: what the demo, the screen
+// files, the display and the end-of-run report share through a run. There is
+// one instance, Playback; `Playback = {}` puts every value back as at start-up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "playback/screen_image.h"
+#include "settings/settings_records.h"
+
+namespace slidaroo {
+
+struct PlaybackState {
+  // The number of the numbered screen being shown; the keys steer the
+  // sequence by changing it. 0 at start.
+  std::int16_t ScreenIndex = 0;
+  // Where each screen reads its timeout in seconds, afresh for every screen:
+  // TimeoutSeconds of the loaded record (a test may point it elsewhere; the
+  // reset points it back).
+  std::function<double()> ScreenTimeoutSource = TimeoutSeconds;
+
+  // The screen image, 25 rows of 80 cells that the screen files fill and the
+  // display is copied from. All zero at start; never cleared afterwards, so a
+  // window file is shown over whatever earlier screens left outside its
+  // rectangle. No initializer of its own: the one instance is zero as every
+  // static object is, `= {}` zeroes it, and an initializer would clear its
+  // 4,000 bytes a second time at every start-up.
+  std::array<std::uint8_t, kImageBytes> ScreenImage;
+  // The format the latest recognised screen file had: "C" for a raw capture,
+  // another letter for a window format; empty before the first.
+  std::string FormatTag;
+  // The rectangle the latest recognised screen file fills.
+  WindowRect ScreenWindow;
+
+  // -1 on a monochrome adapter, 0 on a colour one (0 until DetectDisplay).
+  std::int16_t MonoDisplay = 0;
+  // 0xB000 monochrome, 0xB800 colour (0 until DetectDisplay).
+  std::uint16_t VideoSegment = 0;
+
+  // The colours of the user's screen at start (from the cell at row 24,
+  // column 80), which the success report puts back.
+  std::int16_t SavedForeground = 0;
+  std::int16_t SavedBackground = 0;
+};
+
+extern PlaybackState Playback;
+
+}  // namespace slidaroo
