@@ -15,10 +15,10 @@ enum class LoadOutcome {
 };
 
 // Loads the screen file of this base name (".scp" appended unless the name has
-// an extension) into ScreenImage, from the monochrome half or with mapped
-// attributes when MonoDisplay is -1. Puts the error trap in force and clears
-// ErrorFlag first; ErrorFlag is -1 afterwards when the file was skipped, was
-// not read in full, or has an unknown length.
+// an extension) into Playback.ScreenImage, from the monochrome half or with
+// mapped attributes when Playback.MonoDisplay is -1. Puts the error trap in
+// force and clears ErrorFlag first; ErrorFlag is -1 afterwards when the file
+// was skipped, was not read in full, or has an unknown length.
 LoadOutcome LoadScreenFile(std::string_view baseName);
 
 // The 1-based position of the full stop that starts the name's extension, or
