@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/console_backend.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_access.h"
 

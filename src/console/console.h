@@ -9,11 +9,16 @@
 #include <span>
 #include <string_view>
 
-#include "console/console_backend.h"
 #include "console/console_event.h"
+#include "console/display.h"
+#include "console/key_input.h"
+#include "console/seconds_clock.h"
+#include "console/text_stream.h"
 #include "console/video_memory.h"
 
 namespace slidaroo {
+
+class ConsoleBackend;
 
 inline constexpr std::uint16_t kMonochromeSegment = 0xB000;
 inline constexpr std::uint16_t kColourSegment = 0xB800;
