@@ -26,12 +26,12 @@
 #include "frames.h"
 #include "lower_bound.h"
 #include "pty_process.h"
-#include "support/virtual_terminal.h"
+#include "capture/vterm_screen.h"
 #include "support/x_display.h"
 #include "terminal/screen_renderer.h"
 
 namespace fs = std::filesystem;
-using slidaroo::testing::VirtualTerminal;
+using slidekit::VtermScreen;
 
 namespace slidaroo::bench {
 
@@ -92,7 +92,7 @@ struct Arrival {
 // times `at`.
 std::vector<Arrival> Arrivals(const PtyProcess& process, const std::vector<std::size_t>& starts,
                               const std::vector<double>& at, const std::vector<Frame>& frames) {
-  VirtualTerminal terminal(kScreenRows, kScreenColumns);
+  VtermScreen terminal(kScreenRows, kScreenColumns);
   std::vector<Arrival> out(starts.size());
   const auto& chunks = process.Chunks();
   const std::string& bytes = process.Output();
@@ -642,7 +642,7 @@ void SlowTerminal(const Paths& paths, const KeyRun& keys, const ShowRun& fast, T
   process.ReadUntilQuiet(kQuiet);
   const std::size_t first = process.Output().size();
   // Fed only while the pty is quiet, so that the reading is never slowed.
-  VirtualTerminal watch(kScreenRows, kScreenColumns);
+  VtermScreen watch(kScreenRows, kScreenColumns);
   std::size_t watched = 0;
   bool lastShown = false;
   double credit = 0, last = Now(), nextKey = Now(), lastKeyAt = 0, lastOutput = Now();
@@ -675,7 +675,7 @@ void SlowTerminal(const Paths& paths, const KeyRun& keys, const ShowRun& fast, T
   }
   // The moment the terminal showed the last screen for good: the chunk after
   // which it shows it, with nothing drawn over it afterwards.
-  VirtualTerminal terminal(kScreenRows, kScreenColumns);
+  VtermScreen terminal(kScreenRows, kScreenColumns);
   terminal.Feed(std::string_view(process.Output()).substr(0, first));
   double completeAt = NAN;
   std::size_t fed = first;

@@ -8,7 +8,7 @@
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
 #include "console/headless_backend.h"
-#include "support/virtual_terminal.h"
+#include "capture/vterm_screen.h"
 
 namespace slidaroo::bench {
 
@@ -43,7 +43,7 @@ std::vector<Frame> CaptureFrames(const std::string& folder, const std::vector<st
   return frames;
 }
 
-bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame) {
+bool ShowsFrame(const slidekit::VtermScreen& terminal, const Frame& frame) {
   int blinkPhase = -1;  // 1 visible, 0 hidden, -1 not seen yet
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
@@ -80,7 +80,7 @@ bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame&
   return terminal.CursorRow() == row && terminal.CursorColumn() == column;
 }
 
-std::string FrameDifference(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame) {
+std::string FrameDifference(const slidekit::VtermScreen& terminal, const Frame& frame) {
   std::string out;
   for (int r = 0; r < kScreenRows; ++r) {
     std::string expected;

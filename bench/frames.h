@@ -10,8 +10,8 @@
 
 #include "frame_file.h"
 
-namespace slidaroo::testing {
-class VirtualTerminal;
+namespace slidekit {
+class VtermScreen;
 }
 
 namespace slidaroo::bench {
@@ -25,11 +25,11 @@ std::vector<Frame> CaptureFrames(const std::string& folder, const std::vector<st
 // True when the terminal shows this frame as the program draws it with 256
 // colours: glyphs, colours and the cursor. Blinking cells may be in either
 // phase, visible or hidden, but all in the same one.
-bool ShowsFrame(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame);
+bool ShowsFrame(const slidekit::VtermScreen& terminal, const Frame& frame);
 
 // Where the terminal differs from the frame, for a report: each row that
 // differs (the frame's glyphs, blinking ones visible, beside the terminal's)
 // and both cursors.
-std::string FrameDifference(const slidaroo::testing::VirtualTerminal& terminal, const Frame& frame);
+std::string FrameDifference(const slidekit::VtermScreen& terminal, const Frame& frame);
 
 }  // namespace slidaroo::bench

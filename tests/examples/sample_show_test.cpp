@@ -153,7 +153,7 @@ TEST(SampleShowInATerminal, PlaysFromTheBannerToTheReport) {
   ASSERT_TRUE(show.WaitForText("Welcome to Slidaroo"));
   show.Send("x");
   ASSERT_TRUE(show.WaitForText("Screen 0: the PC character set"));
-  const testing::ScreenCell smiley = show.Screen().Cell(5, 27);  // byte 0x01 of the table
+  const slidekit::VtermCell smiley = show.Screen().Cell(5, 27);  // byte 0x01 of the table
   EXPECT_EQ(smiley.text, "\u263A");
   EXPECT_EQ(smiley.foreground, (Rgb{0xFF, 0xFF, 0x55}));
   EXPECT_EQ(smiley.background, (Rgb{0x00, 0x00, 0xAA}));

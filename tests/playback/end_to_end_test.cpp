@@ -22,7 +22,7 @@ using namespace playback_testing;
 using testing::PtyOptions;
 using testing::PtySession;
 using testing::TemporaryFolder;
-using testing::VirtualTerminal;
+using slidekit::VtermScreen;
 
 const std::string kSuccess = " Tovik Slidaroo 1.00 completed successfully.";
 const std::string kNotice = " Image file displayed in position used by Tovik Choosely ";
@@ -87,7 +87,7 @@ class Show {
 
 // Which of the named screens is up: a raw screen's name, or the window's over
 // screen 0 with the notice.
-std::string ScreenUp(const VirtualTerminal& t) {
+std::string ScreenUp(const VtermScreen& t) {
   if (t.Contains("SCREEN-ONE") && t.Contains(kNotice)) return "one";
   if (t.Contains("Tovik Slidaroo\u00B0 Help")) return "help";
   for (const auto& [text, name] : {std::pair{"WELCOME-BANNER", "banner"}, {"SCREEN-ZERO", "zero"}, {"SCREEN-TWO", "two"}})
@@ -96,7 +96,7 @@ std::string ScreenUp(const VirtualTerminal& t) {
 }
 
 bool WaitForScreen(PtySession& s, const std::string& name, double seconds = 5) {
-  return s.WaitFor([&](const VirtualTerminal& t) { return ScreenUp(t) == name; }, seconds);
+  return s.WaitFor([&](const VtermScreen& t) { return ScreenUp(t) == name; }, seconds);
 }
 
 // On a monochrome terminal the window file's monochrome half is shown.
@@ -229,17 +229,17 @@ TEST(PlaybackEndToEnd, KeysTypedAheadGetTheScreenTheyLeadToInOneUpdate) {
   auto s = show.Start();
   ASSERT_TRUE(WaitForScreen(*s, "banner"));
   s->Send("x");
-  ASSERT_TRUE(s->WaitFor([](const VirtualTerminal& t) { return t.Cell(12, 40).text == "a"; }));
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& t) { return t.Cell(12, 40).text == "a"; }));
   s->Drain(0.3);
   const std::size_t before = s->Output().size();
   s->Send("[6~");  // one more screen, to learn what one costs
-  ASSERT_TRUE(s->WaitFor([](const VirtualTerminal& t) { return t.Cell(12, 40).text == "b"; }));
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& t) { return t.Cell(12, 40).text == "b"; }));
   s->Drain(0.3);
   const std::size_t oneScreen = s->Output().size() - before;
   ASSERT_GT(oneScreen, 8000u);
 
   s->Send(std::string(17, 'x'));  // to screen 18 in one go
-  ASSERT_TRUE(s->WaitFor([](const VirtualTerminal& t) { return t.Cell(12, 40).text == "s"; }));
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& t) { return t.Cell(12, 40).text == "s"; }));
   s->Drain(0.3);
   EXPECT_LT(s->Output().size() - before - oneScreen, 3 * oneScreen) << "17 screens drawn, not merged";
   s->Send("\x1B");

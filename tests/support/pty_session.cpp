@@ -125,7 +125,7 @@ void PtySession::Pump(double seconds) {
   }
 }
 
-bool PtySession::WaitFor(const std::function<bool(const VirtualTerminal&)>& condition, double seconds) {
+bool PtySession::WaitFor(const std::function<bool(const VtermScreen&)>& condition, double seconds) {
   const double end = Now() + seconds;
   for (;;) {
     Pump(0.02);
@@ -135,7 +135,7 @@ bool PtySession::WaitFor(const std::function<bool(const VirtualTerminal&)>& cond
 }
 
 bool PtySession::WaitForText(std::string_view utf8, double seconds) {
-  return WaitFor([&](const VirtualTerminal& t) { return t.Contains(utf8); }, seconds);
+  return WaitFor([&](const VtermScreen& t) { return t.Contains(utf8); }, seconds);
 }
 
 std::optional<int> PtySession::WaitForExit(double seconds) {

@@ -16,9 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "support/virtual_terminal.h"
+#include "capture/vterm_screen.h"
 
 namespace slidaroo::testing {
+
+// The tool's terminal emulator is the tests' too.
+using slidekit::VtermCell;
+using slidekit::VtermScreen;
 
 struct PtyOptions {
   int rows = 25;
@@ -47,7 +51,7 @@ class PtySession {
   // Types bytes into the terminal.
   void Send(std::string_view bytes);
   // Reads what the program writes until the condition holds or the time is up.
-  bool WaitFor(const std::function<bool(const VirtualTerminal&)>& condition, double seconds = 10);
+  bool WaitFor(const std::function<bool(const VtermScreen&)>& condition, double seconds = 10);
   bool WaitForText(std::string_view utf8, double seconds = 10);
   // Waits for the program to end: its exit status, or 128 + the signal that
   // ended it; nothing when it is still running after `seconds`.
@@ -62,7 +66,7 @@ class PtySession {
   // window is closed: the program's input ends (and it gets SIGHUP).
   void HangUp();
 
-  const VirtualTerminal& Screen() const { return screen_; }
+  const VtermScreen& Screen() const { return screen_; }
   // Every byte the program wrote, in order.
   const std::string& Output() const { return output_; }
   // The terminal's mode as the program left it (valid also after it ended).
@@ -78,7 +82,7 @@ class PtySession {
   pid_t pid_ = -1;
   std::optional<int> status_;
   PtyOptions options_;
-  VirtualTerminal screen_;
+  VtermScreen screen_;
   std::string output_;
 };
 

@@ -50,7 +50,7 @@ bool Asked(const PtySession& s) { return s.Output().find(kFence) != std::string:
 enum class Shown { Exact, Palette, Ansi };
 
 Shown HowBrownShows(const PtySession& s) {
-  const ScreenCell cell = s.Screen().Cell(0, 0);
+  const VtermCell cell = s.Screen().Cell(0, 0);
   EXPECT_EQ(cell.text, "B");
   if (cell.paletteForeground < 0) {
     EXPECT_EQ(cell.foreground, (Rgb{170, 85, 0}));
@@ -81,7 +81,7 @@ TEST(TerminalColourQuestion, TheAnswersChooseTheColours) {
     TemporaryFolder folder;
     WriteBrownShow(folder);
     PtySession s({kDemo}, Xterm(folder));
-    ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return Asked(s); }));
+    ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return Asked(s); }));
     EXPECT_NE(s.Output().find(kRenditionQuestion), std::string::npos);
     for (const auto& piece : k.pieces) {
       s.Send(piece);
@@ -99,7 +99,7 @@ TEST(TerminalColourQuestion, ATerminalThatAnswersNothingDelaysTheStartByAtMostAT
   TemporaryFolder folder;
   WriteBrownShow(folder);
   PtySession s({kDemo}, Xterm(folder));
-  ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return Asked(s); }));
+  ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return Asked(s); }));
   const double asked = Now();
   ASSERT_TRUE(s.WaitForText("BROWN"));
   // 0.1 s of waiting, and the rest is this machine's load.
@@ -114,7 +114,7 @@ TEST(TerminalColourQuestion, LateAnswersAreNeverKeysAndNeverReachTheShell) {
   WriteBrownShow(folder);
   {  // answers that come while the show runs: the banner stays, as for no key
     PtySession s({kDemo, "A", "B", "C"}, Xterm(folder));
-    ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return Asked(s); }));
+    ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return Asked(s); }));
     ASSERT_TRUE(s.WaitForText("Slidaroo"));
     s.Send(kXtermRendition);
     s.Drain(0.05);
@@ -129,7 +129,7 @@ TEST(TerminalColourQuestion, LateAnswersAreNeverKeysAndNeverReachTheShell) {
                                " A B C; stty -icanon -echo min 0 time 10; head -c 100 | od -An -tx1; "
                                "echo END";
     PtySession s({"/bin/sh", "-c", script}, Xterm(folder));
-    ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return Asked(s); }));
+    ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return Asked(s); }));
     ASSERT_TRUE(s.WaitForText("Slidaroo"));
     s.Send("q");
     s.Drain(0.1);

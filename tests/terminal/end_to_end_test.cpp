@@ -24,7 +24,7 @@ const char* const kBottomLine = "\u2588\u2584\u2584\u2584";
 
 PtySession InfoPage(PtyOptions options = {}) { return PtySession({SLIDAROO_DEMO_EXE, "A", "B", "C"}, options); }
 
-std::vector<std::string> Rows(const VirtualTerminal& t, int count) {
+std::vector<std::string> Rows(const VtermScreen& t, int count) {
   std::vector<std::string> rows;
   for (int r = 0; r < count; ++r) rows.push_back(t.RowText(r));
   return rows;
@@ -56,11 +56,11 @@ TEST(TerminalEndToEnd, DrawsTheInformationPageInEachKindOfTerminal) {
     options.extraEnvironment = k.environment;
     PtySession s = InfoPage(options);
     ASSERT_TRUE(s.WaitForText(kBottomLine));
-    const VirtualTerminal& t = s.Screen();
+    const VtermScreen& t = s.Screen();
     EXPECT_TRUE(t.RowText(13).find(kInfoBody) != std::string::npos);
     EXPECT_EQ(t.Cell(0, 1).text, "\u2580");
-    const ScreenCell title = t.Cell(1, 11);  // "Slidaroo", yellow on blue
-    const ScreenCell body = t.Cell(4, 3);    // "Displays", blue on light grey
+    const VtermCell title = t.Cell(1, 11);  // "Slidaroo", yellow on blue
+    const VtermCell body = t.Cell(4, 3);    // "Displays", blue on light grey
     EXPECT_EQ(title.text, "S");
     switch (k.colours) {
       case Colours::Exact:
@@ -196,9 +196,9 @@ TEST(TerminalEndToEnd, RepaintsWhenTheTerminalIsResized) {
   const auto page = Rows(s.Screen(), 24);
 
   s.Resize(20, 50);
-  ASSERT_TRUE(s.WaitFor([](const VirtualTerminal& t) { return t.RowText(0).rfind("\u2588\u2580\u2580", 0) == 0; }));
+  ASSERT_TRUE(s.WaitFor([](const VtermScreen& t) { return t.RowText(0).rfind("\u2588\u2580\u2580", 0) == 0; }));
   s.Resize(25, 80);
-  EXPECT_TRUE(s.WaitFor([&](const VirtualTerminal& t) { return Rows(t, 24) == page; }))
+  EXPECT_TRUE(s.WaitFor([&](const VtermScreen& t) { return Rows(t, 24) == page; }))
       << "the whole page comes back when the terminal grows again";
 
   s.Send("x");
@@ -216,10 +216,10 @@ TEST(TerminalEndToEnd, StopsOnCtrlZAndRepaintsWhenContinued) {
   ASSERT_TRUE(s.WaitForText(kBottomLine));
   const auto page = Rows(s.Screen(), 24);
   s.Send("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return s.Output().find("modes:") != std::string::npos; }));
+  ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return s.Output().find("modes:") != std::string::npos; }));
   EXPECT_NE(s.Output().find("stopped:148"), std::string::npos);
   EXPECT_NE(s.Output().find("modes:3"), std::string::npos) << "stopped, the terminal is in line mode with echo";
-  ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal& t) { return Rows(t, 24) == page; }))
+  ASSERT_TRUE(s.WaitFor([&](const VtermScreen& t) { return Rows(t, 24) == page; }))
       << "continued, the page is drawn again in full";
   s.Send("x");
   EXPECT_TRUE(s.WaitForText("done:0"));
@@ -296,7 +296,7 @@ TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
   ASSERT_TRUE(s.WaitForText("THE BANNER SCREEN"));
   // The program redraws the blinking cells itself, about every 0.27 s.
   const auto shows = [](const char* text) {
-    return [text](const VirtualTerminal& t) { return t.RowText(1).rfind(text, 0) == 0; };
+    return [text](const VtermScreen& t) { return t.RowText(1).rfind(text, 0) == 0; };
   };
   EXPECT_TRUE(s.WaitFor(shows("     "), 2));
   EXPECT_TRUE(s.WaitFor(shows("BLINK"), 2));

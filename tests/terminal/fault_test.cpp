@@ -128,7 +128,7 @@ TEST(TerminalFaults, ABurstOfResizesEndsInOneRepaintOfVideoMemory) {
   const int sizes[][2] = {{20, 50}, {40, 132}, {10, 30}, {25, 81}, {60, 200}, {24, 79}, {1, 1}};
   for (int i = 0; i < 30; ++i) s.Resize(sizes[i % 7][0], sizes[i % 7][1]);
   s.Resize(25, 80);
-  ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal& t) {
+  ASSERT_TRUE(s.WaitFor([&](const VtermScreen& t) {
     for (int r = 0; r < 25; ++r)
       if (t.RowText(r) != page[static_cast<std::size_t>(r)]) return false;
     return true;
@@ -171,7 +171,7 @@ TEST(TerminalFaults, AHundredKeysInOneReadAreActedOnInOrder) {
   }
   s.Send(keys);
   const std::string expected = "SCREEN-" + std::to_string(screen) + "-SHOWN";
-  EXPECT_TRUE(s.WaitFor([&](const VirtualTerminal& t) { return t.RowText(0).rfind(expected, 0) == 0; }, 20));
+  EXPECT_TRUE(s.WaitFor([&](const VtermScreen& t) { return t.RowText(0).rfind(expected, 0) == 0; }, 20));
   s.Drain(1.0);
   EXPECT_EQ(s.Screen().RowText(0).rfind(expected, 0), 0u) << "the show stays on the screen the keys lead to";
   s.Send("\x1b");
@@ -213,7 +213,7 @@ TEST(TerminalFaults, ALateCursorReportIsDrainedBeforeTheTerminalIsHandedBack) {
     const std::string script =
         kDemo + " TIMEOUT; stty -icanon -echo min 0 time 10; head -c 100 | od -An -tx1; echo END";
     PtySession s({"/bin/sh", "-c", script}, options);
-    ASSERT_TRUE(s.WaitFor([&](const VirtualTerminal&) { return s.Output().find("\x1b[6n") != std::string::npos; }));
+    ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return s.Output().find("\x1b[6n") != std::string::npos; }));
     s.Drain(0.2);  // past the 0.1 s the start waits
     s.Send(report.substr(0, 4));
     s.Drain(0.03);

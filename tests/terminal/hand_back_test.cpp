@@ -18,7 +18,7 @@ namespace {
 
 const std::string kDemo = SLIDAROO_DEMO_EXE;
 const char* const kBottomLine = "\u2588\u2584\u2584\u2584";
-using Shape = VirtualTerminal::CursorShape;
+using Shape = VtermScreen::CursorShape;
 
 PtySession InfoPage(PtyOptions options = {}) { return PtySession({kDemo, "A", "B", "C"}, options); }
 
@@ -149,7 +149,7 @@ TEST(TerminalHandBack, TheCursorIsABlinkingUnderlineWhileTheShowRuns) {
     s.Send("\x1a");
     ASSERT_TRUE(s.WaitForText("stopped:148"));
     EXPECT_EQ(s.Screen().Shape(), Shape::Block);
-    ASSERT_TRUE(s.WaitFor([](const VirtualTerminal& t) { return t.Shape() == Shape::Underline; }));
+    ASSERT_TRUE(s.WaitFor([](const VtermScreen& t) { return t.Shape() == Shape::Underline; }));
     s.Send("x");
     EXPECT_TRUE(s.WaitForText("done:0"));
     EXPECT_EQ(s.Screen().Shape(), Shape::Block);

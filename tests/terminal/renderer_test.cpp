@@ -11,13 +11,13 @@
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
 #include "terminal/screen_renderer.h"
-#include "support/virtual_terminal.h"
+#include "capture/vterm_screen.h"
 
 namespace slidaroo {
 namespace {
 
-using testing::ScreenCell;
-using testing::VirtualTerminal;
+using slidekit::VtermCell;
+using slidekit::VtermScreen;
 
 constexpr ColourDepth kColourDepths[] = {ColourDepth::Ansi16, ColourDepth::Palette256, ColourDepth::TrueColour};
 
@@ -71,7 +71,7 @@ TEST(TerminalRenderer, ShowsEveryByteAsItsGlyphAndNeverAsAControl) {
       const auto u = static_cast<unsigned char>(ch);
       EXPECT_FALSE(u < 0x20 || u == 0x7F) << "control byte " << int(u) << " reached the terminal";
     }
-    VirtualTerminal term(25, 80);
+    VtermScreen term(25, 80);
     term.Feed(bytes);
     for (int b = 0; b < 256; ++b)
       EXPECT_EQ(term.Cell(b / 64, b % 64).text, GlyphText(static_cast<std::uint8_t>(b))) << "byte " << b;
@@ -85,11 +85,11 @@ TEST(TerminalRenderer, ShowsAllColourPairsInEachDepth) {
     VideoMemory video;
     for (int a = 0; a < 128; ++a) video.Put(a / 16, a % 16 * 2, a % 2 ? std::uint8_t{0x41} : std::uint8_t{0xDB}, static_cast<std::uint8_t>(a));
     ScreenRenderer renderer(depth);
-    VirtualTerminal term(25, 80);
+    VtermScreen term(25, 80);
     term.Feed(renderer.Update(video, {1, 1}, true));
     std::set<int> indices;
     for (int a = 0; a < 128; ++a) {
-      const ScreenCell cell = term.Cell(a / 16, a % 16 * 2);
+      const VtermCell cell = term.Cell(a / 16, a % 16 * 2);
       const Rgb fg = kPcPalette[a & 15], bg = kPcPalette[a >> 4];
       SCOPED_TRACE(a);
       if (depth == ColourDepth::Palette256) {
@@ -127,11 +127,11 @@ TEST(TerminalRenderer, DrawsMonochromeAttributesAsAMonochromeAdapter) {
   VideoMemory video;
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) video.Put(0, i, 'M', cases[i].attribute);
   ScreenRenderer renderer(ColourDepth::Monochrome);
-  VirtualTerminal term(25, 80);
+  VtermScreen term(25, 80);
   term.Feed(renderer.Update(video, {2, 1}, true));
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     const Case& k = cases[i];
-    const ScreenCell cell = term.Cell(0, i);
+    const VtermCell cell = term.Cell(0, i);
     SCOPED_TRACE(int(k.attribute));
     EXPECT_EQ(cell.text, k.visible ? "M" : " ");
     EXPECT_EQ(cell.bold, k.bold);
@@ -149,7 +149,7 @@ TEST(TerminalRenderer, BlinksOnlyBlinkingCellsAndCostsNothingWithoutThem) {
     video.Put(3, 4, 'C', 0xF0);  // blinking, reverse video on a monochrome display
     video.Put(3, 5, 'S', 0x0E);  // steady
     ScreenRenderer renderer(depth);
-    VirtualTerminal term(25, 80);
+    VtermScreen term(25, 80);
     term.Feed(renderer.Update(video, {1, 1}, true));
     EXPECT_TRUE(renderer.HasBlinkingCells());
     EXPECT_EQ(term.RowText(3).substr(3, 3), "BCS");
@@ -205,17 +205,17 @@ TEST(TerminalRenderer, SendsOnlyWhatChangedInFewBytes) {
 }
 
 TEST(TerminalRenderer, ClearsWhatLiesOutsideWhenTheScreenIsClearedOrFirstFullyWritten) {
-  const auto junk = [](VirtualTerminal& t) {
+  const auto junk = [](VtermScreen& t) {
     std::string fill;
     for (int r = 0; r < t.Rows(); ++r) fill += "\x1b[" + std::to_string(r + 1) + "H" + std::string(t.Columns(), '#');
     t.Feed(fill);
   };
-  const auto outsideIsClear = [](const VirtualTerminal& t) {
-    const ScreenCell right = t.Cell(3, 90), below = t.Cell(27, 5);
+  const auto outsideIsClear = [](const VtermScreen& t) {
+    const VtermCell right = t.Cell(3, 90), below = t.Cell(27, 5);
     return right.text == " " && below.text == " " && right.defaultBackground && below.defaultBackground;
   };
   {  // written in two halves: the outside stays until the whole screen is written
-    VirtualTerminal term(30, 100);
+    VtermScreen term(30, 100);
     junk(term);
     ScreenRenderer renderer(ColourDepth::TrueColour, 30, 100);
     VideoMemory video;
@@ -232,7 +232,7 @@ TEST(TerminalRenderer, ClearsWhatLiesOutsideWhenTheScreenIsClearedOrFirstFullyWr
     EXPECT_EQ(term.Cell(3, 10).text, "a");
   }
   {  // a later clear of the whole screen clears the outside again
-    VirtualTerminal term(30, 100);
+    VtermScreen term(30, 100);
     ScreenRenderer renderer(ColourDepth::Ansi16, 30, 100);
     VideoMemory video;
     for (int r = 0; r < 25; ++r)
@@ -261,7 +261,7 @@ TEST(TerminalRenderer, DrawsCellsInTheUsersColoursInTheTerminalsDefaultColours) 
       }
     video.Put(1, 5, 'U', 0x07);
     video.userColours.set(kScreenColumns + 5);  // text written in the user's colours
-    VirtualTerminal term(25, 80);
+    VtermScreen term(25, 80);
     ScreenRenderer renderer(depth);
     term.Feed(renderer.Update(video, {1, 1}, true));
     const auto user = term.Cell(1, 5), cleared = term.Cell(20, 40), stored = term.Cell(0, 0);
@@ -280,10 +280,10 @@ TEST(TerminalRenderer, RepaintsFromVideoMemoryAfterEveryResize) {
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) video.Put(r, c, static_cast<std::uint8_t>('A' + (r + c) % 26), 0x1E);
   ScreenRenderer renderer(ColourDepth::Palette256);
-  VirtualTerminal term(25, 80);
+  VtermScreen term(25, 80);
   term.Feed(renderer.Update(video, {1, 1}, true));
 
-  const auto showsVideo = [&](const VirtualTerminal& t) {
+  const auto showsVideo = [&](const VtermScreen& t) {
     for (int r = 0; r < std::min(t.Rows(), 25); ++r)
       for (int c = 0; c < std::min(t.Columns(), 80); ++c)
         if (t.Cell(r, c).text != std::string(1, static_cast<char>(video.Character(r, c)))) return false;
@@ -331,7 +331,7 @@ TEST(TerminalRenderer, LeavesTheCursorWhereTheRunEnds) {
       for (int c = 0; c < 80; ++c) video.Put(r, c, ' ', 0x0F);
     for (int r = 0; r < 24; ++r) video.Put(r, 0, static_cast<std::uint8_t>('a' + r), 0x0F);
     ScreenRenderer renderer(ColourDepth::Ansi16, k.terminalRows, 80);
-    VirtualTerminal term(k.terminalRows, 80);
+    VtermScreen term(k.terminalRows, 80);
     term.Feed(renderer.Update(video, k.cursor, true));
     term.Feed(k.interrupted ? renderer.EndBelowDrawing() : renderer.EndAtCursor(k.cursor));
     EXPECT_EQ(term.CursorRow(), k.row);

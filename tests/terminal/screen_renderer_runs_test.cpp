@@ -11,12 +11,12 @@
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
 #include "terminal/screen_renderer.h"
-#include "support/virtual_terminal.h"
+#include "capture/vterm_screen.h"
 
 namespace slidaroo {
 namespace {
 
-using testing::VirtualTerminal;
+using slidekit::VtermScreen;
 
 void Fill(VideoMemory& video, std::uint8_t character, std::uint8_t attribute) {
   for (int r = 0; r < kScreenRows; ++r)
@@ -40,7 +40,7 @@ void Page(VideoMemory& video, std::uint8_t background) {
 
 // What the emulator shows differs from the video memory: the first cell that
 // does, or empty.
-std::string Mismatch(const VirtualTerminal& t, const VideoMemory& video) {
+std::string Mismatch(const VtermScreen& t, const VideoMemory& video) {
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
       const CellLook look = LookOf(video.Character(r, c), video.Attribute(r, c), ColourDepth::Palette256, true);
@@ -68,7 +68,7 @@ TEST(ScreenRendererRuns, RepeatsAndErasesShowTheVideoMemoryInFewerBytes) {
   };
   for (const auto& size : {std::pair{25, 80}, std::pair{30, 100}}) {
     SCOPED_TRACE(std::to_string(size.first) + " rows");
-    VirtualTerminal plainTerminal(size.first, size.second), runTerminal(size.first, size.second);
+    VtermScreen plainTerminal(size.first, size.second), runTerminal(size.first, size.second);
     ScreenRenderer plain(ColourDepth::Palette256, size.first, size.second);
     ScreenRenderer runs(ColourDepth::Palette256, size.first, size.second, RendererFeatures{true, true});
     VideoMemory video;

@@ -171,15 +171,15 @@ TEST(TerminalUserColours, TheReportsClearIsInTheTerminalsDefaultColours) {
       ASSERT_TRUE(s.WaitForText("THE BANNER"));
       s.Send("\x1b");
       EXPECT_EQ(s.WaitForExit(), 0);
-      const VirtualTerminal& t = s.Screen();
+      const VtermScreen& t = s.Screen();
       ASSERT_TRUE(t.RowText(0).rfind(" Tovik Slidaroo 1.00 completed successfully.", 0) == 0) << t.RowText(0);
-      const ScreenCell report = t.Cell(0, 1);
+      const VtermCell report = t.Cell(0, 1);
       EXPECT_FALSE(report.defaultForeground || report.defaultBackground);
       if (std::string(term) == "xterm") {
         EXPECT_EQ(report.foreground, kPcPalette[10]) << "24-bit, as the answers showed";
       }
       for (const auto& [r, c] : {std::pair{0, 60}, std::pair{5, 10}, std::pair{24, 79}, std::pair{rows - 1, columns - 1}}) {
-        const ScreenCell cell = t.Cell(r, c);
+        const VtermCell cell = t.Cell(r, c);
         EXPECT_EQ(cell.text, " ");
         EXPECT_TRUE(cell.defaultBackground) << "row " << r << " column " << c << " is not the terminal's own";
       }

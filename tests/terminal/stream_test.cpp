@@ -45,7 +45,7 @@ TEST(TerminalStream, BytesThatMoveTheCursorActWithinTheLine) {
     const std::string script = "printf 'ROW ONE\\nROW TWO\\n'; " + kDemo + " \"$1\"; echo AFTER";
     PtySession s({"/bin/sh", "-c", script, "sh", k.word}, options);
     ASSERT_EQ(s.WaitForExit(), 0);
-    const VirtualTerminal& t = s.Screen();
+    const VtermScreen& t = s.Screen();
     EXPECT_EQ(t.RowText(0).rfind("ROW ONE", 0), 0u) << "the screen above was touched";
     EXPECT_EQ(t.RowText(1).rfind("ROW TWO", 0), 0u);
     EXPECT_EQ(s.Output().find("\x1b[2J"), std::string::npos) << "the terminal was cleared";

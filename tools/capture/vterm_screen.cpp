@@ -60,8 +60,18 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
   VTermState* state = vterm_obtain_state(vt_);
   static VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
+    c.bell = [](void* user) {
+      ++static_cast<VtermScreen*>(user)->bells_;
+      return 1;
+    };
     c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VtermScreen*>(user)->cursorVisible_ = value->boolean != 0;
+      auto* self = static_cast<VtermScreen*>(user);
+      if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
+      if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink_ = value->boolean != 0;
+      if (prop == VTERM_PROP_CURSORSHAPE)
+        self->cursorShape_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::Underline
+                             : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
+                                                                                : CursorShape::Block;
       return 1;
     };
     return c;
@@ -70,9 +80,15 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
   vterm_output_set_callback(
       vt_, [](const char* s, size_t length, void* user) { static_cast<VtermScreen*>(user)->replies_.append(s, length); },
       this);
-  // A program that switches to the alternate screen draws there, as in a terminal.
+  // A program that switches to the alternate screen draws there, as in a
+  // terminal, and leaves the main screen as it was.
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    const int pc = slidaroo::PcOfAnsi(ansi % 8) + (ansi < 8 ? 0 : 8);
+    VTermColor colour = RgbColour(slidaroo::kPcPalette[static_cast<std::size_t>(pc)]);
+    vterm_state_set_palette_color(state, ansi, &colour);
+  }
   VTermColor fg = RgbColour(slidaroo::kPcPalette[7]), bg = RgbColour(slidaroo::kPcPalette[0]);
   vterm_state_set_default_colors(state, &fg, &bg);
   vterm_state_set_bold_highbright(state, 0);
@@ -94,6 +110,12 @@ void VtermScreen::Feed(std::string_view bytes) {
   bytes.remove_suffix(held);
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
+}
+
+void VtermScreen::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
 }
 
 std::string VtermScreen::TakeReplies() {
@@ -151,6 +173,42 @@ Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced
     }
   if (replaced != nullptr) *replaced = unknown;
   return image;
+}
+
+VtermCell VtermScreen::Cell(int row, int column) const {
+  VTermScreenCell c{};
+  VtermCell out;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &c)) return out;
+  if (c.chars[0] == 0) {
+    out.text = " ";
+  } else {
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) slidaroo::AppendUtf8(out.text, c.chars[i]);
+  }
+  out.defaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
+  out.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+  if (VTERM_COLOR_IS_INDEXED(&c.fg)) out.paletteForeground = c.fg.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&c.bg)) out.paletteBackground = c.bg.indexed.idx;
+  vterm_screen_convert_color_to_rgb(screen_, &c.fg);
+  vterm_screen_convert_color_to_rgb(screen_, &c.bg);
+  out.foreground = {c.fg.rgb.red, c.fg.rgb.green, c.fg.rgb.blue};
+  out.background = {c.bg.rgb.red, c.bg.rgb.green, c.bg.rgb.blue};
+  out.bold = c.attrs.bold;
+  out.underline = c.attrs.underline != 0;
+  out.blink = c.attrs.blink;
+  out.reverse = c.attrs.reverse;
+  return out;
+}
+
+std::string VtermScreen::RowText(int row) const {
+  std::string text;
+  for (int column = 0; column < columns_; ++column) text += Cell(row, column).text;
+  return text;
+}
+
+bool VtermScreen::Contains(std::string_view utf8) const {
+  for (int row = 0; row < rows_; ++row)
+    if (RowText(row).find(utf8) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace slidekit

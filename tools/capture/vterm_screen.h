@@ -1,13 +1,18 @@
-// A real terminal emulator (libvterm) that a program's output is fed into, and
-// its cells read back as the cells of a PC screen: each colour (16, 256 or
-// 24-bit) to the nearest PC colour, each character to its code page 437 byte.
-// What a program erased keeps the background it was erased in, so a screen
-// read here holds every cell as the program drew it.
+// A real terminal emulator (libvterm) that a program's output is fed into, in
+// pieces of any size, and read back two ways: as the cells of a PC screen
+// (each colour, 16, 256 or 24-bit, to the nearest PC colour, each character to
+// its code page 437 byte), as `record` and `grab` save them; or cell by cell
+// as the emulator holds it (the glyph as UTF-8, the colours in RGB, the
+// renditions), with the cursor, its shape and the bells, as the tests and the
+// benchmarks check what a program drew. What a program erased keeps the
+// background it was erased in, so a screen read here holds every cell as the
+// program drew it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "console/pc_palette.h"
 #include "kit/screen_file.h"
 
 struct VTerm;
@@ -15,9 +20,27 @@ struct VTermScreen;
 
 namespace slidekit {
 
+// One cell as the emulator holds it.
+struct VtermCell {
+  std::string text;  // UTF-8 of the glyph; " " for an empty cell
+  slidaroo::Rgb foreground{};  // after palette lookup; reverse video not applied
+  slidaroo::Rgb background{};
+  bool defaultForeground = false;
+  bool defaultBackground = false;
+  int paletteForeground = -1;  // the palette index when the colour came by index
+  int paletteBackground = -1;
+  bool bold = false;
+  bool underline = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
 class VtermScreen {
  public:
   // An emulator of this size, in light grey on black, as a PC screen starts.
+  // The palette's first 16 entries are set so that the ANSI colour of each PC
+  // colour shows that PC colour (ANSI 1 red = PC 4, ANSI 3 yellow = PC brown,
+  // ...), as a terminal set up with the PC palette shows it.
   VtermScreen(int rows, int columns);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
@@ -27,14 +50,21 @@ class VtermScreen {
   // whose end has not come yet waits for it.
   void Feed(std::string_view bytes);
   // What the emulator answered the program (device attributes, cursor
-  // position reports ...), taken once.
+  // position reports ...), taken once: whoever runs the program passes it on.
   std::string TakeReplies();
+  void Resize(int rows, int columns);
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
   int CursorRow() const;     // 0-based
   int CursorColumn() const;  // 0-based
   bool CursorVisible() const { return cursorVisible_; }
+  // The cursor's shape as the program last set it (DECSCUSR): a block, an
+  // underline or a bar, blinking or steady.
+  enum class CursorShape { Block, Underline, Bar };
+  CursorShape Shape() const { return cursorShape_; }
+  bool CursorBlinks() const { return cursorBlink_; }
+  int Bells() const { return bells_; }
 
   // The cells of the rectangle of `rows` x `columns` from (top, left), 0-based,
   // as the top-left of a screen; the rest of the screen, and any part of the
@@ -47,11 +77,20 @@ class VtermScreen {
     return Cells(0, 0, slidaroo::kImageRows, slidaroo::kImageColumns, replaced);
   }
 
+  // One cell, 0-based, as the emulator holds it.
+  VtermCell Cell(int row, int column) const;
+  // The glyphs of a row as UTF-8, trailing blanks kept.
+  std::string RowText(int row) const;
+  bool Contains(std::string_view utf8) const;
+
  private:
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int rows_, columns_;
+  int bells_ = 0;
   bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::Block;
+  bool cursorBlink_ = true;
   std::string replies_;
   std::string unfinished_;  // the start of a character whose end is still to come
 };

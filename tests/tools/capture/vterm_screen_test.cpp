@@ -53,21 +53,47 @@ TEST(ToolVtermScreen, ReadsCellsAsThePcShowsThem) {
   EXPECT_EQ(Cell(image, 0, 0).first, '?');
 }
 
-// record and grab feed each read as it comes: a character cut between two
-// reads is read whole.
-TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoReadsWhole) {
-  const std::string bytes = "ab\u2554\u2550\u263A \x1b[2;1H\u00E9x";
-  slidekit::VtermScreen whole(25, 80);
-  whole.Feed(bytes);
-  ASSERT_EQ(Cell(whole.Cells(), 0, 4).first, 0x01);
-  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-    slidekit::VtermScreen split(25, 80);
-    split.Feed(bytes.substr(0, cut));
-    split.Feed(bytes.substr(cut));
-    int replaced = 0;
-    EXPECT_EQ(split.Cells(&replaced), whole.Cells()) << "cut at " << cut;
-    EXPECT_EQ(replaced, 0) << "cut at " << cut;
+// A reader gets a program's output in pieces of any size: a character cut
+// between two of them (after other text, or at the start) is read whole, and
+// only once its last byte has come, both as the emulator holds it and as the
+// cells of a PC screen.
+TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoFeedsWhole) {
+  const struct {
+    std::string bytes;
+    int column;  // of the smiley on the first row
+  } cases[] = {
+      {"ab\u2554\u2550\u263A \x1b[2;1H\u00E9x", 4},
+      {"watching  \u263A \x1b[2;1H\u2551\u00E9\U0001F600x", 10},
+  };
+  for (const auto& c : cases) {
+    slidekit::VtermScreen whole(25, 80);
+    whole.Feed(c.bytes);
+    ASSERT_EQ(whole.Cell(0, c.column).text, "\u263A");
+    ASSERT_EQ(Cell(whole.Cells(), 0, c.column).first, 0x01);
+    int wholeReplaced = 0;
+    const slidekit::Image wholeCells = whole.Cells(&wholeReplaced);
+    const auto sameAsWhole = [&](const slidekit::VtermScreen& screen, const std::string& how) {
+      for (int row = 0; row < 2; ++row) EXPECT_EQ(screen.RowText(row), whole.RowText(row)) << how;
+      int replaced = 0;
+      EXPECT_EQ(screen.Cells(&replaced), wholeCells) << how;
+      EXPECT_EQ(replaced, wholeReplaced) << how;
+    };
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      slidekit::VtermScreen split(25, 80);
+      split.Feed(c.bytes.substr(0, cut));
+      split.Feed(c.bytes.substr(cut));
+      sameAsWhole(split, "cut at " + std::to_string(cut));
+    }
+    slidekit::VtermScreen bytewise(25, 80);
+    for (char byte : c.bytes) bytewise.Feed(std::string(1, byte));
+    sameAsWhole(bytewise, "byte by byte");
   }
+  slidekit::VtermScreen waiting(25, 80);
+  waiting.Feed("ab\xE2\x98");
+  EXPECT_EQ(waiting.RowText(0).substr(0, 3), "ab ");
+  EXPECT_EQ(waiting.CursorColumn(), 2);
+  waiting.Feed("\xBA");
+  EXPECT_EQ(waiting.Cell(0, 2).text, "\u263A");
 }
 
 TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {

@@ -20,7 +20,7 @@ namespace {
 using namespace export_testing;
 using testing::PtySession;
 using testing::TemporaryFolder;
-using testing::VirtualTerminal;
+using slidekit::VtermScreen;
 
 using slidekit::DisplayUpdate;
 
@@ -82,7 +82,7 @@ std::vector<CastEvent> ReadEvents(const std::string& cast, std::string& header) 
 }
 
 // The first cell where the emulator differs from what the display shows, or empty.
-std::string Mismatch(const VirtualTerminal& t, const VideoMemory& video, ColourDepth depth, bool blinkVisible) {
+std::string Mismatch(const VtermScreen& t, const VideoMemory& video, ColourDepth depth, bool blinkVisible) {
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
       const CellLook look = LookOf(video.Character(r, c), video.Attribute(r, c), depth, blinkVisible);
@@ -110,7 +110,7 @@ std::string Mismatch(const VirtualTerminal& t, const VideoMemory& video, ColourD
 
 // What the player prints of the recording up to `seconds`, in an 80 x 25 terminal.
 void PlayUpTo(const TemporaryFolder& folder, const std::string& header, const std::vector<CastEvent>& events,
-              double seconds, std::function<void(const VirtualTerminal&)> check) {
+              double seconds, std::function<void(const VtermScreen&)> check) {
   std::string cast = header + "\n";
   for (const CastEvent& e : events)
     if (e.time <= seconds + 1e-6) cast += e.line + "\n";
@@ -122,7 +122,7 @@ void PlayUpTo(const TemporaryFolder& folder, const std::string& header, const st
   // Everything the player wrote into the terminal, read back in one piece:
   // libvterm 0.1.4 can misread a character (as U+FFFD) or a repeat that a
   // read cuts in two, so that what it shows would depend on the reads.
-  VirtualTerminal screen(25, 80);
+  VtermScreen screen(25, 80);
   screen.Feed(player.Output());
   check(screen);
 }
@@ -169,14 +169,14 @@ void ExpectEachScreenAtItsTime(const std::string& term, ColourDepth depth) {
     const double at = slidekit::SecondsAt(shown.tick);
     // An event at exactly the moment the screen comes, and the screen shown then.
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const CastEvent& e) { return std::abs(e.time - at) < 1e-5; }));
-    PlayUpTo(folder, header, events, at, [&](const VirtualTerminal& t) {
+    PlayUpTo(folder, header, events, at, [&](const VtermScreen& t) {
       EXPECT_EQ(Mismatch(t, shown.video, depth, slidekit::BlinkVisibleAt(shown.tick)), "");
     });
   }
   // At the end, the report; and the whole recording ends with it.
   const DisplayUpdate& end = timeline.updates.back();
   EXPECT_NEAR(events.back().time, slidekit::SecondsAt(timeline.endTick), 1e-5);
-  PlayUpTo(folder, header, events, events.back().time, [&](const VirtualTerminal& t) {
+  PlayUpTo(folder, header, events, events.back().time, [&](const VtermScreen& t) {
     EXPECT_EQ(Mismatch(t, end.video, depth, true), "");
     EXPECT_NE(t.RowText(0).find("Tovik Slidaroo 1.00 completed successfully."), std::string::npos);
   });
@@ -201,7 +201,7 @@ TEST(ToolCast, BlinkingCellsBlinkInTheRecording) {
   // The first two blink edges after screen 1 comes: hidden, then visible again.
   const std::int64_t edge = (shown.tick / 5 + 1) * 5;
   for (const std::int64_t tick : {edge, edge + 5}) {
-    PlayUpTo(folder, header, events, slidekit::SecondsAt(tick), [&](const VirtualTerminal& t) {
+    PlayUpTo(folder, header, events, slidekit::SecondsAt(tick), [&](const VtermScreen& t) {
       EXPECT_EQ(Mismatch(t, shown.video, ColourDepth::TrueColour, slidekit::BlinkVisibleAt(tick)), "") << tick;
     });
   }
