@@ -3,6 +3,8 @@
 // renderer through the same two states; once a pair is seen to bring it back
 // to where it started, each later edge writes bytes already made, and neither
 // the renderer's work nor its buffers are touched while the screen waits.
+// The memo holds the renderer, so that every other use of it finds it in the
+// state of what the terminal shows.
 #pragma once
 
 #include <memory>
@@ -15,19 +17,31 @@ namespace slidaroo {
 
 class BlinkEdgeMemo {
  public:
-  // The bytes of a blink edge to `visible`: what renderer.Update(video,
-  // cursor, visible) gives there, whether made now or kept from before.
-  const std::string& Edge(ScreenRenderer& renderer, VideoMemory& video, Cursor cursor, bool visible);
+  explicit BlinkEdgeMemo(const ScreenRenderer& renderer) : renderer_(renderer) {}
 
-  // Before every other use of the renderer (an update, a resize, a repaint,
-  // an end): the renderer brought to the state the edges written have left
-  // the terminal in, and the kept edges forgotten.
-  void Settle(ScreenRenderer& renderer);
+  // The bytes of a blink edge to `visible`: what Renderer().Update(video,
+  // cursor, visible) gives there, whether made now or kept from before.
+  const std::string& Edge(VideoMemory& video, Cursor cursor, bool visible);
+
+  // The renderer for every use but an edge (an update, a resize, a repaint,
+  // an end): first brought to the state the edges written have left the
+  // terminal in, and the kept edges forgotten.
+  ScreenRenderer& Renderer();
+
+  // The renderer's HasBlinkingCells, which no edge changes.
+  bool HasBlinkingCells() const { return renderer_.HasBlinkingCells(); }
 
   // True while edges come from the kept bytes.
   bool Repeating() const { return repeating_; }
+  // How many edges the renderer made; the others came from the kept bytes.
+  long EdgesMade() const { return edgesMade_; }
 
  private:
+  void Settle();
+  const std::string& Made(std::string& bytes, VideoMemory& video, Cursor cursor, bool visible);
+
+  ScreenRenderer renderer_;
+  long edgesMade_ = 0;
   // While a pair is watched: the renderer before its first edge.
   std::unique_ptr<ScreenRenderer> before_;
   bool firstVisible_ = false;  // the first edge's phase

@@ -135,16 +135,18 @@ class TerminalBackend final : public ConsoleBackend {
     cursorShapeSet_ = !caps_.cursor.pcCursor.empty();
     ArmFaultRestore();
     const auto size = TerminalSizeNow();
-    renderer_.emplace(caps_.depth, size ? size->rows : kScreenRows, size ? size->columns : kScreenColumns,
-                      RendererFeatures{caps_.repeatGlyph, caps_.eraseInColour});
+    renderer_.emplace(ScreenRenderer(caps_.depth, size ? size->rows : kScreenRows,
+                                     size ? size->columns : kScreenColumns,
+                                     RendererFeatures{caps_.repeatGlyph, caps_.eraseInColour}));
   }
 
   void Attach(VideoMemory& video) override { attached_ = &video; }
 
   void Flush(Cursor cursor, bool screenMode) override {
     held_ = false;
-    // Stores since the last update make the kept blink edges stale.
-    if (renderer_) SettledRenderer();
+    // Stores since the last update make the kept blink edges stale: asking
+    // for the renderer forgets them.
+    if (renderer_) renderer_->Renderer();
     std::string out = std::move(pending_);
     pending_.clear();
     if (screenMode && renderer_) {
@@ -206,7 +208,7 @@ class TerminalBackend final : public ConsoleBackend {
       if (renderer_ && video_ && renderer_->HasBlinkingCells()) {
         if (const bool visible = BlinkVisible(); visible != shownBlinkPhase_) {
           shownBlinkPhase_ = visible;
-          Write(blinkEdges_.Edge(*renderer_, *video_, cursor_, visible));
+          Write(renderer_->Edge(*video_, cursor_, visible));
         }
       }
       if (auto key = decoder_.Next(now)) return *key;
@@ -297,14 +299,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   std::string Update(bool blinkVisible) {
     shownBlinkPhase_ = blinkVisible;
-    return SettledRenderer().Update(*video_, cursor_, blinkVisible);
-  }
-
-  // The renderer for anything but a blink edge: in the state of what the
-  // terminal shows, blink edges written from the memo included.
-  ScreenRenderer& SettledRenderer() {
-    blinkEdges_.Settle(*renderer_);
-    return *renderer_;
+    return renderer_->Renderer().Update(*video_, cursor_, blinkVisible);
   }
 
   // One write per update; a write cut short by a signal goes on. Once the
@@ -534,7 +529,7 @@ class TerminalBackend final : public ConsoleBackend {
       got.resized = got.resized || later.resized;
     }
     if (got.resized && renderer_) {
-      if (const auto size = TerminalSizeNow()) SettledRenderer().Resize(size->rows, size->columns);
+      if (const auto size = TerminalSizeNow()) renderer_->Renderer().Resize(size->rows, size->columns);
     }
     if (got.resumed || got.stop) {
       // Continued in the background ("bg"), the run goes on without the
@@ -556,7 +551,7 @@ class TerminalBackend final : public ConsoleBackend {
     if (cursorShapeSet_) Write(caps_.cursor.pcCursor);
     streamPen_.reset();
     if (renderer_) {
-      SettledRenderer().Invalidate();
+      renderer_->Renderer().Invalidate();
       if (video_) Write(Update(BlinkVisible()));
     }
   }
@@ -568,7 +563,7 @@ class TerminalBackend final : public ConsoleBackend {
       return;
     }
     std::string out = PenChange(streamPen_, DefaultPen(), caps_.depth);
-    if (renderer_) out = SettledRenderer().EndBelowDrawing() + "\x1b[?25h";
+    if (renderer_) out = renderer_->Renderer().EndBelowDrawing() + "\x1b[?25h";
     if (cursorShapeSet_) out += caps_.cursor.userCursor;
     {
       const HeldSignal ttou(SIGTTOU);
@@ -591,7 +586,7 @@ class TerminalBackend final : public ConsoleBackend {
     if (caps_.drawing && !background_) {
       if (renderer_ && video_) {
         if (renderer_->HasBlinkingCells()) out += Update(true);  // blinking cells left visible
-        out += interrupted_ ? SettledRenderer().EndBelowDrawing() : SettledRenderer().EndAtCursor(cursor_);
+        out += interrupted_ ? renderer_->Renderer().EndBelowDrawing() : renderer_->Renderer().EndAtCursor(cursor_);
         out += "\x1b[?25h";
       } else if (streamPen_ || streamColumn_ > 1) {
         out += PenChange(streamPen_, DefaultPen(), caps_.depth);
@@ -621,9 +616,8 @@ class TerminalBackend final : public ConsoleBackend {
   std::string pending_;          // stream output and bells not yet written
   std::optional<Pen> streamPen_;  // the rendition of the stream, when known
   int streamColumn_ = 1;
-  std::optional<ScreenRenderer> renderer_;
-  // Every renderer use but a blink edge goes through SettledRenderer().
-  BlinkEdgeMemo blinkEdges_;
+  // The renderer, within the memo of its blink edges.
+  std::optional<BlinkEdgeMemo> renderer_;
   VideoMemory* attached_ = nullptr;  // the adapter's, given at start
   VideoMemory* video_ = nullptr;     // the same, once an update has shown it
   Cursor cursor_;

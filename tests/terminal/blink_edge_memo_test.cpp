@@ -39,23 +39,24 @@ constexpr Case kCases[] = {
     {ColourDepth::TrueColour, {true, false}},
 };
 
-// The memo'd renderer `m` and a renderer run at every edge, `r`, side by side.
+// The renderer within the memo, `m`, and a renderer run at every edge, `r`,
+// side by side.
 struct Pair {
   VideoMemory mv = Banner(), rv = Banner();
-  ScreenRenderer m, r;
-  BlinkEdgeMemo memo;
+  ScreenRenderer r;
+  BlinkEdgeMemo m;
   Cursor cursor{25, 1};
   bool visible = true;
-  explicit Pair(const Case& c) : m(c.depth, kScreenRows, kScreenColumns, c.features), r(m) {
+  explicit Pair(const Case& c) : r(c.depth, kScreenRows, kScreenColumns, c.features), m(r) {
     mv.touched.set();
     rv.touched.set();
-    EXPECT_EQ(m.Update(mv, cursor, true), r.Update(rv, cursor, true));
+    EXPECT_EQ(m.Renderer().Update(mv, cursor, true), r.Update(rv, cursor, true));
   }
   void Edges(int n) {
     for (int i = 0; i < n; ++i) {
       visible = !visible;
       const std::string expected = r.Update(rv, cursor, visible);
-      EXPECT_EQ(memo.Edge(m, mv, cursor, visible), expected) << "edge " << i;
+      EXPECT_EQ(m.Edge(mv, cursor, visible), expected) << "edge " << i;
     }
   }
   void Put(int row, int column, std::uint8_t character, std::uint8_t attribute) {
@@ -71,18 +72,16 @@ TEST(BlinkEdgeMemo, EdgesAndTheStateLeftAreThoseOfTheRendererRunAtEveryEdge) {
       Pair p(c);
       p.Edges(edges);
       // The renderer's next use other than an edge: a store and its update.
-      p.memo.Settle(p.m);
-      EXPECT_TRUE(p.m == p.r);
-      EXPECT_EQ(p.m.EndBelowDrawing(), p.r.EndBelowDrawing());
+      EXPECT_TRUE(p.m.Renderer() == p.r);
+      EXPECT_EQ(p.m.Renderer().EndBelowDrawing(), p.r.EndBelowDrawing());
       p.Put(23, 29, 'p', 0x8E);
       p.cursor = {5, 7};
-      EXPECT_EQ(p.m.Update(p.mv, p.cursor, p.visible), p.r.Update(p.rv, p.cursor, p.visible));
-      EXPECT_FALSE(p.memo.Repeating());
+      EXPECT_EQ(p.m.Renderer().Update(p.mv, p.cursor, p.visible), p.r.Update(p.rv, p.cursor, p.visible));
+      EXPECT_FALSE(p.m.Repeating());
       // The new screen's edges are learnt again.
       p.Edges(6);
-      EXPECT_TRUE(p.memo.Repeating());
-      p.memo.Settle(p.m);
-      EXPECT_TRUE(p.m == p.r);
+      EXPECT_TRUE(p.m.Repeating());
+      EXPECT_TRUE(p.m.Renderer() == p.r);
     }
 }
 
@@ -91,11 +90,11 @@ TEST(BlinkEdgeMemo, RepeatingEdgesLeaveTheRendererAlone) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     Pair p(c);
     p.Edges(4);
-    ASSERT_TRUE(p.memo.Repeating()) << "a still screen's edges repeat from the second pair on";
-    const ScreenRenderer before = p.m;
+    ASSERT_TRUE(p.m.Repeating()) << "a still screen's edges repeat from the second pair on";
+    const long made = p.m.EdgesMade();
     p.Edges(5);
-    EXPECT_TRUE(p.m == before) << "the renderer ran at a kept edge";
-    EXPECT_FALSE(p.memo.Edge(p.m, p.mv, p.cursor, !p.visible).empty());
+    EXPECT_EQ(p.m.EdgesMade(), made) << "the renderer ran at a kept edge";
+    EXPECT_FALSE(p.m.Edge(p.mv, p.cursor, !p.visible).empty());
   }
 }
 
@@ -104,20 +103,19 @@ TEST(BlinkEdgeMemo, AStoreOrACursorMoveAtAnEdgeIsDrawnAsTheRendererWould) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     Pair p(c);
     p.Edges(5);
-    ASSERT_TRUE(p.memo.Repeating());
+    ASSERT_TRUE(p.m.Repeating());
     // Stored into without an update between: the next edge draws it.
     p.Put(23, 30, 'X', 0x8E);
     p.Put(0, 0, 'Y', 0x1E);
     p.Edges(1);
-    EXPECT_FALSE(p.memo.Repeating());
+    EXPECT_FALSE(p.m.Repeating());
     p.Edges(5);
-    ASSERT_TRUE(p.memo.Repeating());
+    ASSERT_TRUE(p.m.Repeating());
     p.cursor = {1, 81};
     p.Edges(1);
-    EXPECT_FALSE(p.memo.Repeating());
+    EXPECT_FALSE(p.m.Repeating());
     p.Edges(5);
-    p.memo.Settle(p.m);
-    EXPECT_TRUE(p.m == p.r);
+    EXPECT_TRUE(p.m.Renderer() == p.r);
   }
 }
 
@@ -125,11 +123,10 @@ TEST(BlinkEdgeMemo, AStoreOrACursorMoveAtAnEdgeIsDrawnAsTheRendererWould) {
 TEST(BlinkEdgeMemo, ThePhaseAlreadyShownIsLeftToTheRenderer) {
   Pair p(kCases[1]);
   p.Edges(5);
-  ASSERT_TRUE(p.memo.Repeating());
-  EXPECT_EQ(p.memo.Edge(p.m, p.mv, p.cursor, p.visible), p.r.Update(p.rv, p.cursor, p.visible));
+  ASSERT_TRUE(p.m.Repeating());
+  EXPECT_EQ(p.m.Edge(p.mv, p.cursor, p.visible), p.r.Update(p.rv, p.cursor, p.visible));
   p.Edges(3);
-  p.memo.Settle(p.m);
-  EXPECT_TRUE(p.m == p.r);
+  EXPECT_TRUE(p.m.Renderer() == p.r);
 }
 
 }  // namespace
