@@ -3,7 +3,6 @@
 //   slidaroo_bench --demo Demo.exe --peer bench_peer --sample <folder of the sample show>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "frames.h"
 #include "lower_bound.h"
 #include "pty_process.h"
+#include "capture/child_process.h"
 #include "capture/vterm_screen.h"
 #include "support/x_display.h"
 #include "terminal/screen_renderer.h"
@@ -608,8 +608,8 @@ void FolderScaling(const Paths& paths, Table& table) {
 
 // What a pseudo-terminal holds before its writer blocks.
 std::size_t PtyCapacity() {
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 0;
+  const slidekit::PseudoTerminal terminal = slidekit::OpenPseudoTerminal(0, 0);
+  const int master = terminal.master, slave = terminal.slave;
   termios mode{};
   tcgetattr(slave, &mode);
   cfmakeraw(&mode);

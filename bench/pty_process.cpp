@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -19,57 +17,46 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "capture/child_process.h"
+#include "kit/tool_files.h"
+
 namespace slidaroo::bench {
+
+namespace {
+
+constexpr int kCannotRun = 127;
+
+}  // namespace
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& options) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int slave = -1;
-  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  const slidekit::PseudoTerminal terminal = slidekit::OpenPseudoTerminal(25, 80);
+  master_ = terminal.master;
   if (options.rawBeforeStart) {
     termios mode{};
-    tcgetattr(slave, &mode);
+    tcgetattr(terminal.slave, &mode);
     cfmakeraw(&mode);
-    tcsetattr(slave, TCSANOW, &mode);
+    tcsetattr(terminal.slave, TCSANOW, &mode);
   }
   for (std::size_t done = 0; done < options.typedAhead.size();) {
     const ssize_t n = write(master_, options.typedAhead.data() + done, options.typedAhead.size() - done);
     if (n <= 0) throw std::runtime_error("typing ahead failed");
     done += static_cast<std::size_t>(n);
   }
-
-  // Built before fork: the child only calls what is safe there.
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
-  std::vector<char*> envp, args;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argvCopy = argv;
-  for (auto& a : argvCopy) args.push_back(a.data());
-  args.push_back(nullptr);
-  const std::string folder = options.workingDirectory;
-
+  slidekit::TerminalStart start;
+  start.argv = argv;
+  start.environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
+  start.workingDirectory = options.workingDirectory;
   startedAt_ = Now();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) close(slave);
-    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
-    signal(SIGPIPE, SIG_DFL);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
+  try {
+    pid_ = slidekit::StartOnTerminal(terminal, start);
+  } catch (const slidekit::ToolError&) {
+    ended_ = true;  // a program that cannot be run has ended, with the status a shell gives it
   }
-  close(slave);
+  close(terminal.slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -133,6 +120,7 @@ void PtyProcess::ReadAvailable() {
 }
 
 std::optional<int> PtyProcess::WaitForExit(double limit, rusage* usage) {
+  if (pid_ < 0) return kCannotRun;
   const double end = Now() + limit;
   while (Now() < end) {
     ReadOnce(5);

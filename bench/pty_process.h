@@ -1,7 +1,8 @@
 // A program run in a pseudo-terminal of 25 rows and 80 columns with
-// TERM=xterm-256color and COLORTERM unset, as the benchmarks need it: every
-// chunk it writes is kept with the time it was read, so that the moment a
-// screen was complete can be found afterwards without slowing the reading.
+// TERM=xterm-256color and COLORTERM unset (started as the tool starts one,
+// capture/child_process.h), as the benchmarks need it: every chunk it writes is
+// kept with the time it was read, so that the moment a screen was complete can
+// be found afterwards without slowing the reading.
 #pragma once
 
 #include <sys/resource.h>

@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "capture/child_process.h"
+#include "kit/tool_files.h"
 
 namespace slidaroo::testing {
 
@@ -27,56 +28,25 @@ double Now() {
 
 PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
     : options_(std::move(options)), screen_(options_.rows, options_.columns) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options_.sizeUnknown ? 0 : options_.rows);
-  size.ws_col = static_cast<unsigned short>(options_.sizeUnknown ? 0 : options_.columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
-
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-  if (!options_.term.empty()) environment.push_back("TERM=" + options_.term);
-  for (const auto& e : options_.extraEnvironment) environment.push_back(e);
-  std::vector<char*> envp, args;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
-    dup2(slave_, 2);
-    if (!options_.workingDirectory.empty() && chdir(options_.workingDirectory.c_str()) != 0) _exit(126);
-    signal(SIGPIPE, SIG_DFL);
-    // A test that ends the program by a fault leaves no core file.
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    if (options_.background) {
-      const pid_t job = fork();
-      if (job == 0) {
-        setpgid(0, 0);
-        execve(args[0], args.data(), envp.data());
-        _exit(127);
-      }
-      if (job < 0) _exit(127);
-      setpgid(job, job);
-      // Passes on how the job ended, as the session's own status.
-      int status = 0;
-      while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
-      }
-      if (WIFSIGNALED(status)) {
-        signal(WTERMSIG(status), SIG_DFL);
-        raise(WTERMSIG(status));
-      }
-      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-    }
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
+  slidekit::TerminalStart start;
+  start.argv = std::move(argv);
+  start.environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+  start.workingDirectory = options_.workingDirectory;
+  start.noCoreFile = true;  // a test that ends the program by a fault leaves no core file
+  start.background = options_.background;
+  if (!options_.term.empty()) start.environment.push_back("TERM=" + options_.term);
+  for (const auto& e : options_.extraEnvironment) start.environment.push_back(e);
+  try {
+    const slidekit::PseudoTerminal terminal = options_.sizeUnknown
+                                                  ? slidekit::OpenPseudoTerminal(0, 0)
+                                                  : slidekit::OpenPseudoTerminal(options_.rows, options_.columns);
+    master_ = terminal.master;
+    slave_ = terminal.slave;
+    pid_ = slidekit::StartOnTerminal(terminal, start);
+  } catch (const slidekit::ToolError& error) {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    throw std::runtime_error(error.message);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

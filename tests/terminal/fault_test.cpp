@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/child_process.h"
 #include "support/pty_session.h"
 
 namespace slidaroo::testing {
@@ -25,16 +25,12 @@ namespace {
 class SecondTerminal {
  public:
   SecondTerminal() {
-    // Not inherited by the program: its hang-up must be the last close.
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(master_, 0);
-    EXPECT_EQ(grantpt(master_), 0);
-    EXPECT_EQ(unlockpt(master_), 0);
-    name_ = ptsname(master_);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(master_, TIOCSWINSZ, &size);
+    // Its master is not inherited by the program: its hang-up must be the
+    // last close. The program opens the slave by its name.
+    const slidekit::PseudoTerminal terminal = slidekit::OpenPseudoTerminal(25, 80);
+    master_ = terminal.master;
+    name_ = terminal.slaveName;
+    close(terminal.slave);
   }
   ~SecondTerminal() { HangUp(); }
   SecondTerminal(const SecondTerminal&) = delete;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,31 +77,38 @@ int MakeReportPipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
 
 }  // namespace
 
-PtyChild StartInPty(const std::vector<std::string>& argv, int rows, int columns, const EnvironmentChange& change) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+PseudoTerminal OpenPseudoTerminal(int rows, int columns) {
+  PseudoTerminal terminal;
+  terminal.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const char* name = nullptr;
+  if (terminal.master >= 0 && ::grantpt(terminal.master) == 0 && ::unlockpt(terminal.master) == 0)
+    name = ::ptsname(terminal.master);
+  if (name != nullptr) {
+    terminal.slaveName = name;
+    terminal.slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  if (terminal.slave < 0) {
     const std::string why = std::strerror(errno);
-    if (master >= 0) ::close(master);
+    if (terminal.master >= 0) ::close(terminal.master);
     throw ToolError{"cannot make a pseudo-terminal: " + why};
   }
-  const char* slaveName = ::ptsname(master);
-  const std::string slavePath = slaveName != nullptr ? slaveName : "";
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  ::ioctl(master, TIOCSWINSZ, &size);
-  std::vector<std::string> args = argv;
-  std::vector<std::string> env = ChildEnvironment(change);
+  ::ioctl(terminal.master, TIOCSWINSZ, &size);
+  return terminal;
+}
+
+pid_t StartOnTerminal(const PseudoTerminal& terminal, const TerminalStart& start) {
+  // Made before the fork: the child only calls what is safe there.
+  std::vector<std::string> args = start.argv;
+  std::vector<std::string> env = start.environment;
   std::vector<char*> argPointers = Pointers(args), envPointers = Pointers(env);
   int report[2];
-  if (MakeReportPipe(report) != 0) {
-    ::close(master);
-    throw ToolError{std::string("cannot start a program: ") + std::strerror(errno)};
-  }
+  if (MakeReportPipe(report) != 0) throw ToolError{std::string("cannot start a program: ") + std::strerror(errno)};
   const pid_t pid = ::fork();
   if (pid < 0) {
     const std::string why = std::strerror(errno);
-    ::close(master);
     ::close(report[0]);
     ::close(report[1]);
     throw ToolError{"cannot start a program: " + why};
@@ -108,22 +116,61 @@ PtyChild StartInPty(const std::vector<std::string>& argv, int rows, int columns,
   if (pid == 0) {
     ::close(report[0]);
     ResetSignals();
-    if (::setsid() < 0) FailInChild(report[1]);
-    const int slave = ::open(slavePath.c_str(), O_RDWR);
-    if (slave < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) FailInChild(report[1]);
-    ::ioctl(slave, TIOCSWINSZ, &size);
-    if (::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0 || ::dup2(slave, 2) < 0) FailInChild(report[1]);
-    if (slave > 2) ::close(slave);
+    if (::setsid() < 0 || ::ioctl(terminal.slave, TIOCSCTTY, 0) != 0) FailInChild(report[1]);
+    if (::dup2(terminal.slave, 0) < 0 || ::dup2(terminal.slave, 1) < 0 || ::dup2(terminal.slave, 2) < 0)
+      FailInChild(report[1]);
+    if (terminal.slave > 2) ::close(terminal.slave);
+    if (!start.workingDirectory.empty() && ::chdir(start.workingDirectory.c_str()) != 0) FailInChild(report[1]);
+    if (start.noCoreFile) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+    }
+    if (start.background) {
+      const pid_t job = ::fork();
+      if (job < 0) FailInChild(report[1]);
+      if (job == 0) {
+        ::setpgid(0, 0);
+        ::execvpe(argPointers[0], argPointers.data(), envPointers.data());
+        FailInChild(report[1]);
+      }
+      ::close(report[1]);  // the job's exec alone closes the last copy
+      ::setpgid(job, job);
+      // Passes on how the job ended, as the session's own status.
+      int status = 0;
+      while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (WIFSIGNALED(status)) {
+        ::signal(WTERMSIG(status), SIG_DFL);
+        ::raise(WTERMSIG(status));
+      }
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    }
     ::execvpe(argPointers[0], argPointers.data(), envPointers.data());
     FailInChild(report[1]);
   }
   ::close(report[1]);
   if (const int error = ReportedError(report[0]); error != 0) {
-    ::close(master);
     WaitForChild(pid);
-    throw ToolError{"cannot run " + Shown(argv[0]) + ": " + std::strerror(error)};
+    throw ToolError{"cannot run " + Shown(start.argv[0]) + ": " + std::strerror(error)};
   }
-  return {master, pid};
+  return pid;
+}
+
+PtyChild StartInPty(const std::vector<std::string>& argv, int rows, int columns, const EnvironmentChange& change) {
+  const PseudoTerminal terminal = OpenPseudoTerminal(rows, columns);
+  TerminalStart start;
+  start.argv = argv;
+  start.environment = ChildEnvironment(change);
+  pid_t pid = -1;
+  try {
+    pid = StartOnTerminal(terminal, start);
+  } catch (const ToolError&) {
+    ::close(terminal.master);
+    ::close(terminal.slave);
+    throw;
+  }
+  ::close(terminal.slave);
+  return {terminal.master, pid};
 }
 
 std::string RunForOutput(const std::vector<std::string>& argv, const EnvironmentChange& change, int& status) {
