@@ -8,11 +8,13 @@ packages=(
   python3                                 # the layering check of the includes
   libncurses-dev                          # terminfo (libtinfo): colours and key strings of the terminal
   libgtest-dev                            # GoogleTest
+  googletest                              # GoogleTest's sources, built in the libc++ build
   libvterm-dev                            # a real terminal emulator: slidekit record and grab read screens with it, the tests render into it
   libpng-dev                              # PNG pictures of screens in the companion tool
   zlib1g-dev                              # the gzip-compressed console font of those pictures
   console-data                            # the 8x16 VGA console font for those pictures
-  clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing
+  clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing; the libc++ build
+  libc++-dev libc++abi-dev                # clang's standard library, for the build that checks the code is standard C++
   tmux                                    # slidekit grab reads its panes; the tests run their own server
   valgrind                                # instruction counts in the benchmarks
   libgif-dev                              # the animated GIF of a show (slidekit gif)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the project twice, plainly and with AddressSanitizer + UndefinedBehaviorSanitizer,
-# and runs every test in both builds.
+# Builds the project three times, plainly, with AddressSanitizer + UndefinedBehaviorSanitizer,
+# and with clang and its libc++ (standard C++ only, no library's private members), and runs every
+# test in each build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +18,14 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSLIDAROO_WERROR=ON 
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# clang and libc++, without the benchmarks; GoogleTest from Debian's sources,
+# since libgtest-dev is built against libstdc++.
+CC=clang CXX=clang++ cmake -S . -B build-libcxx -G Ninja -DCMAKE_BUILD_TYPE=Release -DSLIDAROO_WERROR=ON \
+  -DSLIDAROO_BENCH=OFF -DSLIDAROO_GTEST_FROM_SOURCE=ON -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+  -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ >/dev/null
+cmake --build build-libcxx -j"$jobs"
+ctest --test-dir build-libcxx --output-on-failure -j"$jobs"
 
 # Each fuzz target for about 20 seconds (clang, libFuzzer and the sanitizers).
 scripts/fuzz.sh 20

@@ -18,7 +18,6 @@ namespace slidaroo::testing {
 namespace {
 
 const std::string kDemo = SLIDAROO_DEMO_EXE;
-const char* const kBottomLine = "\u2588\u2584\u2584\u2584";
 
 TEST(TerminalSizeLines, SayWhatIsNeededAndWhatThereIsInEightyColumns) {
   struct Case {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -330,9 +331,14 @@ int RunRecord(const Args& args, ToolIo& io) {
   if (!args.key.empty()) request.keyName = args.key;
   if (KeySequences(request.keyName).empty()) throw UsageError{"--key takes F1 to F12, not \"" + Shown(args.key) + "\""};
   if (!args.every.empty()) {
-    double seconds = 0;
-    const auto [end, ec] = std::from_chars(args.every.data(), args.every.data() + args.every.size(), seconds);
-    if (ec != std::errc{} || end != args.every.data() + args.every.size() || !(seconds >= 0.1 && seconds <= 86400))
+    // Read as std::from_chars reads a double (no blank or '+' first, no
+    // hexadecimal), by strtod in the "C" locale the tool runs in: not every
+    // standard library has from_chars for a double yet.
+    const std::string& every = args.every;
+    const bool decimal = every.find_first_not_of("0123456789.eE+-") == std::string::npos && every[0] != '+';
+    char* end = nullptr;
+    const double seconds = decimal ? std::strtod(every.c_str(), &end) : 0;
+    if (!decimal || end != every.c_str() + every.size() || !(seconds >= 0.1 && seconds <= 86400))
       throw UsageError{"--every wants seconds from 0.1 to 86400: \"" + Shown(args.every) + "\" is none"};
     request.everySeconds = seconds;
   }
