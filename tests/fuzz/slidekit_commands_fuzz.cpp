@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 #include "kit/tool_messages.h"
 
 using slidaroo::fuzz::InputReader;

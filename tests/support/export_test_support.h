@@ -16,7 +16,7 @@
 #include "export/png_file.h"
 #include "export/screen_picture.h"
 #include "kit/show_timeline.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 #include "kit/tool_files.h"
 
 namespace slidaroo::export_testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) then fails the write with EFBIG, which the

@@ -2,21 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
-
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 
 namespace slidekit {
-
-int ReadWholeNumber(const std::string& option, const std::string& text, int low, int high) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
-    throw OptionError{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                      ", not \"" + Shown(text) + "\""};
-  return value;
-}
 
 ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std::string& output, bool force,
                                 bool mono, const std::string& timeout, const std::string& screens) {
@@ -36,6 +25,11 @@ ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std
   if (screensValue) request.settings.lastScreenNumber = static_cast<std::int16_t>(*screensValue);
   request.settings.mono = mono;
   return request;
+}
+
+ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output) {
+  return ReadExportRequest(line.files, line.Value(output), line.Has(kForceOption), line.Has(kShowMonoOption),
+                           line.Value(kTimeoutOption), line.Value(kScreensOption));
 }
 
 CodePageFont LoadPictureFont(const std::string& font) {

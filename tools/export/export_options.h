@@ -6,15 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "kit/command_line.h"
 #include "kit/console_font.h"
 #include "kit/show_timeline.h"
 
 namespace slidekit {
 
-// A value on the command line that the command cannot take (status 2).
-struct OptionError {
-  std::string message;
-};
+// The options of these commands that only read the show's settings or the
+// font: each command's table lists those it takes.
+inline constexpr CommandOption kTimeoutOption{
+    .name = "--timeout", .argument = "S", .help = "show each screen S seconds (0 to 999), not as Demo.exe in DIR does"};
+inline constexpr CommandOption kScreensOption{
+    .name = "--screens", .argument = "N", .help = "play the screens up to number N (0 to 999), not Demo.exe's"};
+inline constexpr CommandOption kShowMonoOption{.name = "--mono", .help = "play the show as on a monochrome display"};
+inline constexpr CommandOption kFontOption{.name = "--font",
+                                           .argument = "FONT",
+                                           .help = "draw the glyphs of the console font FONT (PSF, 8 x 16)",
+                                           .needs = "a file name"};
 
 struct ExportRequest {
   std::string folder = ".";
@@ -25,13 +33,14 @@ struct ExportRequest {
 
 // Pre: at most one folder in `files`. The timeout (0 to 999 seconds) and the
 // highest screen number (0 to 999) given as options replace those of the
-// folder's Demo.exe. Throws OptionError for a value out of range, ToolError
+// folder's Demo.exe. Throws UsageError for a value out of range, ToolError
 // for a Demo.exe that cannot be read.
 ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std::string& output, bool force,
                                 bool mono, const std::string& timeout, const std::string& screens);
 
-// A whole number from `low` to `high` given for `option`, or OptionError.
-int ReadWholeNumber(const std::string& option, const std::string& text, int low, int high);
+// The request of a command line with the options above, --force, and
+// `output` (the command's -o). Throws as the one above.
+ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output);
 
 // The console font the pictures are drawn with: FONT, or the default when it
 // is empty. Throws ToolError.

@@ -21,9 +21,6 @@ constexpr int kTemporaryNameAttempts = 100;
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// How messages name an input: standard input for "-", the name otherwise.
-std::string InputName(const std::string& path) { return path == "-" ? "standard input" : Shown(path); }
-
 // What a file that is not a regular file is, for a message.
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
@@ -116,12 +113,12 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
     if (n < 0) {
       const std::string why = Reason(errno);
       if (!standardInput) FileCalls().close(fd);
-      throw ToolError{"cannot read " + InputName(path) + ": " + why};
+      throw ToolError{"cannot read " + ShownInput(path) + ": " + why};
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
       if (!standardInput) FileCalls().close(fd);
-      throw ToolError{InputName(path) + " is too large (over 16 MiB)"};
+      throw ToolError{ShownInput(path) + " is too large (over 16 MiB)"};
     }
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
@@ -159,6 +156,10 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, b
   if (!S_ISREG(info.st_mode))
     throw ToolError{Shown(path) + " is " + KindOf(info.st_mode) + ", not a regular file: it is never replaced"};
   ReplaceFile(path, target, info, bytes);
+}
+
+void WriteOutput(const std::string& path, std::string_view text, bool force, ToolIo& io) {
+  WriteOutput(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, force, io);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/tool_io.h"
@@ -43,5 +44,7 @@ std::int64_t InputLength(const std::string& path);
 // nothing. Throws ToolError; the old file is then as it was and nothing is
 // left beside it.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool force, ToolIo& io);
+// The same for an output of text (a web page, a recording).
+void WriteOutput(const std::string& path, std::string_view text, bool force, ToolIo& io);
 
 }  // namespace slidekit

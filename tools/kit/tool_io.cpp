@@ -26,6 +26,13 @@ int WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
+slidaroo::ColourDepth TerminalDepth(const ToolIo& io, bool mono) {
+  return mono            ? slidaroo::ColourDepth::Monochrome
+         : io.truecolour ? slidaroo::ColourDepth::TrueColour
+         : io.palette256 ? slidaroo::ColourDepth::Palette256
+                         : slidaroo::ColourDepth::Ansi16;
+}
+
 int FinishToolRun(const ToolIo& io, int status, int outFd, int errFd) {
   const int outError = WriteAll(outFd, io.out);
   std::string err = io.err;

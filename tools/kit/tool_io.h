@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "console/cell_look.h"
+
 namespace slidekit {
 
 struct ToolIo {
@@ -15,6 +17,9 @@ struct ToolIo {
   bool palette256 = false;       // it shows the 256-colour palette
   bool noColour = false;         // the user wants no colour
 };
+
+// The colours the terminal shows, as the environment says: none when `mono`.
+slidaroo::ColourDepth TerminalDepth(const ToolIo& io, bool mono);
 
 // Writes io.out to `outFd`, then io.err to `errFd`, and returns the run's exit
 // status: `status`, or 1 when the output could not be written whole (a full

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "kit/tool_name.h"
+
 namespace slidekit {
 
 namespace {
@@ -112,6 +114,21 @@ std::string SafeMessageText(std::string_view text) {
     start = end + 1;
   }
   return out;
+}
+
+std::string ShownInput(const std::string& path) { return path == "-" ? std::string("standard input") : Shown(path); }
+
+std::string NotAScreenFileMessage(const std::string& path, std::size_t length) {
+  return Shown(path) + " is not a screen file: " + std::to_string(length) + " bytes is the length of no format";
+}
+
+void Warn(ToolIo& io, std::string_view command, std::string_view warning) {
+  io.err += std::string(kToolName) + " " + std::string(command) + ": warning: " + std::string(warning) + "\n";
+}
+
+std::string ReplacedCharactersWarning(int count) {
+  return std::to_string(count) + (count == 1 ? " character has" : " characters have") +
+         " no code page 437 glyph and became \"?\"";
 }
 
 void SayLine(ToolIo& io, std::string_view line) {

@@ -33,6 +33,20 @@ std::string Shown(std::string_view input);
 // bytes is cut and ends in "...". Text that Shown() made passes unchanged.
 std::string SafeMessageText(std::string_view text);
 
+// An input as messages name it: "standard input" for "-", else Shown(path).
+std::string ShownInput(const std::string& path);
+
+// The failure of an input whose length is no screen file format's.
+std::string NotAScreenFileMessage(const std::string& path, std::size_t length);
+
+// Adds a warning of `command` to standard error (io.err), on a line of its
+// own: "slidekit COMMAND: warning: WARNING".
+void Warn(ToolIo& io, std::string_view command, std::string_view warning);
+
+// The warning for `count` characters (one or more) that have no code page 437
+// glyph and were replaced.
+std::string ReplacedCharactersWarning(int count);
+
 // Adds a line of a command's report to standard output (io.out), made safe
 // by SafeMessageText(). (Standard error needs no such call: the tool makes
 // whatever a command adds there safe.)

@@ -14,7 +14,7 @@
 #include "support/playback_test_support.h"
 #include "support/painted_screens.h"
 #include "support/tmux_server.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 namespace slidaroo {
 namespace {

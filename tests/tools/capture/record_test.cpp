@@ -18,7 +18,7 @@
 #include "support/pty_session.h"
 #include "support/tmux_server.h"
 #include "capture/screen_recorder.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 namespace slidaroo {
 namespace {

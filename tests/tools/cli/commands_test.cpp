@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "support/playback_test_support.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 namespace slidaroo {
 namespace {

@@ -10,7 +10,7 @@
 #include "support/playback_test_support.h"
 #include "export/png_file.h"
 #include "export/screen_picture.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 #include "kit/tool_files.h"
 
 namespace slidaroo {

@@ -10,7 +10,7 @@
 #include "import/bin_import.h"
 #include "support/playback_test_support.h"
 #include "import/sauce_record.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 namespace slidaroo {
 namespace {

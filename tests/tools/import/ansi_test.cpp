@@ -8,7 +8,7 @@
 #include "kit/screen_text.h"
 #include "import/ansi_import.h"
 #include "support/playback_test_support.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 namespace slidaroo {
 namespace {

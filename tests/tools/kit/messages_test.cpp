@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/playback_test_support.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 #include "kit/tool_messages.h"
 
 namespace slidaroo {

@@ -22,7 +22,7 @@
 
 #include "support/playback_test_support.h"
 #include "runtime/file_access.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 namespace slidaroo {
 namespace {

@@ -7,7 +7,7 @@
 #include "playback/screen_files.h"
 #include "support/playback_test_support.h"
 #include "kit/screen_file.h"
-#include "cli/tool_commands.h"
+#include "cli/command_table.h"
 
 namespace slidaroo {
 namespace {

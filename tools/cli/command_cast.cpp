@@ -1,0 +1,50 @@
+// cast: a terminal recording (asciicast) of the show in a folder.
+#include <array>
+#include <optional>
+
+#include "cli/command.h"
+#include "export/export_cast.h"
+#include "export/export_options.h"
+#include "kit/tool_files.h"
+#include "kit/tool_messages.h"
+
+namespace slidekit {
+
+namespace {
+
+constexpr CommandOption kOutput = OutputOption("OUT.cast", "the recording to write");
+constexpr CommandOption kTerm{.name = "--term",
+                              .argument = "xterm-256color|truecolor",
+                              .help = "record for this terminal: the 256-colour palette, or the exact PC colours"};
+constexpr std::array<const CommandOption*, 6> kOptions{&kOutput,        &kTerm,           &kTimeoutOption,
+                                                       &kScreensOption, &kShowMonoOption, &kForceOption};
+
+int RunCast(const CommandLine& line, ToolIo& io) {
+  const std::string term = line.Value(kTerm).empty() ? "xterm-256color" : line.Value(kTerm);
+  const std::optional<CastTerminal> terminal = CastTerminalNamed(term);
+  if (!terminal) throw UsageError{"--term takes xterm-256color or truecolor, not \"" + Shown(term) + "\""};
+  const ExportRequest request = ReadExportRequest(line, kOutput);
+  WriteOutput(request.output, MakeCast(PlayRequestedShow(request), *terminal), request.force, io);
+  return 0;
+}
+
+}  // namespace
+
+extern const Command kCastCommand{
+    .name = "cast",
+    .synopsis = "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--timeout S] [--screens N] [--mono] [--force]",
+    .summary = "a terminal recording (asciicast) of the show in DIR",
+    .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
+               "no key is pressed, and records what the player writes to the terminal, at\n"
+               "the moments it writes it, as an asciicast (version 2) for an 80 x 25 terminal.\n"
+               "--term says which terminal the recording is for: xterm-256color (the nearest\n"
+               "of 256 colours) or truecolor (the exact PC colours). The seconds per screen\n"
+               "and the highest screen number are those of the Demo.exe in DIR (else 30 and\n"
+               "9); --timeout and --screens set others. --mono plays it as on a monochrome\n"
+               "display.\n",
+    .options = kOptions,
+    .maxFiles = 1,
+    .run = RunCast,
+};
+
+}  // namespace slidekit

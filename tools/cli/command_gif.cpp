@@ -1,0 +1,45 @@
+// gif: an animated GIF of the show in a folder.
+#include <array>
+
+#include "cli/command.h"
+#include "export/export_gif.h"
+#include "export/export_options.h"
+#include "kit/tool_files.h"
+
+namespace slidekit {
+
+namespace {
+
+constexpr CommandOption kOutput = OutputOption("OUT.gif", "the animation to write");
+constexpr CommandOption kScale{
+    .name = "--scale", .argument = "K", .help = "draw each pixel of the 640 x 400 screen K x K (1 to 8; default 2)"};
+constexpr std::array<const CommandOption*, 7> kOptions{&kOutput,         &kScale,      &kTimeoutOption, &kScreensOption,
+                                                       &kShowMonoOption, &kFontOption, &kForceOption};
+
+int RunGif(const CommandLine& line, ToolIo& io) {
+  const std::string& scaleText = line.Value(kScale);
+  const int scale = scaleText.empty() ? 2 : ReadWholeNumber("--scale", scaleText, 1, kMaxGifScale);
+  const ExportRequest request = ReadExportRequest(line, kOutput);
+  const CodePageFont font = LoadPictureFont(line.Value(kFontOption));
+  WriteOutput(request.output, MakeGif(PlayRequestedShow(request), font, scale), request.force, io);
+  return 0;
+}
+
+}  // namespace
+
+extern const Command kGifCommand{
+    .name = "gif",
+    .synopsis = "[DIR] -o OUT.gif [--scale K] [--timeout S] [--screens N] [--mono] [--font FONT] [--force]",
+    .summary = "an animated GIF of the show in DIR",
+    .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
+               "no key is pressed, and draws every change as a frame of an animated GIF in\n"
+               "the sixteen PC colours, 640 x 400 pixels at --scale 1 (default 2), with\n"
+               "blinking cells blinking; it loops for ever, the report held for the timeout.\n"
+               "The seconds per screen and the highest screen number are those of the\n"
+               "Demo.exe in DIR (else 30 and 9); --timeout and --screens set others.\n",
+    .options = kOptions,
+    .maxFiles = 1,
+    .run = RunGif,
+};
+
+}  // namespace slidekit
