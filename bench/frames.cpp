@@ -27,8 +27,6 @@ class RecordingBackend final : public HeadlessBackend {
   std::vector<Frame>& frames_;
 };
 
-bool BlankGlyph(std::uint8_t glyph) { return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF; }
-
 }  // namespace
 
 std::vector<Frame> CaptureFrames(const std::string& folder, const std::vector<std::string>& arguments,
@@ -52,7 +50,7 @@ bool ShowsFrame(const slidekit::VtermScreen& terminal, const Frame& frame) {
       const CellLook look = LookOf(frame.video[at], attribute, ColourDepth::Palette256, true);
       const auto cell = terminal.Cell(r, c);
       if (cell.reverse || cell.paletteBackground != Nearest256(kPcPalette[look.pen.background])) return false;
-      if (BlankGlyph(look.glyph)) {
+      if (IsBlankGlyph(look.glyph)) {
         if (cell.text != " ") return false;
         continue;
       }
@@ -87,7 +85,7 @@ std::string FrameDifference(const slidekit::VtermScreen& terminal, const Frame& 
     for (int c = 0; c < kScreenColumns; ++c) {
       const std::size_t at = VideoMemory::Offset(r, c);
       const std::uint8_t glyph = LookOf(frame.video[at], frame.video[at + 1], ColourDepth::Palette256, true).glyph;
-      expected += BlankGlyph(glyph) ? std::string(" ") : std::string(GlyphUtf8(glyph));
+      expected += IsBlankGlyph(glyph) ? std::string(" ") : std::string(GlyphUtf8(glyph));
     }
     const std::string shown = terminal.RowText(r);
     if (shown != expected)

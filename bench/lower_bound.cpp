@@ -31,7 +31,7 @@ Look LookAt(const Frame& frame, int row, int column) {
   const CellLook look = LookOf(frame.video[at], frame.video[at + 1], ColourDepth::Palette256, true);
   Look out;
   out.background = look.pen.background;
-  if (look.glyph == 0x00 || look.glyph == 0x20 || look.glyph == 0xFF) return out;
+  if (IsBlankGlyph(look.glyph)) return out;
   out.glyph = look.glyph;
   out.foreground = look.pen.foreground;
   out.bytes = static_cast<int>(GlyphUtf8(look.glyph).size());

@@ -1,5 +1,5 @@
-// The UTF-8 side of the character set: where a stream read in pieces may be
-// cut inside a character.
+// The character set: which bytes show a blank, and on the UTF-8 side where a
+// stream read in pieces may be cut inside a character.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +28,12 @@ TEST(CodePage437, FindsTheStartOfACharacterWhoseEndIsStillToCome) {
       {"after an escape sequence", "\x1b[2;1H\xE2\x95", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(UnfinishedUtf8Tail(c.bytes), c.held) << c.name;
+}
+
+// Three bytes show a blank, and only they: the null, the space and 0xFF.
+TEST(CodePage437, TheBlankGlyphsAreTheNullTheSpaceAndFF) {
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(IsBlankGlyph(static_cast<std::uint8_t>(b)), b == 0x00 || b == 0x20 || b == 0xFF) << b;
 }
 
 }  // namespace
