@@ -50,31 +50,25 @@ void ReadRawImage(int file) {
   std::array<std::uint8_t, kImageBytes> buffer{};
   const std::size_t got = ReadFileAt(file, 0, buffer);
   std::copy_n(buffer.begin(), got / 2 * 2, Playback.ScreenImage.begin());
-  if (Playback.MonoDisplay != -1) return;
-  for (int offset = 1; offset < kImageBytes; offset += 2)
-    Playback.ScreenImage[offset] = MapMonoAttribute(Playback.ScreenImage[offset]);
+  if (Playback.MonoDisplay == -1) MapMonoAttributes(Playback.ScreenImage);
 }
 
-// The colour half starts at byte 2, the monochrome half 2 bytes into the
-// second half of the file; the cells follow row by row. They come in one
-// read; when it fails or comes short, the cells it did not bring are read one
-// by one, as a failure only costs the cells it hits: each cell is the file's
-// or keeps what it held, and every failure is recorded.
+// The cells of the chosen half come in one read; when it fails or comes
+// short, the cells it did not bring are read one by one, as a failure only
+// costs the cells it hits: each cell is the file's or keeps what it held, and
+// every failure is recorded.
 void ReadWindowImage(int file, std::int64_t length, const WindowRect& window) {
-  const std::int64_t start = (Playback.MonoDisplay == -1 ? length / 2 : 0) + 2;
+  const std::int64_t start = WindowCellsStart(length, Playback.MonoDisplay == -1);
   const auto cells = static_cast<std::size_t>(window.rows * window.columns);
   std::array<std::uint8_t, kImageBytes> buffer{};
   const std::size_t whole = ReadFileAt(file, start, std::span(buffer).first(cells * 2)) / 2;
-  std::size_t index = 0;
-  for (int row = window.topRow; row < window.topRow + window.rows; ++row) {
-    for (int column = window.leftColumn; column < window.leftColumn + window.columns; ++column, ++index) {
-      std::uint8_t* cell = buffer.data() + index * 2;
-      if (index >= whole && ReadFileAt(file, start + static_cast<std::int64_t>(index) * 2, std::span(cell, 2)) != 2)
-        continue;
-      Playback.ScreenImage[ImageOffset(row, column)] = cell[0];
-      Playback.ScreenImage[ImageOffset(row, column) + 1] = cell[1];
-    }
-  }
+  ForEachWindowCell(window, [&](std::size_t index, int offset) {
+    std::uint8_t* cell = buffer.data() + index * 2;
+    if (index >= whole && ReadFileAt(file, start + static_cast<std::int64_t>(index) * 2, std::span(cell, 2)) != 2)
+      return;
+    Playback.ScreenImage[offset] = cell[0];
+    Playback.ScreenImage[offset + 1] = cell[1];
+  });
 }
 
 }  // namespace
@@ -108,6 +102,10 @@ std::uint8_t MapMonoAttribute(std::uint8_t attribute) {
     return static_cast<std::uint8_t>(newBackground * 16 + rule.newForeground);
   }
   return attribute;  // not reached: the last rule matches every foreground
+}
+
+void MapMonoAttributes(std::span<std::uint8_t> cells) {
+  for (std::size_t offset = 1; offset < cells.size(); offset += 2) cells[offset] = MapMonoAttribute(cells[offset]);
 }
 
 LoadOutcome LoadScreenFile(std::string_view baseName) {

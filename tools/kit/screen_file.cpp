@@ -6,49 +6,40 @@
 
 namespace slidekit {
 
-using slidaroo::ImageOffset;
 using slidaroo::ScreenFormat;
-
-std::int64_t WindowHalfBytes(const ScreenFormat& format) {
-  return std::int64_t{format.window.rows} * format.window.columns * 2 + 4;
-}
 
 std::optional<ScreenFormat> LayScreenFile(std::span<const std::uint8_t> file, Half half, Image& image) {
   const std::optional<ScreenFormat> format = slidaroo::FindScreenFormat(static_cast<std::int64_t>(file.size()));
   if (!format) return format;
   if (format->tag == slidaroo::kRawTag) {
     std::copy(file.begin(), file.end(), image.begin());
-    if (half == Half::Mono) image = MapMonoImage(image);
+    if (half == Half::Mono) slidaroo::MapMonoAttributes(image);
     return format;
   }
-  std::size_t position = (half == Half::Mono ? file.size() / 2 : 0) + 2;
-  const slidaroo::WindowRect& w = format->window;
-  for (int row = w.topRow; row < w.topRow + w.rows; ++row)
-    for (int column = w.leftColumn; column < w.leftColumn + w.columns; ++column, position += 2) {
-      image[static_cast<std::size_t>(ImageOffset(row, column))] = file[position];
-      image[static_cast<std::size_t>(ImageOffset(row, column)) + 1] = file[position + 1];
-    }
+  const auto start = static_cast<std::size_t>(slidaroo::WindowCellsStart(format->length, half == Half::Mono));
+  slidaroo::ForEachWindowCell(format->window, [&](std::size_t index, int offset) {
+    image[static_cast<std::size_t>(offset)] = file[start + index * 2];
+    image[static_cast<std::size_t>(offset) + 1] = file[start + index * 2 + 1];
+  });
   return format;
 }
 
 std::vector<std::uint8_t> MakeWindowFile(const ScreenFormat& format, const Image& colour, const Image& mono) {
-  const std::int64_t halfBytes = WindowHalfBytes(format);
   std::vector<std::uint8_t> file(static_cast<std::size_t>(format.length), 0);
-  const slidaroo::WindowRect& w = format.window;
-  for (int h = 0; h < 2; ++h) {
-    const Image& source = h == 0 ? colour : mono;
-    auto out = file.begin() + static_cast<std::ptrdiff_t>(h * halfBytes + 2);
-    for (int row = w.topRow; row < w.topRow + w.rows; ++row) {
-      const auto from = source.begin() + ImageOffset(row, w.leftColumn);
-      out = std::copy(from, from + w.columns * 2, out);
-    }
+  for (const Half half : {Half::Colour, Half::Mono}) {
+    const Image& source = half == Half::Colour ? colour : mono;
+    const auto start = static_cast<std::size_t>(slidaroo::WindowCellsStart(format.length, half == Half::Mono));
+    slidaroo::ForEachWindowCell(format.window, [&](std::size_t index, int offset) {
+      file[start + index * 2] = source[static_cast<std::size_t>(offset)];
+      file[start + index * 2 + 1] = source[static_cast<std::size_t>(offset) + 1];
+    });
   }
   return file;
 }
 
 Image MapMonoImage(const Image& image) {
   Image mono = image;
-  for (std::size_t i = 1; i < mono.size(); i += 2) mono[i] = slidaroo::MapMonoAttribute(mono[i]);
+  slidaroo::MapMonoAttributes(mono);
   return mono;
 }
 

@@ -1,6 +1,7 @@
 // Screen files as bytes: what a file's length makes of it, how its cells lie
-// over the screen image, and how a window file is cut from a whole screen. The
-// formats and the monochrome mapping are the player's own.
+// over a screen image, and how a window file is cut from a whole screen. The
+// formats, the layout of a window file and the monochrome mapping are the
+// player's own (playback/screen_files.h, playback/screen_image.h).
 #pragma once
 
 #include <array>
@@ -17,9 +18,6 @@ namespace slidekit {
 using Image = std::array<std::uint8_t, slidaroo::kImageBytes>;
 
 enum class Half { Colour, Mono };
-
-// Size of one half of a window file: the cells plus the two unread 2-byte fields.
-std::int64_t WindowHalfBytes(const slidaroo::ScreenFormat& format);
 
 // Lays the cells of a screen file over `image` as the player does: a raw file
 // rewrites every cell (its attributes mapped for a monochrome display), a
