@@ -49,13 +49,13 @@ bool ShowsFrame(const slidekit::VtermScreen& terminal, const Frame& frame) {
       const std::uint8_t attribute = frame.video[at + 1];
       const CellLook look = LookOf(frame.video[at], attribute, ColourDepth::Palette256, true);
       const auto cell = terminal.Cell(r, c);
-      if (cell.reverse || cell.paletteBackground != Nearest256(kPcPalette[look.pen.background])) return false;
+      if (cell.reverse || cell.paletteBackground != PcColour256(look.pen.background)) return false;
       if (IsBlankGlyph(look.glyph)) {
         if (cell.text != " ") return false;
         continue;
       }
       const bool visible =
-          cell.text == GlyphUtf8(look.glyph) && cell.paletteForeground == Nearest256(kPcPalette[look.pen.foreground]);
+          cell.text == GlyphUtf8(look.glyph) && cell.paletteForeground == PcColour256(look.pen.foreground);
       if (!(attribute & 0x80)) {
         if (!visible) return false;
         continue;
@@ -66,16 +66,8 @@ bool ShowsFrame(const slidekit::VtermScreen& terminal, const Frame& frame) {
       if (blinkPhase != -1 && phase != blinkPhase) return false;
       blinkPhase = phase;
     }
-  int row = frame.cursor.row - 1, column = frame.cursor.column - 1;
-  if (column >= kScreenColumns) {
-    if (row + 1 < kScreenRows) {
-      ++row;
-      column = 0;
-    } else {
-      column = kScreenColumns - 1;
-    }
-  }
-  return terminal.CursorRow() == row && terminal.CursorColumn() == column;
+  const CursorCell at = ShownCursorCell(frame.cursor, kScreenRows);
+  return terminal.CursorRow() == at.row && terminal.CursorColumn() == at.column;
 }
 
 std::string FrameDifference(const slidekit::VtermScreen& terminal, const Frame& frame) {

@@ -44,26 +44,17 @@ int Pen(int foreground, int background) { return foreground * 8 + background; }
 int PenForeground(int pen) { return pen / 8; }
 int PenBackground(int pen) { return pen % 8; }
 
-const std::array<int, 16>& Palette() {
-  static const std::array<int, 16> table = [] {
-    std::array<int, 16> t{};
-    for (std::size_t i = 0; i < 16; ++i) t[i] = Nearest256(kPcPalette[i]);
-    return t;
-  }();
-  return table;
-}
-
 // ESC [ parts m, with "38;5;N" and "48;5;N" for the parts that change.
 int ColourChange(int from, int to) {
   if (from == to) return 0;
   int parts = 0, length = 3;
   if (PenForeground(from) != PenForeground(to)) {
     ++parts;
-    length += 5 + Digits(Palette()[static_cast<std::size_t>(PenForeground(to))]);
+    length += 5 + Digits(PcColour256(PenForeground(to)));
   }
   if (PenBackground(from) != PenBackground(to)) {
     ++parts;
-    length += 5 + Digits(Palette()[static_cast<std::size_t>(PenBackground(to))]);
+    length += 5 + Digits(PcColour256(PenBackground(to)));
   }
   return length + parts - 1;
 }
@@ -125,15 +116,7 @@ class Search {
       in = Row(r, in, cursor);
       cursor = {true, r};
     }
-    int row = target.row - 1, column = target.column - 1;
-    if (column >= kColumns) {
-      if (row + 1 < kScreenRows) {
-        ++row;
-        column = 0;
-      } else {
-        column = kColumns - 1;
-      }
-    }
+    const auto [row, column] = ShownCursorCell(target, kScreenRows);
     int best = kInf;
     for (int g = 0; g <= kColumns; ++g)
       for (int pen = 0; pen < kPens; ++pen)

@@ -80,4 +80,13 @@ int Nearest256(Rgb colour) {
   return best;
 }
 
+int PcColour256(int colour) {
+  static const std::array<int, 16> table = [] {
+    std::array<int, 16> t{};
+    for (std::size_t c = 0; c < 16; ++c) t[c] = Nearest256(kPcPalette[c]);
+    return t;
+  }();
+  return table[static_cast<std::size_t>(colour & 15)];
+}
+
 }  // namespace slidaroo

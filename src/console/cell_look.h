@@ -57,4 +57,8 @@ int ColourDistance(Rgb a, Rgb b);
 // nearest to this colour.
 int Nearest256(Rgb colour);
 
+// The index among 16-255 nearest to PC colour 0-15 (Nearest256 of its
+// palette colour, worked out once).
+int PcColour256(int colour);
+
 }  // namespace slidaroo

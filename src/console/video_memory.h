@@ -23,6 +23,26 @@ struct Cursor {
   bool operator==(const Cursor&) const = default;
 };
 
+// The cell where a terminal of `rows` rows shows the cursor, 0-based: the
+// cursor's own cell, or for one waiting after column 80 the start of the next
+// row while there is one and the last column where there is not.
+struct CursorCell {
+  int row = 0;
+  int column = 0;
+};
+constexpr CursorCell ShownCursorCell(Cursor cursor, int rows) {
+  CursorCell cell{cursor.row - 1, cursor.column - 1};
+  if (cell.column >= kScreenColumns) {
+    if (cell.row + 1 < rows) {
+      ++cell.row;
+      cell.column = 0;
+    } else {
+      cell.column = kScreenColumns - 1;
+    }
+  }
+  return cell;
+}
+
 struct VideoMemory {
   std::array<std::uint8_t, kVideoBytes> bytes{};
   // Cells stored into since the display was last brought up to date, even

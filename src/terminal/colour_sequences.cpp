@@ -7,15 +7,6 @@ namespace slidaroo {
 
 namespace {
 
-const std::array<int, 16>& PcColours256() {
-  static const std::array<int, 16> table = [] {
-    std::array<int, 16> t{};
-    for (std::size_t c = 0; c < 16; ++c) t[c] = Nearest256(kPcPalette[c]);
-    return t;
-  }();
-  return table;
-}
-
 std::string ColourPart(bool foreground, std::uint8_t colour, ColourDepth depth) {
   const Rgb rgb = kPcPalette[colour & 15];
   switch (depth) {
@@ -23,7 +14,7 @@ std::string ColourPart(bool foreground, std::uint8_t colour, ColourDepth depth) 
       return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(rgb.r) + ";" + std::to_string(rgb.g) +
              ";" + std::to_string(rgb.b);
     case ColourDepth::Palette256:
-      return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(PcColours256()[colour & 15]);
+      return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(PcColour256(colour));
     case ColourDepth::Ansi16: {
       const int ansi = PcOfAnsi(colour & 7);  // the table is its own inverse
       if (!foreground) return std::to_string(40 + ansi);

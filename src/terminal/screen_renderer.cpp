@@ -289,18 +289,9 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
 
   // The terminal's cursor where the adapter's is; one waiting after column 80
   // stands at the start of the next row while there is one.
-  const int rows = std::min(rows_, kScreenRows);
-  int row = cursor.row - 1, column = cursor.column - 1;
-  if (column >= kScreenColumns) {
-    if (row + 1 < rows) {
-      ++row;
-      column = 0;
-    } else {
-      column = kScreenColumns - 1;
-    }
-  }
-  row = std::clamp(row, 0, rows_ - 1);
-  column = std::clamp(column, 0, columns_ - 1);
+  const CursorCell at = ShownCursorCell(cursor, std::min(rows_, kScreenRows));
+  const int row = std::clamp(at.row, 0, rows_ - 1);
+  const int column = std::clamp(at.column, 0, columns_ - 1);
   if (!drawn_.at || *drawn_.at != std::pair{row, column}) MoveTo(out, row, column);
   return out.Take();
 }
