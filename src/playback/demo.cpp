@@ -102,17 +102,19 @@ void ShowScreen(std::string_view baseName) {
   MoveCursor(1, 1);
 }
 
+std::string NumberedScreenName(int index) { return "s" + std::to_string(index); }
+
 void RunDemo() { RunDemo(LastScreenNumber()); }
 
 void RunDemo(std::int16_t lastScreenNumber) {
-  ShowScreen("Banner");
+  ShowScreen(kBannerName);
   // Whatever a key did to the index during the banner is undone here.
   Playback.ScreenIndex = 0;
   while (Playback.ScreenIndex <= lastScreenNumber) {
     // Screens passed over one after another poll no key: a signal that asks
     // for the end is acted on between them.
     EndRunIfAsked();
-    ShowScreen("s" + std::to_string(Playback.ScreenIndex));
+    ShowScreen(NumberedScreenName(Playback.ScreenIndex));
     Playback.ScreenIndex = static_cast<std::int16_t>(Playback.ScreenIndex + 1);
   }
 }

@@ -3,9 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace slidaroo {
+
+// The base names of the files the demo shows: the banner, and screen `index`
+// ("s" and the number, as the number is written: no leading zeros).
+inline constexpr std::string_view kBannerName = "Banner";
+std::string NumberedScreenName(int index);
 
 // Plays the banner and screens 0 to lastScreenNumber; returns when the
 // sequence has run through (Esc and an unrecognised file end the run inside).

@@ -9,6 +9,8 @@
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 #include "kit/tool_name.h"
+#include "playback/demo.h"
+#include "playback/screen_files.h"
 
 namespace slidekit {
 
@@ -19,17 +21,23 @@ struct ShowPlace {
   std::string says;
 };
 
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
 // How the player would take a file of this name: as the banner, as a numbered
-// screen ("s" and the number without leading zeros, any letter case), or not.
+// screen (its own name for that number, in any letter case), or not. The
+// number has at most three digits, as the SCREENS setting does.
 ShowPlace PlaceInShow(std::string name) {
   if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "banner.scp") return {true, "plays as the banner"};
-  if (name.size() > 5 && name[0] == 's' && name.ends_with(".scp")) {
-    const std::string_view digits = std::string_view(name).substr(1, name.size() - 5);
-    const bool numeric = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (numeric && (digits.size() == 1 || digits[0] != '0') && digits.size() <= 3)
-      return {true, "plays as screen " + std::string(digits) + " (when SCREENS is " + std::string(digits) + " or more)"};
+  name = Lowered(name);
+  if (name == Lowered(slidaroo::ScreenFileName(slidaroo::kBannerName))) return {true, "plays as the banner"};
+  const std::size_t digits = name.find_first_not_of("0123456789", 1);
+  if (digits > 1 && digits <= 4) {
+    const std::string number = name.substr(1, digits - 1);
+    if (name == Lowered(slidaroo::ScreenFileName(slidaroo::NumberedScreenName(std::stoi(number)))))
+      return {true, "plays as screen " + number + " (when SCREENS is " + number + " or more)"};
   }
   return {false, "not a show name (Banner.scp, s0.scp, s1.scp ...), so no show plays it"};
 }
