@@ -34,6 +34,7 @@ bool ClockPassed(std::int32_t deadline) { return static_cast<double>(ClockSecond
 std::int32_t PresentSecond() { return RoundToInt32(static_cast<double>(ClockSeconds())); }
 
 void Freeze(ScreenWait& wait) {
+  Playback.Stage = DemoStage::Frozen;
   wait.deadline += kFreezeSeconds;
   wait.key.clear();
 }
@@ -67,6 +68,7 @@ constexpr std::array<KeyAction, 5> kKeyActions{{
 }  // namespace
 
 void ShowScreen(std::string_view baseName) {
+  Playback.Stage = DemoStage::Between;
   switch (LoadScreenFile(baseName)) {
     case LoadOutcome::Skipped:
       return;
@@ -82,6 +84,7 @@ void ShowScreen(std::string_view baseName) {
 
   // Each pass polls the keyboard before it looks at the clock, so a key that
   // is already waiting is taken even when the deadline has passed.
+  Playback.Stage = DemoStage::Waiting;
   for (;;) {
     wait.key = PollKeyUntil(wait.deadline);
     const bool late = ClockPassed(wait.deadline);
@@ -89,6 +92,7 @@ void ShowScreen(std::string_view baseName) {
   }
 
   wait.deadline = PresentSecond();
+  Playback.Stage = DemoStage::Acting;
   for (const KeyAction& action : kKeyActions)
     if (wait.key == action.code) action.act(wait);
 
@@ -99,6 +103,7 @@ void ShowScreen(std::string_view baseName) {
     const bool late = ClockPassed(wait.deadline);
     if (late || !wait.key.empty()) break;
   }
+  Playback.Stage = DemoStage::Between;
   MoveCursor(1, 1);
 }
 

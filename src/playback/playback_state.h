@@ -13,10 +13,19 @@
 
 namespace slidaroo {
 
+// Where the demo stands within a screen: between screens (loading one, or
+// none), waiting for the screen's timeout or a key, acting on the key taken
+// (or on none, after the timeout) until the next screen, or frozen by Space.
+enum class DemoStage : std::uint8_t { Between, Waiting, Acting, Frozen };
+
 struct PlaybackState {
   // The number of the numbered screen being shown; the keys steer the
   // sequence by changing it. 0 at start.
   std::int16_t ScreenIndex = 0;
+  // Where the demo stands: it only sets it; a driver of the demo reads it to
+  // tell apart moments that hold the same screen (the tool derives a show's
+  // web page this way).
+  DemoStage Stage = DemoStage::Between;
   // Where each screen reads its timeout in seconds, afresh for every screen:
   // TimeoutSeconds of the loaded record (a test may point it elsewhere; the
   // reset points it back).

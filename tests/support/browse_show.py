@@ -7,7 +7,8 @@ Steps:
   open[:FRAGMENT]    load the page afresh (with #FRAGMENT)
   page:PATH          the page that later steps open
   shot:NAME          the canvas as the page shows it, to OUT_DIR/NAME.png (RGB)
-  key:KEY            a key typed: one character, or PAGE_UP, HOME, F1, ESCAPE, SPACE
+  key:KEY            a key typed: one character, or PAGE_UP, HOME, F1, ESCAPE, SPACE,
+                     PAGE_DOWN, END, ENTER, SHIFT
   click              a click on the page
   state              prints "state FRAME MODE", as the page says
   until:FRAME        waits until the page shows FRAME (a minute at most) and prints
@@ -26,7 +27,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-KEYS = {"PAGE_UP": Keys.PAGE_UP, "HOME": Keys.HOME, "F1": Keys.F1, "ESCAPE": Keys.ESCAPE, "SPACE": Keys.SPACE}
+KEYS = {"PAGE_UP": Keys.PAGE_UP, "HOME": Keys.HOME, "F1": Keys.F1, "ESCAPE": Keys.ESCAPE, "SPACE": Keys.SPACE,
+        "PAGE_DOWN": Keys.PAGE_DOWN, "END": Keys.END, "ENTER": Keys.ENTER, "SHIFT": Keys.SHIFT}
 
 
 def wait_until(condition, seconds=30):

@@ -17,7 +17,7 @@ constexpr std::array<const CommandOption*, 6> kOptions{&kOutput,         &kTimeo
 int RunHtml(const CommandLine& line, ToolIo& io) {
   const ExportRequest request = ReadExportRequest(line, kOutput);
   const CodePageFont font = LoadPictureFont(line.Value(kFontOption));
-  WriteOutput(request.output, MakeHtml(request, PlayRequestedShow(request), font), request.force, io);
+  WriteOutput(request.output, MakeHtml(request, font), request.force, io);
   return 0;
 }
 

@@ -1,13 +1,16 @@
 #include "export/export_html.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
-#include "playback/screen_files.h"
-#include "playback/screen_image.h"
+#include "console/pc_keys.h"
+#include "console/tick_clock.h"
 #include "export/screen_picture.h"
-#include "kit/shown_screen.h"
 
 namespace slidekit {
 
@@ -72,85 +75,218 @@ std::string LooksTable(bool mono, bool blinkVisible) {
   return Base64(table);
 }
 
-// The cells of `over` that differ from light grey blanks, as [cell, character, attribute].
-std::string CellsOver(const slidaroo::VideoMemory& over) {
-  std::string cells = "[";
-  for (int cell = 0; cell < slidaroo::kScreenCells; ++cell) {
-    const std::uint8_t ch = over.bytes[static_cast<std::size_t>(cell * 2)], a = over.bytes[static_cast<std::size_t>(cell * 2 + 1)];
-    if (ch == 0x20 && a == 0x07) continue;
-    if (cells.size() > 1) cells += ",";
-    cells += "[" + std::to_string(cell) + "," + std::to_string(ch) + "," + std::to_string(a) + "]";
-  }
-  return cells + "]";
+
+// The keys of the page as the browser names them, with the PC key each one
+// is for the program; null for a modifier pressed alone, which is no key.
+// A key of one printable ASCII character is that character; any other key
+// is the ordinary key, the one with no PC form of its own.
+std::vector<std::pair<std::string, std::optional<slidaroo::PcKey>>> PageKeys() {
+  using slidaroo::ExtendedKey;
+  std::vector<std::pair<std::string, std::optional<slidaroo::PcKey>>> keys = {
+      {"Escape", slidaroo::CharacterKey('\x1B')},
+      {"Enter", slidaroo::CharacterKey('\r')},
+      {"Tab", slidaroo::CharacterKey('\t')},
+      {"Backspace", slidaroo::CharacterKey('\b')},
+      {"Home", ExtendedKey(slidaroo::kScanHome)},
+      {"End", ExtendedKey(slidaroo::kScanEnd)},
+      {"PageUp", ExtendedKey(slidaroo::kScanPgUp)},
+      {"PageDown", ExtendedKey(slidaroo::kScanPgDn)},
+      {"ArrowUp", ExtendedKey(slidaroo::kScanUp)},
+      {"ArrowDown", ExtendedKey(slidaroo::kScanDown)},
+      {"ArrowLeft", ExtendedKey(slidaroo::kScanLeft)},
+      {"ArrowRight", ExtendedKey(slidaroo::kScanRight)},
+      {"Insert", ExtendedKey(slidaroo::kScanIns)},
+      {"Delete", ExtendedKey(slidaroo::kScanDel)},
+  };
+  for (int n = 1; n <= 12; ++n) keys.emplace_back("F" + std::to_string(n), slidaroo::FunctionKey(n));
+  for (const char* modifier :
+       {"Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "CapsLock", "NumLock", "ScrollLock", "Fn"})
+    keys.emplace_back(modifier, std::nullopt);
+  return keys;
 }
 
-// The cells the player's presentation writes over the image of a window
-// file: its notice.
-std::string NoticeCells(bool mono) {
-  const Image blank{};
-  const slidaroo::ScreenFormat& window = slidaroo::kScreenFormats[1];
-  const Image shown = ShownScreen(blank, window, mono);
-  std::string cells = "[";
-  for (std::size_t cell = 0; cell < shown.size() / 2; ++cell) {
-    if (shown[cell * 2] == blank[cell * 2] && shown[cell * 2 + 1] == blank[cell * 2 + 1]) continue;
-    if (cells.size() > 1) cells += ",";
-    cells += "[" + std::to_string(cell) + "," + std::to_string(shown[cell * 2]) + "," +
-             std::to_string(shown[cell * 2 + 1]) + "]";
-  }
-  return cells + "]";
+// Every PC key the page can give the program: the named keys, the printable
+// ASCII characters and the ordinary key, each once.
+std::vector<std::string> PageKeyCodes() {
+  std::vector<std::string> codes;
+  const auto add = [&codes](const std::string& code) {
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  };
+  for (const auto& [name, key] : PageKeys())
+    if (key) add(key->Text());
+  for (char ch = ' '; ch <= '~'; ++ch) add(std::string(1, ch));
+  add(slidaroo::kOrdinaryKey.Text());
+  return codes;
 }
 
-// One screen of the sequence: null when its file does not open.
-std::string Slot(const ExportRequest& request, const std::string& baseName, std::string& firstLoading) {
-  const std::optional<std::vector<std::uint8_t>> file = ReadShowFile(request.folder, baseName);
-  if (!file) return "null";
-  const std::optional<slidaroo::ScreenFormat> format =
-      slidaroo::FindScreenFormat(static_cast<std::int64_t>(file->size()));
-  const std::string name = slidaroo::ScreenFileName(baseName);
-  std::string slot = "{\"name\":" + JsonText(name);
-  if (!format) return slot + ",\"bad\":true}";
-  if (firstLoading.empty()) firstLoading = baseName;
-  slot += ",\"file\":\"" + Base64(*file) + "\"";
-  if (format->tag != slidaroo::kRawTag) {
-    const slidaroo::WindowRect& w = format->window;
-    slot += ",\"window\":[" + std::to_string(w.topRow) + "," + std::to_string(w.rows) + "," +
-            std::to_string(w.leftColumn) + "," + std::to_string(w.columns) + "]";
+using Video = std::array<std::uint8_t, 4000>;
+
+// The pictures, each once, in the order first needed; each is written as the
+// bytes where it differs from the picture before it that it differs least
+// from (or from zeros), in runs.
+class Pictures {
+ public:
+  std::size_t Add(const Video& video) {
+    const auto [at, added] = index_.emplace(video, videos_.size());
+    if (added) videos_.push_back(video);
+    return at->second;
   }
-  return slot + "}";
+
+  std::string Json() const {
+    std::string out;
+    for (std::size_t i = 0; i < videos_.size(); ++i) {
+      const Video& video = videos_[i];
+      const Video zeros{};
+      std::optional<std::size_t> base;
+      std::size_t least = Differing(zeros, video);
+      for (std::size_t j = 0; j < i; ++j)
+        if (const std::size_t n = Differing(videos_[j], video); n < least) {
+          least = n;
+          base = j;
+        }
+      const Video& from = base ? videos_[*base] : zeros;
+      std::string runs;
+      for (std::size_t at = 0; at < video.size();) {
+        if (video[at] == from[at]) {
+          ++at;
+          continue;
+        }
+        // A run goes on over short stretches of equal bytes: a run of its
+        // own costs more than writing them.
+        std::size_t end = at + 1, same = 0;
+        for (std::size_t k = at + 1; k < video.size() && same < kJoin; ++k) {
+          if (video[k] == from[k]) ++same;
+          else {
+            same = 0;
+            end = k + 1;
+          }
+        }
+        runs += (runs.empty() ? "[" : ",[") + std::to_string(at) + ",\"" + Base64(video.data() + at, end - at) + "\"]";
+        at = end;
+      }
+      out += (i ? ",\n" : "") + std::string("{\"base\":") + (base ? std::to_string(*base) : "null") + ",\"runs\":[" +
+             runs + "]}";
+    }
+    return "[" + out + "]";
+  }
+
+ private:
+  static constexpr std::size_t kJoin = 16;
+  static std::size_t Differing(const Video& a, const Video& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  }
+  std::map<Video, std::size_t> index_;
+  std::vector<Video> videos_;
+};
+
+std::string TargetJson(std::optional<std::size_t> to) {
+  return to && *to != kStays ? std::to_string(*to) : "null";
 }
 
-// The script that plays the show; SHOW holds the data above.
+// The states as the page takes them: the picture, the names it gives the
+// frame and the mode, where each key leads (the most common place once, as
+// "other", and the keys that lead elsewhere), and when and where it moves on
+// by itself (a table of ticks by the clock's place, shared between states,
+// and the state it moves on to, or one for each place).
+std::string StatesJson(const ShowStates& show, Pictures& pictures, std::string& tablesJson) {
+  std::map<std::vector<std::optional<std::int64_t>>, std::size_t> tables;
+  std::string out;
+  for (std::size_t s = 0; s < show.states.size(); ++s) {
+    const ShowState& state = show.states[s];
+    std::map<std::size_t, std::size_t> counts;
+    for (const auto& [code, to] : state.keys) ++counts[to];
+    std::optional<std::size_t> other;
+    std::size_t most = 0;
+    for (const auto& [to, n] : counts)
+      if (n > most) {
+        most = n;
+        other = to;
+      }
+    std::string keys;
+    for (const auto& [code, to] : state.keys)
+      if (to != other) keys += (keys.empty() ? "" : ",") + JsonText(code) + ":" + TargetJson(to);
+    std::string json = "{\"picture\":" + std::to_string(pictures.Add(state.video)) + ",\"frame\":" + JsonText(state.frame) +
+                       ",\"mode\":" + JsonText(state.mode) + ",\"keys\":{" + keys + "},\"other\":" + TargetJson(other);
+    if (state.leaving.empty()) {
+      json += ",\"after\":null";
+    } else {
+      // One state to move on to at every place, or one for each place.
+      std::vector<std::optional<std::int64_t>> ticks;
+      std::set<std::size_t> targets;
+      std::string after;
+      for (const std::optional<ShowState::Leaving>& leaving : state.leaving) {
+        ticks.push_back(leaving ? std::optional(leaving->ticks) : std::nullopt);
+        if (leaving) targets.insert(leaving->to);
+        after += (after.empty() ? "" : ",") + (leaving ? std::to_string(leaving->to) : std::string("null"));
+      }
+      json += ",\"after\":" + (targets.size() == 1 ? std::to_string(*targets.begin()) : "[" + after + "]");
+      const auto [at, added] = tables.emplace(ticks, tables.size());
+      if (added) {
+        std::string table;
+        for (const std::optional<std::int64_t>& t : ticks)
+          table += (table.empty() ? "" : ",") + (t ? std::to_string(*t) : std::string("null"));
+        tablesJson += (tablesJson.empty() ? "[" : ",\n[") + table + "]";
+      }
+      json += ",\"up\":" + std::to_string(at->second);
+    }
+    out += (s ? ",\n" : "") + json + "}";
+  }
+  tablesJson = "[" + tablesJson + "]";
+  return "[" + out + "]";
+}
+
+// The frames a fragment shows still: each screen as the show left alone
+// first shows it ("banner", "s3"), the key help overlay, and the end.
+std::string StillsJson(const ShowStates& show, Pictures& pictures, bool mono) {
+  std::map<std::string, std::size_t> stills;
+  for (const auto& [s, tick] : StatesLeftAlone(show)) {
+    const ShowState& state = show.states[s];
+    if (state.mode == "end") stills.emplace("end", pictures.Add(state.video));
+    if (state.mode != "screen") continue;
+    std::string fragment = state.frame.substr(0, state.frame.rfind('.'));
+    for (char& ch : fragment) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    stills.emplace(fragment, pictures.Add(state.video));
+  }
+  stills.emplace("help", pictures.Add(KeyHelpOverlay(mono).bytes));
+  std::string out;
+  for (const auto& [fragment, picture] : stills)
+    out += (out.empty() ? "" : ",") + JsonText(fragment) + ":" + std::to_string(picture);
+  return "{" + out + "}";
+}
+
+// The script that plays the show; SHOW holds the data above. It knows no
+// rule of the player: the states, the keys, the times and the pictures are
+// all in SHOW.
 constexpr const char* kPlayer = R"JS(
 (function () {
   "use strict";
-  var TICKS_PER_SECOND = 18.2, BLINK_TICKS = 5, FREEZE_TICKS = Math.round(3600 * TICKS_PER_SECOND);
-  var MODIFIERS = ["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "CapsLock", "NumLock", "ScrollLock", "Fn"];
-  var ACTING = ["Escape", "F1", "Home", "PageUp", " "];
-
+  function has(object, key) { return Object.prototype.hasOwnProperty.call(object, key); }
   function bytes(text) {
     var raw = atob(text), out = new Uint8Array(raw.length);
     for (var i = 0; i < raw.length; i++) out[i] = raw.charCodeAt(i);
     return out;
   }
-  function slot(s) {
-    if (!s) return null;
-    return {name: s.name, bad: !!s.bad, file: s.file ? bytes(s.file) : null, window: s.window || null};
-  }
-  var font = bytes(SHOW.font), monoMap = bytes(SHOW.monoMap);
+  var font = bytes(SHOW.font);
   var looks = [bytes(SHOW.looks[0]), bytes(SHOW.looks[1])];
   var palette = SHOW.palette.map(function (h) {
     return [parseInt(h.slice(0, 2), 16), parseInt(h.slice(2, 4), 16), parseInt(h.slice(4, 6), 16)];
   });
-  var frames = {help: bytes(SHOW.help), report: bytes(SHOW.report), end: bytes(SHOW.end)};
-  var banner = slot(SHOW.banner), screens = SHOW.screens.map(slot);
+  var pictures = [];
+  SHOW.pictures.forEach(function (p) {
+    var video = p.base === null ? new Uint8Array(4000) : pictures[p.base].slice();
+    p.runs.forEach(function (run) { video.set(bytes(run[1]), run[0]); });
+    pictures.push(video);
+  });
 
   var canvas = document.getElementById("screen"), context = canvas.getContext("2d");
   var scale = 1, picture = null, shownPhase = true;
-  var image, video;                 // the screen image and what the display shows
-  var mode = "still", onBanner = false, index = 0, deadline = 0, start = 0, timer = null, shownAny = false;
+  var video = new Uint8Array(4000);  // what the display shows
+  var mode = "still", state = null, leaveAt = Infinity, leaveTo = null, start = 0, timer = null;
 
-  function tick() { return Math.floor((performance.now() - start) * TICKS_PER_SECOND / 1000); }
-  function blinkVisible(t) { return Math.floor(t / BLINK_TICKS) % 2 === 0; }
+  function tick() { return Math.floor((performance.now() - start) * SHOW.ticksPerSecond / 1000); }
+  function blinkVisible(t) { return Math.floor(t / SHOW.blinkTicks) % 2 === 0; }
 
   // ---- drawing ---------------------------------------------------------------
 
@@ -197,104 +333,42 @@ constexpr const char* kPlayer = R"JS(
     draw(mode === "still" ? shownPhase : blinkVisible(tick()));
   }
 
-  // ---- the player's screens ----------------------------------------------------
+  // ---- the show's states -------------------------------------------------------
 
-  // A screen file over the image, as the player loads it: a raw screen
-  // rewrites every cell (its colours mapped on a monochrome display), a
-  // window file only its rectangle, from its colour or monochrome half.
-  function lay(s) {
-    var f = s.file, i;
-    if (!s.window) {
-      for (i = 0; i < 4000; i++) image[i] = SHOW.mono && i % 2 ? monoMap[f[i]] : f[i];
-      return;
-    }
-    var top = s.window[0], rows = s.window[1], left = s.window[2], columns = s.window[3];
-    var at = (SHOW.mono ? f.length / 2 : 0) + 2;
-    for (var r = top; r < top + rows; r++)
-      for (var c = left; c < left + columns; c++, at += 2) {
-        image[(r * 80 + c) * 2] = f[at];
-        image[(r * 80 + c) * 2 + 1] = f[at + 1];
-      }
+  // The state numbered `next`, entered at tick t: its picture, and when and
+  // where it moves on by itself, by the clock's place at t.
+  function enter(next, t) {
+    state = SHOW.states[next];
+    var place = t % SHOW.clockCycle;
+    leaveTo = Array.isArray(state.after) ? state.after[place] : state.after;
+    var ticks = leaveTo === null ? null : SHOW.ticksUp[state.up][place];
+    leaveAt = ticks === null ? Infinity : t + ticks;
+    video = pictures[state.picture];
+    mode = state.mode;
+    show(state.frame);
   }
 
-  // What the display shows once the image is presented: the image, and the
-  // notice over a window file's.
-  function present(s) {
-    video = image.slice();
-    if (s.window)
-      SHOW.notice.forEach(function (n) { video[n[0] * 2] = n[1]; video[n[0] * 2 + 1] = n[2]; });
-  }
-
-  // ---- the demo sequence -------------------------------------------------------
-
-  function finish(frame, name) {
-    mode = "end";
-    video = frame;
-    show(name);
-  }
-
-  function showScreen(s) {
-    if (s.bad) return finish(frames.end, "end");  // a file of no format ends the run
-    lay(s);
-    present(s);
-    shownAny = true;
-    mode = "screen";
-    var t = tick();
-    deadline = t + SHOW.ticksUp[t % SHOW.ticksUp.length];
-    show(s.name);
-  }
-
-  // On from the screen just left: after the banner screen 0, else the next
-  // number, passing over files that do not open; past the last, the end.
-  function advance() {
-    if (onBanner) { onBanner = false; index = 0; } else { index++; }
-    for (; index < screens.length; index++) if (screens[index]) return showScreen(screens[index]);
-    runThrough();
-  }
-
-  // The sequence has run through: the success report, or, when the last file
-  // tried did not open, the failure report over the screen shown last.
-  function runThrough() {
-    if (!SHOW.failedEnd || !shownAny) return finish(frames.end, "end");
-    var over = video.slice();
-    SHOW.failure.forEach(function (n) { over[n[0] * 2] = n[1]; over[n[0] * 2 + 1] = n[2]; });
-    finish(over, "end");
-  }
-
-  function act(key) {
-    if (mode === "help") { if (!onBanner) index--; return advance(); }  // the same screen again
-    if (mode === "freeze") return advance();  // the key that ends a freeze is dropped
-    if (mode !== "screen") return;
-    if (key === " ") { mode = "freeze"; deadline = tick() + FREEZE_TICKS; document.body.setAttribute("data-mode", mode); return; }
-    if (key === "PageUp") { index = index > 0 ? index - 2 : index - 1; return advance(); }
-    if (key === "Home") { index = -1; return advance(); }
-    if (key === "Escape") return finish(frames.report, "report");
-    if (key === "F1") { mode = "help"; video = frames.help; return show("help"); }
-    advance();  // any other key: the next screen
+  // A key, as the PC key the program reads: where the state says it leads.
+  function act(code) {
+    if (mode === "still") return;
+    var next = has(state.keys, code) ? state.keys[code] : state.other;
+    if (next !== null) enter(next, tick());
   }
 
   function step() {
-    if (mode !== "screen" && mode !== "freeze" && mode !== "end") return;
+    if (mode === "still") return;
     var t = tick();
-    if (mode !== "end" && t >= deadline) return advance();
+    while (t >= leaveAt) enter(leaveTo, leaveAt);
     if (blinkVisible(t) !== shownPhase) draw(blinkVisible(t));
   }
 
   // ---- one frame, still --------------------------------------------------------
 
   function still(target, visible) {
+    if (!has(SHOW.stills, target)) return false;
     mode = "still";
     shownPhase = visible;
-    if (target === "help" || target === "end") {
-      video = frames[target];
-      return show(target);
-    }
-    var order = [banner].concat(screens);
-    var m = /^s(\d+)$/.exec(target), k = target === "banner" ? 0 : m ? Number(m[1]) + 1 : -1;
-    if (k < 0 || k >= order.length || !order[k] || order[k].bad) return false;
-    for (var i = 0; i < k; i++) if (order[i] && !order[i].bad) lay(order[i]);
-    lay(order[k]);
-    present(order[k]);
+    video = pictures[SHOW.stills[target]];
     show(target);
     return true;
   }
@@ -302,26 +376,21 @@ constexpr const char* kPlayer = R"JS(
   function begin() {
     if (timer) clearInterval(timer);
     timer = null;
-    image = new Uint8Array(4000);
-    video = new Uint8Array(4000);
     var parts = location.hash.replace(/^#/, "").split("&");
-    if (parts[0] && still(parts[0], parts.indexOf("blink=off") < 0) !== false) return;
+    if (parts[0] && still(parts[0], parts.indexOf("blink=off") < 0)) return;
     start = performance.now();
-    shownAny = false;
-    onBanner = true;
-    index = 0;
     timer = setInterval(step, 20);
-    if (banner) showScreen(banner);
-    else if (screens.length) advance();
-    else runThrough();
+    enter(SHOW.start, SHOW.startTick);
   }
 
   document.addEventListener("keydown", function (e) {
-    if (MODIFIERS.indexOf(e.key) >= 0) return;
+    var code = has(SHOW.keys, e.key) ? SHOW.keys[e.key]
+             : e.key.length === 1 && e.key >= " " && e.key <= "~" ? e.key : SHOW.ordinaryKey;
+    if (code === null) return;  // a modifier alone
     e.preventDefault();
-    act(ACTING.indexOf(e.key) >= 0 ? e.key : "other");
+    act(code);
   });
-  document.addEventListener("pointerdown", function (e) { e.preventDefault(); act("other"); });
+  document.addEventListener("pointerdown", function (e) { e.preventDefault(); act(SHOW.pointerKey); });
   window.addEventListener("resize", function () { picture = null; draw(shownPhase); });
   window.addEventListener("hashchange", begin);
   begin();
@@ -330,8 +399,9 @@ constexpr const char* kPlayer = R"JS(
 
 }  // namespace
 
-std::string MakeHtml(const ExportRequest& request, const ShowTimeline& timeline, const CodePageFont& font) {
+std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo) {
   const bool mono = request.settings.mono;
+  const ShowStates show = ExploreShow(request.folder, request.settings, PageKeyCodes(), demo);
   std::vector<std::uint8_t> glyphs;
   for (const auto& glyph : font.glyphs) glyphs.insert(glyphs.end(), glyph.begin(), glyph.end());
   std::string palette;
@@ -340,43 +410,34 @@ std::string MakeHtml(const ExportRequest& request, const ShowTimeline& timeline,
     std::snprintf(hex, sizeof hex, "%s\"%02x%02x%02x\"", palette.empty() ? "" : ",", c.r, c.g, c.b);
     palette += hex;
   }
-  std::vector<std::uint8_t> monoMap;
-  for (int a = 0; a < 256; ++a) monoMap.push_back(slidaroo::MapMonoAttribute(static_cast<std::uint8_t>(a)));
+  std::string keys;
+  for (const auto& [name, key] : PageKeys())
+    keys += (keys.empty() ? "" : ",") + JsonText(name) + ":" + (key ? JsonText(key->Text()) : "null");
 
-  std::string firstLoading;
-  const std::string banner = Slot(request, "Banner", firstLoading);
-  std::string screens;
-  bool lastScreenMissing = false;
-  for (int n = 0; n <= request.settings.lastScreenNumber; ++n) {
-    const std::string slot = Slot(request, "s" + std::to_string(n), firstLoading);
-    screens += (n > 0 ? ",\n" : "") + slot;
-    lastScreenMissing = slot == "null";
-  }
-  // How long the player keeps a screen up, by where in the clock's cycle it comes.
-  std::string ticksUp;
-  if (!firstLoading.empty())
-    for (const std::int64_t t : TicksUpByClockPhase(request.folder, request.settings, firstLoading))
-      ticksUp += (ticksUp.empty() ? "" : ",") + std::to_string(t);
+  Pictures pictures;
+  std::string tables;
+  const std::string states = StatesJson(show, pictures, tables);
+  const std::string stills = StillsJson(show, pictures, mono);
 
   std::string data = "var SHOW = {\n";
-  data += "\"mono\":" + std::string(mono ? "true" : "false") + ",\n";
   data += "\"underlineRow\":" + std::to_string(kUnderlineRow) + ",\n";
   data += "\"font\":\"" + Base64(glyphs) + "\",\n";
   data += "\"palette\":[" + palette + "],\n";
   data += "\"looks\":[\"" + LooksTable(mono, false) + "\",\"" + LooksTable(mono, true) + "\"],\n";
-  data += "\"monoMap\":\"" + Base64(monoMap) + "\",\n";
-  data += "\"notice\":" + NoticeCells(mono) + ",\n";
-  data += "\"help\":\"" + Base64(KeyHelpOverlay(mono).bytes) + "\",\n";
-  data += "\"report\":\"" + Base64(SuccessReport(mono).bytes) + "\",\n";
-  data += "\"end\":\"" + Base64(timeline.updates.empty() ? std::array<std::uint8_t, 4000>{} : timeline.updates.back().video.bytes) + "\",\n";
-  data += "\"ticksUp\":[" + ticksUp + "],\n";
-  // The run ends in the failure report over the last screen shown when the
-  // last file it tries does not open.
-  const bool lastMissing = request.settings.lastScreenNumber >= 0 ? lastScreenMissing : banner == "null";
-  data += "\"failedEnd\":" + std::string(lastMissing ? "true" : "false") + ",\n";
-  data += "\"failure\":" + CellsOver(FailureReport(mono)) + ",\n";
-  data += "\"banner\":" + banner + ",\n";
-  data += "\"screens\":[" + screens + "]\n};\n";
+  char clock[96];
+  std::snprintf(clock, sizeof clock, "\"ticksPerSecond\":%.1f,\"blinkTicks\":%lld,\"clockCycle\":%lld,\n",
+                slidaroo::kTicksPerSecond, static_cast<long long>(slidaroo::kBlinkTicks),
+                static_cast<long long>(kClockCycleTicks));
+  data += clock;
+  data += "\"keys\":{" + keys + "},\n";
+  data += "\"ordinaryKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
+  // A click is a key too, one with no PC form.
+  data += "\"pointerKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
+  data += "\"start\":" + std::to_string(show.start) + ",\"startTick\":" + std::to_string(show.startTick) + ",\n";
+  data += "\"states\":" + states + ",\n";
+  data += "\"ticksUp\":" + tables + ",\n";
+  data += "\"stills\":" + stills + ",\n";
+  data += "\"pictures\":" + pictures.Json() + "\n};\n";
 
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"

@@ -25,6 +25,7 @@
 #include "runtime/number_reading.h"
 #include "settings/find_settings_record.h"
 #include "settings/settings_records.h"
+#include "kit/player_run.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 
@@ -32,50 +33,7 @@ namespace slidekit {
 
 namespace {
 
-constexpr double kClockStart = 36000.0;  // 10:00, a whole second
-
-// The screen files are looked up in the current folder, as the player looks
-// them up: the run stands in the show's folder and goes back afterwards.
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (back_ < 0) throw ToolError{std::string("cannot find the current folder: ") + std::strerror(errno)};
-    if (::chdir(folder.c_str()) != 0) {
-      const int error = errno;
-      ::close(back_);
-      throw ToolError{"cannot enter the show folder " + Shown(folder) + ": " + std::strerror(error)};
-    }
-  }
-  ~InFolder() {
-    if (::fchdir(back_) != 0) std::perror("slidekit: cannot go back to the folder it started in");
-    ::close(back_);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  int back_;
-};
-
-// Notes the name of every file the run opens, so that each update can say
-// which screen file it shows.
-class OpenWatch {
- public:
-  explicit OpenWatch(std::string& lastOpened) : saved_(slidaroo::FileCalls()) {
-    auto open = saved_.open;
-    slidaroo::FileCalls().open = [open, &lastOpened](const char* path, int flags, mode_t mode) {
-      const int fd = open(path, flags, mode);
-      if (fd >= 0) lastOpened = path;
-      return fd;
-    };
-  }
-  ~OpenWatch() { slidaroo::FileCalls() = std::move(saved_); }
-  OpenWatch(const OpenWatch&) = delete;
-  OpenWatch& operator=(const OpenWatch&) = delete;
-
- private:
-  slidaroo::FileSystemCalls saved_;
-};
+constexpr double kClockStart = kRunClockStart;
 
 // The headless console, keeping the video memory at every update and none of
 // the operations (a long show polls the keyboard millions of times).
@@ -95,12 +53,6 @@ class CaptureBackend final : public slidaroo::HeadlessBackend {
   ShowTimeline& timeline_;
   const std::string& lastOpened_;
 };
-
-// Every program-wide value of a run back as at start, before and after.
-void ResetRunState() {
-  slidaroo::ResetErrorTrap();
-  slidaroo::Playback = {};
-}
 
 double StoredValue(int file, const std::string& key, const std::string& executable) {
   const std::optional<slidaroo::SettingsRecordMatch> match = slidaroo::FindSettingsRecord(file, key);
@@ -213,49 +165,6 @@ slidaroo::VideoMemory SuccessReport(bool mono) {
     slidaroo::ErrorFlag = 0;
     slidaroo::FinishRun();
   });
-}
-
-namespace {
-
-// The headless console, noting the tick of the first update.
-class FirstUpdateBackend final : public slidaroo::HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void Flush(slidaroo::Cursor cursor, bool screenMode) override {
-    if (screenMode && !shownAt) shownAt = Clock();
-    HeadlessBackend::Flush(cursor, screenMode);
-  }
-  std::optional<double> shownAt;
-};
-
-}  // namespace
-
-std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const ShowSettings& settings,
-                                              const std::string& baseName) {
-  const InFolder here(folder);
-  std::vector<std::int64_t> ticks;
-  for (std::int64_t phase = 0; phase < kClockCycleTicks; ++phase) {
-    ResetRunState();
-    const double timeout = settings.timeoutSeconds;
-    slidaroo::Playback.ScreenTimeoutSource = [timeout] { return timeout; };
-    slidaroo::HeadlessBackend::Options options;
-    options.monochrome = settings.mono;
-    options.clockStart = kClockStart + static_cast<double>(phase) / slidaroo::kTicksPerSecond;
-    FirstUpdateBackend backend(options);
-    std::int64_t up = 0;
-    try {
-      slidaroo::StartConsole(backend, nullptr);
-      slidaroo::DetectDisplay();
-      slidaroo::ShowScreen(baseName);
-      if (backend.shownAt) up = std::llround((backend.Clock() - *backend.shownAt) * slidaroo::kTicksPerSecond);
-    } catch (const slidaroo::ProgramEnd&) {
-      // A file that does not load as a screen: no time to give.
-    } catch (const slidaroo::UnhandledError&) {
-    }
-    ticks.push_back(up);
-  }
-  ResetRunState();
-  return ticks;
 }
 
 slidaroo::VideoMemory FailureReport(bool mono) {

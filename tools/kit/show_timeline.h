@@ -55,15 +55,10 @@ slidaroo::VideoMemory SuccessReport(bool mono);
 // screen leaves the cursor), over light grey blanks.
 slidaroo::VideoMemory FailureReport(bool mono);
 
+// The clock a run starts from: 10:00, a whole second.
+inline constexpr double kRunClockStart = 36000.0;
 // The clock repeats its place within the second every this many ticks (5 s).
 inline constexpr std::int64_t kClockCycleTicks = 91;
-
-// How many ticks the player keeps a screen up when no key comes, shown at
-// each tick of the cycle (index: ticks since the run started, modulo
-// kClockCycleTicks): the program's own ShowScreen on the headless console,
-// with the screen file of this base name in `folder` (one that loads).
-std::vector<std::int64_t> TicksUpByClockPhase(const std::string& folder, const ShowSettings& settings,
-                                              const std::string& baseName);
 
 // The bytes of the screen file that the player opens for this base name
 // ("Banner", "s3") in `folder`, found as the player finds it; nothing when it

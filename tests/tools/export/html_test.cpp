@@ -9,6 +9,8 @@
 
 #include "app/program.h"
 #include "console/headless_backend.h"
+#include "export/export_html.h"
+#include "support/changed_demo.h"
 #include "support/export_test_support.h"
 #include "support/pty_session.h"
 
@@ -221,6 +223,79 @@ TEST(ToolHtml, PassesOverMissingScreensAsThePlayerDoes) {
   EXPECT_EQ(static_cast<char>(end.Character(0, 21)), 'u');  // " Tovik Slidaroo 1.00 unable to proceed."
   EXPECT_EQ(PixelMismatch(Shot(folder, "end-by-keys"), PictureOf(end, true)), "");
   EXPECT_EQ(PixelMismatch(Shot(folder, "end"), PictureOf(end, true)), "");
+}
+
+// The script of a page: everything after the show's data.
+std::string ScriptOf(const std::string& page) {
+  const std::size_t end = page.find("\n};\n");
+  return end == std::string::npos ? std::string() : page.substr(end);
+}
+
+// The page of a test build whose demo has one rule changed (going back before
+// the first screen leads to the last) follows it: the same script, other data.
+TEST(ToolHtml, ThePageOfADemoWithARuleChangedFollowsItWithTheSameScript) {
+  TemporaryFolder folder;
+  slidekit::ExportRequest request;
+  request.folder = kSampleShow;
+  const std::string player = slidekit::MakeHtml(request, PictureFont());
+  const std::string changed = slidekit::MakeHtml(request, PictureFont(), DemoBackBeforeTheFirstGoesToTheLast);
+  ASSERT_FALSE(ScriptOf(player).empty());
+  EXPECT_EQ(ScriptOf(changed), ScriptOf(player));
+  EXPECT_NE(changed, player);
+  WriteText(folder / "changed.html", changed);
+  WriteText(folder / "player.html", player);
+
+  const auto keys = [](const std::string& page) {
+    return std::vector<std::string>{"open",  "key:x",     "key:x",    "key:HOME", "state", "shot:" + page + "-home",
+                                         "key:SHIFT", "state", "key:PAGE_UP", "state", "key:HOME", "state",
+                                         "key:PAGE_DOWN", "state", "open",  "key:x",    "key:x",    "key:PAGE_UP",
+                                         "state", "key:END", "key:ENTER", "state"};
+  };
+  std::vector<std::string> steps = keys("changed"), second = keys("player");
+  steps.push_back("page:" + folder / "player.html");
+  steps.insert(steps.end(), second.begin(), second.end());
+  const std::vector<std::string> lines = Browse(folder, folder / "changed.html", steps);
+  const std::vector<std::string> states = {
+      // The changed rule: Home leads to screen 9 (a Shift alone is no key),
+      // PgUp on 9 to 8, Home on 8 to 9, PgDn on 9 to the end; PgUp on
+      // screen 1 to 9, and End on 9 to the end.
+      "state s9.scp screen", "state s9.scp screen", "state s8.scp screen", "state s9.scp screen", "state end end",
+      "state s9.scp screen", "state end end",
+      // The player's own rules, with the same script.
+      "state s0.scp screen", "state s0.scp screen", "state s0.scp screen", "state s0.scp screen", "state s1.scp screen",
+      "state s0.scp screen", "state s2.scp screen"};
+  EXPECT_EQ(lines, states);
+  // Home showed screen 9 in the one, screen 0 in the other, as the program does.
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  const VideoMemory& s9 = timeline.updates[*slidekit::FirstUpdateShowing(timeline, "s9.scp")].video;
+  const VideoMemory& s0 = timeline.updates[*slidekit::FirstUpdateShowing(timeline, "s0.scp")].video;
+  EXPECT_EQ(PixelMismatch(Shot(folder, "changed-home"), PictureOf(s9, true)), "");
+  EXPECT_EQ(PixelMismatch(Shot(folder, "player-home"), PictureOf(s0, true)), "");
+}
+
+// Screen bytes that look like markup, in a folder whose name does: none of
+// it reaches the page as markup or script; the data holds no "<", ">" or "&".
+TEST(ToolHtml, ScreenBytesAndNamesNeverReachThePageAsMarkup) {
+  TemporaryFolder top, folder;
+  const std::string show = top / "show<script>alert(1)<\\script>&amp;";
+  std::filesystem::create_directory(show);
+  std::string screen;
+  while (screen.size() < 4000) screen += "</script><img src=x onerror=alert(1)>&lt;";
+  screen.resize(4000);
+  WriteText(show + "/Banner.scp", screen);
+  WriteText(show + "/s0.scp", screen.substr(7) + screen.substr(0, 7));
+  RunToolOk({"html", show, "-o", folder / "show.html", "--screens", "0"});
+  const std::string page = ReadText(folder / "show.html");
+  std::size_t scripts = 0;
+  for (std::size_t at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) ++scripts;
+  EXPECT_EQ(scripts, 1u);
+  EXPECT_EQ(page.find("</script>"), page.rfind("</script>"));
+  EXPECT_EQ(page.find("onerror"), std::string::npos);
+  EXPECT_EQ(page.find("alert"), std::string::npos);
+  const std::size_t data = page.find("var SHOW = {"), end = page.find("\n};\n");
+  ASSERT_NE(data, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(page.substr(data, end - data).find_first_of("<>&"), std::string::npos);
 }
 
 }  // namespace

@@ -164,30 +164,6 @@ TEST(ShowTimeline, ShowsTheMonochromeHalvesOnAMonochromeDisplay) {
     }
 }
 
-// The time a screen stays up depends only on where in the clock's cycle it
-// comes: the table of the player's own ShowScreen gives every screen's time
-// of the unattended show, whatever the timeout.
-TEST(ShowTimeline, EachScreensTimeIsTheTableOfItsPlaceInTheClocksCycle) {
-  for (const double timeout : {30.0, 2.0, 1.0, 0.0}) {
-    SCOPED_TRACE(timeout);
-    slidekit::ShowSettings settings;
-    settings.timeoutSeconds = timeout;
-    const std::vector<std::int64_t> table = slidekit::TicksUpByClockPhase(kSampleShow, settings, "s2");
-    ASSERT_EQ(table.size(), 91u);
-    const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, settings);
-    const auto screens = ScreensInOrder(timeline);
-    for (std::size_t k = 0; k + 1 < screens.size(); ++k) {
-      const std::int64_t from = timeline.updates[screens[k].second].tick;
-      EXPECT_EQ(timeline.updates[screens[k + 1].second].tick - from, table[static_cast<std::size_t>(from % 91)])
-          << screens[k].first;
-    }
-    for (const std::int64_t up : table) {
-      EXPECT_GE(slidekit::SecondsAt(up), std::max(0.0, timeout - 1.5));
-      EXPECT_LE(slidekit::SecondsAt(up), std::max(0.5, timeout - 0.5) + 2 / 18.2);  // the polls that see it
-    }
-  }
-}
-
 TEST(ShowTimeline, LeavesTheToolWhereItWasAndPlaysTheSameTwice) {
   const fs::path before = fs::current_path();
   const slidekit::ShowTimeline first = slidekit::PlayShow(kSampleShow, {});
