@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "runtime/version.h"
 
 namespace slidaroo {
 
@@ -50,7 +51,7 @@ constexpr std::array<PageSegment, 48> kPage = {{
     {2, 80, kFrame, 7, "\xDB", true},
     {3, 1, kFrame, 7, "\xDB", false},
     {3, 2, 15, 1, "        Version ", false},
-    {3, 18, 15, 1, "1.00", false},
+    {3, 18, 15, 1, kVersionText, false},
     {3, 22, 15, 1, "   released ", false},
     {3, 34, 15, 1, "Dec  4, 90", false},
     {3, 44, 15, 1, "   Written by the Tovik demo team   ", false},

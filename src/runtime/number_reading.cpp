@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "runtime/error_trap.h"
@@ -120,24 +121,25 @@ std::string OutsideRangeDetail(double value, const char* range) {
   return text;
 }
 
-}  // namespace
-
-std::int16_t RoundToInt16(double value) {
+// The value rounded half to even, or 0 and an Overflow failure where the
+// rounded value is outside what the integer type holds.
+template <typename Integer>
+Integer RoundToInteger(double value, const char* range) {
   const double rounded = RoundHalfEven(value);
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-    RecordFailure("Overflow", OutsideRangeDetail(value, "-32768 to 32767"));
+  if (!(rounded >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
+        rounded <= static_cast<double>(std::numeric_limits<Integer>::max()))) {
+    RecordFailure("Overflow", OutsideRangeDetail(value, range));
     return 0;
   }
-  return static_cast<std::int16_t>(rounded);
+  return static_cast<Integer>(rounded);
 }
 
+}  // namespace
+
+std::int16_t RoundToInt16(double value) { return RoundToInteger<std::int16_t>(value, "-32768 to 32767"); }
+
 std::int32_t RoundToInt32(double value) {
-  const double rounded = RoundHalfEven(value);
-  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
-    RecordFailure("Overflow", OutsideRangeDetail(value, "-2147483648 to 2147483647"));
-    return 0;
-  }
-  return static_cast<std::int32_t>(rounded);
+  return RoundToInteger<std::int32_t>(value, "-2147483648 to 2147483647");
 }
 
 }  // namespace slidaroo
