@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
-scripts/build.sh "$dir" >/dev/null
+scripts/build.sh "$dir" -DSLIDAROO_BENCH=ON >/dev/null
 shift || true
 before=()
 [ -n "${BENCH_BEFORE:-}" ] && before=(--before "$BENCH_BEFORE")

@@ -1,31 +1,71 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
+# Installs the Debian packages of one or more sets, those that are missing:
+#   --run      building the player and the tool, and playing a show (the default)
+#   --test     the tests, the benchmarks and the fuzzing, with what --run installs
+#   --package  the Debian package, with what --run installs
+# `--list` prints the packages of the sets given, one a line, and installs nothing.
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config make   # the build
+# Building and playing: what a build with -DSLIDAROO_TESTS=OFF -DSLIDAROO_BENCH=OFF needs.
+run=(
+  g++ cmake ninja-build pkg-config make   # the build (ninja for the scripts, make for a plain cmake)
   binutils                                # objcopy: the debug information apart from Demo.exe
-  python3                                 # the layering check of the includes
   libncurses-dev                          # terminfo (libtinfo): colours and key strings of the terminal
-  libgtest-dev                            # GoogleTest
-  googletest                              # GoogleTest's sources, built in the libc++ build
-  libvterm-dev                            # a real terminal emulator: slidekit record and grab read screens with it, the tests render into it
+  libsdl2-dev                             # the window back end (a window of its own where no terminal is)
+  console-data                            # the 8x16 VGA console font, built into the window and drawn in pictures
+  libvterm-dev                            # a real terminal emulator: slidekit record and grab read screens with it
   libpng-dev                              # PNG pictures of screens in the companion tool
   zlib1g-dev                              # the gzip-compressed console font of those pictures
-  console-data                            # the 8x16 VGA console font for those pictures
+  libgif-dev                              # the animated GIF of a show (slidekit gif)
+)
+
+# The tests, the benchmarks and the fuzzing, over the run set.
+test=(
+  python3                                 # the layering check of the includes, and the tests' helper scripts
+  libgtest-dev                            # GoogleTest
+  googletest                              # GoogleTest's sources, built in the libc++ build
   clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing; the libc++ build
   libc++-dev libc++abi-dev                # clang's standard library, for the build that checks the code is standard C++
-  tmux                                    # slidekit grab reads its panes; the tests run their own server
+  tmux                                    # the tests of slidekit grab and record run their own server
   valgrind                                # instruction counts in the benchmarks
-  libgif-dev                              # the animated GIF of a show (slidekit gif)
   chromium chromium-driver python3-selenium  # a real browser that the tests play a show's web page in
   asciinema                               # a real player of terminal recordings, for the tests of slidekit cast
   python3-pil                             # decoding the animated GIF frame by frame in its test
-  libsdl2-dev                             # the window back end (a window of its own where no terminal is)
   libx11-dev                              # the window tests read the window's pixels back and close it
   xvfb                                    # a display server of its own for the window tests
   xdotool                                 # keys typed into the window in its tests
 )
+
+# Making the Debian package, over the run set: the packaging script's own
+# tools (dpkg-dev, lintian and the like) go here.
+package=()
+
+sets=()
+list=false
+for arg in "$@"; do
+  case $arg in
+    --run | --test | --package) sets+=("${arg#--}") ;;
+    --list) list=true ;;
+    *)
+      echo "usage: $0 [--run] [--test] [--package] [--list]" >&2
+      exit 2
+      ;;
+  esac
+done
+[ ${#sets[@]} -gt 0 ] || sets=(run)
+
+packages=("${run[@]}")
+for s in "${sets[@]}"; do
+  case $s in
+    test) packages+=("${test[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+  esac
+done
+
+if $list; then
+  printf '%s\n' "${packages[@]}" | awk '!seen[$0]++'
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
