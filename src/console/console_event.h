@@ -1,6 +1,7 @@
 // One console operation as a record keeps it, so that a test can check what
 // was written where, in what colours and in what order. Only the tests keep a
-// record (the headless back end): the console builds the events only then.
+// record (the headless back end), and the tool where it reads back what the
+// settings commands wrote: the console builds the events only then.
 #pragma once
 
 #include <cstdint>

@@ -22,21 +22,6 @@ namespace {
 // The settings commands work on the file of exactly this name in the current
 // directory, wherever the running program was loaded from.
 constexpr const char* kExecutableName = "Demo.exe";
-constexpr std::int16_t kLowestStorable = 1;
-constexpr std::int16_t kHighestStorable = 999;
-
-using Message = std::array<std::string_view, 2>;
-
-constexpr Message kLocateMessage = {
-    "Tovik Slidaroo was not able to locate DEMO.exe.  Please change",
-    "to the correct directory and try your command again.",
-};
-constexpr Message kReadOnlyMessage = {
-    "Tovik Slidaroo was not able to process DEMO.exe.  Please make ",
-    "sure that the file is not marked READ-ONLY.",
-};
-constexpr std::string_view kOutOfRangeLine =
-    "Tovik Slidaroo can store values from 1 to 999 only.  Nothing was changed.";
 
 void WriteFailure(std::span<const std::string_view> lines) {
   SetColor(14, 0);
@@ -44,7 +29,7 @@ void WriteFailure(std::span<const std::string_view> lines) {
 }
 
 // Failure messages end the operation: every file is closed.
-void FailWith(const Message& message) {
+void FailWith(const SettingsMessage& message) {
   WriteFailure(message);
   CloseAllFiles();
 }
@@ -100,7 +85,7 @@ void ShowSetting(const std::string& key) {
 
 void ChangeSetting(const std::string& key, std::int16_t value) {
   // A record holds three digits; other values would be stored as something else.
-  if (value < kLowestStorable || value > kHighestStorable) {
+  if (!IsStorableSetting(value)) {
     SetColor(14, 0);
     WriteText(kOutOfRangeLine, true);
     return;

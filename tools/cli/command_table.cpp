@@ -10,12 +10,13 @@ namespace slidekit {
 
 // Each command's entry, defined in its own file (command_NAME.cpp).
 extern const Command kInfoCommand, kShowCommand, kFromAnsiCommand, kFromBinCommand, kRecordCommand, kGrabCommand,
-    kWindowCommand, kPngCommand, kComposeCommand, kHtmlCommand, kCastCommand, kGifCommand;
+    kWindowCommand, kPngCommand, kComposeCommand, kHtmlCommand, kCastCommand, kGifCommand, kSettingsCommand;
 
 const std::vector<const Command*>& Commands() {
   static const std::vector<const Command*> commands{
       &kInfoCommand,   &kShowCommand, &kFromAnsiCommand, &kFromBinCommand, &kRecordCommand, &kGrabCommand,
       &kWindowCommand, &kPngCommand,  &kComposeCommand,  &kHtmlCommand,    &kCastCommand,   &kGifCommand,
+      &kSettingsCommand,
   };
   return commands;
 }

@@ -26,6 +26,7 @@
 #include "settings/find_settings_record.h"
 #include "settings/settings_records.h"
 #include "kit/player_run.h"
+#include "kit/template_files.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 
@@ -62,11 +63,9 @@ double StoredValue(int file, const std::string& key, const std::string& executab
 
 }  // namespace
 
-ShowSettings ReadShowSettings(const std::string& folder) {
+ShowSettings ReadExecutableSettings(const std::string& executable) {
   ShowSettings settings;
-  const std::string executable = folder + "/Demo.exe";
   struct stat st {};
-  if (::stat(executable.c_str(), &st) != 0 && errno == ENOENT) return settings;
   if (::stat(executable.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     throw ToolError{Shown(executable) + " is not a regular file"};
   slidaroo::ResetErrorTrap();
@@ -89,8 +88,30 @@ ShowSettings ReadShowSettings(const std::string& folder) {
   slidaroo::CloseFile(file);
   slidaroo::ResetErrorTrap();
   if (failed) throw ToolError{"cannot read " + Shown(executable) + " in full"};
+  settings.executable = executable;
   return settings;
 }
+
+ShowSettings ReadShowSettings(const std::string& folder, const std::optional<std::string>& templatePath) {
+  const std::string executable = folder + "/Demo.exe";
+  struct stat st {};
+  if (::stat(executable.c_str(), &st) == 0 || errno != ENOENT) {
+    ShowSettings settings = ReadExecutableSettings(executable);
+    settings.source = SettingsSource::Folder;
+    return settings;
+  }
+  if (templatePath) {
+    ShowSettings settings = ReadExecutableSettings(*templatePath);
+    settings.source = SettingsSource::Template;
+    return settings;
+  }
+  ShowSettings settings;
+  settings.timeoutSeconds = slidaroo::TimeoutSeconds();
+  settings.lastScreenNumber = slidaroo::LastScreenNumber();
+  return settings;
+}
+
+ShowSettings ReadShowSettings(const std::string& folder) { return ReadShowSettings(folder, FindTemplate()); }
 
 ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
   ShowTimeline timeline;

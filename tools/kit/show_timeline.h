@@ -14,18 +14,31 @@
 
 namespace slidekit {
 
+// Where a show's settings were read: the Demo.exe in its folder, the
+// template a new show copies (for a folder with no Demo.exe), or the records
+// the tool itself was built with (when no template is found either: the
+// template holds them as built).
+enum class SettingsSource { Folder, Template, Built };
+
 // What a show runs with: seconds per screen, the highest screen number, and
 // the kind of display.
 struct ShowSettings {
   double timeoutSeconds = 30;
   std::int16_t lastScreenNumber = 9;
   bool mono = false;
+  SettingsSource source = SettingsSource::Built;
+  std::string executable;  // the Demo.exe read, unless the source is Built
 };
 
-// The settings of the show in `folder`: read from the records of the Demo.exe
-// there, as the settings commands read them, or 30 seconds and screen 9 when
-// the folder holds no Demo.exe. Throws ToolError when there is one that cannot
-// be read or holds no record.
+// The settings stored in the records of this Demo.exe, as the settings
+// commands read them. Throws ToolError when it is no regular file, cannot be
+// read or holds no record.
+ShowSettings ReadExecutableSettings(const std::string& executable);
+
+// The settings of the show in `folder`: those of the Demo.exe there, else
+// those of the template (`templatePath`, FindTemplate() in the one-argument
+// form), else the records as built. Throws as the one above.
+ShowSettings ReadShowSettings(const std::string& folder, const std::optional<std::string>& templatePath);
 ShowSettings ReadShowSettings(const std::string& folder);
 
 // One update of the display: what it shows from this moment on.
