@@ -36,9 +36,14 @@ test=(
   xdotool                                 # keys typed into the window in its tests
 )
 
-# Making the Debian package, over the run set: the packaging script's own
-# tools (dpkg-dev, lintian and the like) go here.
-package=()
+# Making the Debian package (scripts/package.sh) and checking it
+# (scripts/check-package.sh), over the run set.
+package=(
+  dpkg-dev                                # dpkg-shlibdeps: the package's Depends from the libraries its programs link
+  file                                    # CPack's DEB generator finds the programs among the files with it
+  lintian                                 # Debian's checks of a package
+  man-db                                  # man -w: the check finds the package's manual page
+)
 
 sets=()
 list=false
