@@ -101,6 +101,7 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
   }
 
   std::string PollKey() override {
+    if (++polls_ > kMaxPolls) throw std::runtime_error("it polled the keyboard too often in one run (a hang?)");
     // A poll for a deadline already passed, with nothing new shown, is no
     // wait: the program looks once more and goes on (after a timeout, the
     // wait after the action is such a look). The clock runs on by the pass.
@@ -173,6 +174,9 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
     SetClock(ClockAt(tick_));
   }
 
+  // A run between two steps polls a few times; this many is a hang.
+  static constexpr long kMaxPolls = 1'000'000;
+  long polls_ = 0;
   std::int64_t tick_;
   const std::vector<Step>& steps_;
   std::size_t next_ = 0;
@@ -212,6 +216,8 @@ class Explorer {
       ended = true;
     } catch (const slidaroo::UnhandledError& e) {
       failure = ToolError{"the show stopped with an error: " + Shown(e.name + e.detail)};
+    } catch (const std::runtime_error& e) {
+      failure = ToolError{std::string("the show did not end: ") + e.what()};
     }
     if (ended) {
       slidaroo::FlushConsole();

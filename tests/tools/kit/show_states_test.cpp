@@ -230,5 +230,14 @@ TEST(ShowStates, AKeyThatLeadsNowhereStays) {
   EXPECT_TRUE(show.states[1 - show.start].keys.empty());
 }
 
+// A demo that polls on and on, as though for the clock, and never moves: the
+// exploration stops with an error rather than hanging.
+TEST(ShowStates, ADemoThatPollsForeverEndsTheExplorationWithAnError) {
+  const slidekit::ShowDemo demo = [](const slidekit::ShowSettings&) {
+    for (;;) PollKey();
+  };
+  EXPECT_THROW(slidekit::ExploreShow(kSampleShow, {}, {"x"}, demo), slidekit::ToolError);
+}
+
 }  // namespace
 }  // namespace slidaroo
