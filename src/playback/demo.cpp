@@ -67,6 +67,12 @@ constexpr std::array<KeyAction, 5> kKeyActions{{
 
 }  // namespace
 
+std::vector<std::string> ScreenActionKeys() {
+  std::vector<std::string> keys;
+  for (const KeyAction& action : kKeyActions) keys.emplace_back(action.code);
+  return keys;
+}
+
 void ShowScreen(std::string_view baseName) {
   Playback.Stage = DemoStage::Between;
   switch (LoadScreenFile(baseName)) {

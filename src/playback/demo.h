@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace slidaroo {
 
@@ -24,6 +25,10 @@ void RunDemo();
 // is written, the display probed, the screen count taken once, the demo, and
 // the end-of-run report, which ends the program.
 [[noreturn]] void RunDemoToReport(std::int16_t lastScreenNumber);
+
+// The keys a screen acts on, as the program reads them, in the order it tests
+// them; every other key has no action of its own (it only ends the wait).
+std::vector<std::string> ScreenActionKeys();
 
 // Loads one screen file, shows it, waits for the timeout or a key and acts on
 // the key. Returns at once for a file that does not open; ends the run for Esc

@@ -10,6 +10,7 @@
 
 #include "console/pc_keys.h"
 #include "console/tick_clock.h"
+#include "playback/demo.h"
 #include "export/screen_picture.h"
 
 namespace slidekit {
@@ -105,17 +106,12 @@ std::vector<std::pair<std::string, std::optional<slidaroo::PcKey>>> PageKeys() {
   return keys;
 }
 
-// Every PC key the page can give the program: the named keys, the printable
-// ASCII characters and the ordinary key, each once.
-std::vector<std::string> PageKeyCodes() {
-  std::vector<std::string> codes;
-  const auto add = [&codes](const std::string& code) {
-    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
-  };
-  for (const auto& [name, key] : PageKeys())
-    if (key) add(key->Text());
-  for (char ch = ' '; ch <= '~'; ++ch) add(std::string(1, ch));
-  add(slidaroo::kOrdinaryKey.Text());
+// The PC keys the states are explored with: those the program's screens act
+// on, from its own table, and the ordinary key, which stands for every other
+// key the page can give (none of them has an action of its own).
+std::vector<std::string> ExploredKeyCodes() {
+  std::vector<std::string> codes = slidaroo::ScreenActionKeys();
+  codes.push_back(slidaroo::kOrdinaryKey.Text());
   return codes;
 }
 
@@ -186,7 +182,7 @@ std::string TargetJson(std::optional<std::size_t> to) {
 }
 
 // The states as the page takes them: the picture, the names it gives the
-// frame and the mode, where each key leads (the most common place once, as
+// frame and the mode, where each key leads (where the ordinary key leads, as
 // "other", and the keys that lead elsewhere), and when and where it moves on
 // by itself (a table of ticks by the clock's place, shared between states,
 // and the state it moves on to, or one for each place).
@@ -195,15 +191,9 @@ std::string StatesJson(const ShowStates& show, Pictures& pictures, std::string& 
   std::string out;
   for (std::size_t s = 0; s < show.states.size(); ++s) {
     const ShowState& state = show.states[s];
-    std::map<std::size_t, std::size_t> counts;
-    for (const auto& [code, to] : state.keys) ++counts[to];
     std::optional<std::size_t> other;
-    std::size_t most = 0;
-    for (const auto& [to, n] : counts)
-      if (n > most) {
-        most = n;
-        other = to;
-      }
+    for (const auto& [code, to] : state.keys)
+      if (code == slidaroo::kOrdinaryKey.Text()) other = to;
     std::string keys;
     for (const auto& [code, to] : state.keys)
       if (to != other) keys += (keys.empty() ? "" : ",") + JsonText(code) + ":" + TargetJson(to);
@@ -401,7 +391,7 @@ constexpr const char* kPlayer = R"JS(
 
 std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo) {
   const bool mono = request.settings.mono;
-  const ShowStates show = ExploreShow(request.folder, request.settings, PageKeyCodes(), demo);
+  const ShowStates show = ExploreShow(request.folder, request.settings, ExploredKeyCodes(), demo);
   std::vector<std::uint8_t> glyphs;
   for (const auto& glyph : font.glyphs) glyphs.insert(glyphs.end(), glyph.begin(), glyph.end());
   std::string palette;

@@ -1,11 +1,11 @@
 // A show as one self-contained web page: the states of the player's demo (the
-// program's own, run on the headless console with every key in every state:
-// kit/show_states.h), what the display shows in each, where each key leads
-// and when each moves on by itself; the 8 x 16 glyphs of the console font,
-// the palette and the looks of every attribute; and a small script that knows
-// no rule of the player and plays these in a canvas (the same timing, the
-// same keys) at the largest integer scale that fits the window. Nothing is
-// fetched.
+// program's own, run on the headless console with every key its screens act
+// on, and one for all the others, in every state: kit/show_states.h), what
+// the display shows in each, where each key leads and when each moves on by
+// itself; the 8 x 16 glyphs of the console font, the palette and the looks of
+// every attribute; and a small script that knows no rule of the player and
+// plays these in a canvas (the same timing, the same keys) at the largest
+// integer scale that fits the window. Nothing is fetched.
 //
 // A fragment addresses one frame, still: #banner, #s3 (as shown after the
 // screens before it in order), #help, #end; "&blink=off" shows the phase in
@@ -21,7 +21,8 @@
 namespace slidekit {
 
 // The page for the show in request.folder, as `demo` plays it (the player's
-// own by default; a test gives one with a rule changed). Throws ToolError.
+// own by default; a test gives one with a rule changed), its screens acting
+// on the keys the player's screens act on. Throws ToolError.
 std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo = PlayersDemo);
 
 }  // namespace slidekit

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "console/headless_backend.h"
 #include "console/pc_keys.h"
 #include "kit/show_states.h"
+#include "playback/demo.h"
 #include "playback/finish_run.h"
 #include "support/changed_demo.h"
 #include "support/export_test_support.h"
@@ -181,6 +183,35 @@ TEST(ShowStates, KeysFollowedThroughThemEndWhereTheProgramGivenThemEnds) {
     SCOPED_TRACE(testing::PrintToString(keys));
     EXPECT_EQ(show.states[FollowAll(show, keys)].video, ProgramWithKeys(keys).bytes);
   }
+}
+
+// The page explores only the keys the screens act on and the ordinary key,
+// which stands for all the others: every other key does what it does.
+TEST(ShowStates, EveryKeyButTheScreensActionKeysDoesWhatTheOrdinaryKeyDoes) {
+  std::vector<std::string> codes = {kOrdinary, "\r", "\t", "\b"};
+  for (char ch = ' '; ch <= '~'; ++ch) codes.emplace_back(1, ch);
+  for (int n = 1; n <= 12; ++n) codes.push_back(FunctionKey(n).Text());
+  for (const std::uint8_t scan : {kScanHome, kScanUp, kScanPgUp, kScanLeft, kScanRight, kScanEnd, kScanDown, kScanPgDn,
+                                  kScanIns, kScanDel, kScanShiftTab})
+    codes.push_back(ExtendedKey(scan).Text());
+  codes.push_back("\x1b");
+  slidekit::ShowSettings settings;
+  settings.lastScreenNumber = 2;
+  const slidekit::ShowStates show = slidekit::ExploreShow(kSampleShow, settings, codes);
+  const std::vector<std::string> acting = ScreenActionKeys();
+  std::set<std::string> actedSomewhere;
+  for (const slidekit::ShowState& state : show.states) {
+    if (state.keys.empty()) continue;
+    ASSERT_EQ(state.keys[0].first, kOrdinary);
+    for (const auto& [code, to] : state.keys) {
+      if (to != state.keys[0].second) actedSomewhere.insert(code);
+      if (std::find(acting.begin(), acting.end(), code) == acting.end()) {
+        EXPECT_EQ(to, state.keys[0].second) << testing::PrintToString(code) << " in " << state.frame;
+      }
+    }
+  }
+  // And each key with an action leads elsewhere somewhere.
+  EXPECT_EQ(actedSomewhere, std::set<std::string>(acting.begin(), acting.end()));
 }
 
 TEST(ShowStates, ADemoWithARuleChangedChangesThem) {
