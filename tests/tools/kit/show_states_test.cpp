@@ -84,7 +84,7 @@ VideoMemory ProgramWithKeys(const std::vector<std::string>& keys) {
 // timeout: the same ticks as the timeline's.
 TEST(ShowStates, LeftAloneTheyAreThePlayersScreensAtThePlayersTicks) {
   for (const auto& [timeout, last, mono] :
-       {std::tuple{30.0, 9, false}, {2.0, 2, false}, {7.0, 9, true}, {1.0, 9, false}, {0.0, 9, false}}) {
+       {std::tuple{30.0, 9, false}, {2.0, 2, false}, {7.0, 4, true}, {1.0, 4, false}, {0.0, 4, false}}) {
     slidekit::ShowSettings settings;
     settings.timeoutSeconds = timeout;
     settings.lastScreenNumber = static_cast<std::int16_t>(last);
