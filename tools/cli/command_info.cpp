@@ -1,45 +1,32 @@
 // info: the format of each screen file, its window, and whether a show plays it.
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string_view>
 
 #include "cli/command.h"
 #include "kit/screen_file.h"
+#include "kit/show_folder.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 #include "kit/tool_name.h"
-#include "playback/demo.h"
 #include "playback/screen_files.h"
 
 namespace slidekit {
 
 namespace {
 
-struct ShowPlace {
+struct FilePlace {
   bool plays;
   std::string says;
 };
 
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // How the player would take a file of this name: as the banner, as a numbered
-// screen (its own name for that number, in any letter case), or not. The
-// number has at most three digits, as the SCREENS setting does.
-ShowPlace PlaceInShow(std::string name) {
-  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  name = Lowered(name);
-  if (name == Lowered(slidaroo::ScreenFileName(slidaroo::kBannerName))) return {true, "plays as the banner"};
-  const std::size_t digits = name.find_first_not_of("0123456789", 1);
-  if (digits > 1 && digits <= 4) {
-    const std::string number = name.substr(1, digits - 1);
-    if (name == Lowered(slidaroo::ScreenFileName(slidaroo::NumberedScreenName(std::stoi(number)))))
-      return {true, "plays as screen " + number + " (when SCREENS is " + number + " or more)"};
-  }
-  return {false, "not a show name (Banner.scp, s0.scp, s1.scp ...), so no show plays it"};
+// screen, or not.
+FilePlace PlaceInShow(const std::string& name) {
+  const std::optional<int> place = slidekit::ShowPlace(name);
+  if (!place) return {false, "not a show name (Banner.scp, s0.scp, s1.scp ...), so no show plays it"};
+  if (*place == kBannerPlace) return {true, "plays as the banner"};
+  const std::string number = std::to_string(*place);
+  return {true, "plays as screen " + number + " (when SCREENS is " + number + " or more)"};
 }
 
 // Status 1 when any file is not a screen that a show plays, after all are told.
@@ -56,7 +43,7 @@ int RunInfo(const CommandLine& line, ToolIo& io) {
     }
     std::string said = ShownInput(path) + ": " + std::to_string(length) + " bytes, ";
     const std::optional<slidaroo::ScreenFormat> format = slidaroo::FindScreenFormat(length);
-    const ShowPlace place = PlaceInShow(path);
+    const FilePlace place = PlaceInShow(path);
     if (!format) {
       said += "no screen file format (4000, 8008, 6408, 3528, 2648 or 2408 bytes): a show stops at it "
               "with an error";

@@ -10,13 +10,14 @@ namespace slidekit {
 
 // Each command's entry, defined in its own file (command_NAME.cpp).
 extern const Command kInfoCommand, kShowCommand, kFromAnsiCommand, kFromBinCommand, kRecordCommand, kGrabCommand,
-    kWindowCommand, kPngCommand, kComposeCommand, kHtmlCommand, kCastCommand, kGifCommand, kSettingsCommand;
+    kWindowCommand, kPngCommand, kComposeCommand, kHtmlCommand, kCastCommand, kGifCommand, kNewCommand,
+    kSettingsCommand;
 
 const std::vector<const Command*>& Commands() {
   static const std::vector<const Command*> commands{
       &kInfoCommand,   &kShowCommand, &kFromAnsiCommand, &kFromBinCommand, &kRecordCommand, &kGrabCommand,
       &kWindowCommand, &kPngCommand,  &kComposeCommand,  &kHtmlCommand,    &kCastCommand,   &kGifCommand,
-      &kSettingsCommand,
+      &kNewCommand,    &kSettingsCommand,
   };
   return commands;
 }

@@ -28,7 +28,7 @@ Bytes ReadBytes(const std::string& name) {
 TEST(ToolCommandLine, HelpsWithTheToolAndEachCommand) {
   ToolIo io;
   ASSERT_EQ(RunTool({"--help"}, io), 0);
-  for (const char* command : {"info", "show", "from-ansi", "from-bin", "window", "png", "compose", "html", "cast", "gif", "settings"}) {
+  for (const char* command : {"info", "show", "from-ansi", "from-bin", "window", "png", "compose", "html", "cast", "gif", "new", "settings"}) {
     EXPECT_NE(io.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     ToolIo help;
     EXPECT_EQ(RunTool({command, "--help"}, help), 0) << command;
