@@ -83,9 +83,11 @@ std::string FrameOf(const std::string& opened, const ShowSettings& settings) {
 // are spent it stops the run at the next wait.
 class DriverBackend final : public slidaroo::HeadlessBackend {
  public:
+  // `frames`: the frame of each name opened, kept from run to run.
   DriverBackend(Options options, std::int64_t startTick, const std::vector<Step>& steps, const ShowSettings& settings,
-                const std::string& lastOpened)
-      : HeadlessBackend(options), tick_(startTick), steps_(steps), settings_(settings), lastOpened_(lastOpened) {
+                const std::string& lastOpened, std::map<std::string, std::string>& frames)
+      : HeadlessBackend(options), tick_(startTick), steps_(steps), settings_(settings), lastOpened_(lastOpened),
+        frames_(frames) {
     SetClock(ClockAt(tick_));
   }
 
@@ -142,13 +144,17 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
   }
 
   // What the program holds now; `ended` for the end of the run.
-  Holding Hold(bool ended) const {
+  Holding Hold(bool ended) {
     Holding h;
     h.ended = ended;
     h.video = slidaroo::ConsoleVideo().bytes;
     h.stage = slidaroo::Playback.Stage;
     if (ended) return h;
-    h.frame = lastOpened_.empty() ? std::string() : FrameOf(lastOpened_, settings_);
+    if (!lastOpened_.empty()) {
+      auto frame = frames_.find(lastOpened_);
+      if (frame == frames_.end()) frame = frames_.emplace(lastOpened_, FrameOf(lastOpened_, settings_)).first;
+      h.frame = frame->second;
+    }
     h.index = slidaroo::Playback.ScreenIndex;
     h.image = slidaroo::Playback.ScreenImage;
     h.timed = need_ != slidaroo::kNoClockNeed;
@@ -182,6 +188,7 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
   std::size_t next_ = 0;
   const ShowSettings& settings_;
   const std::string& lastOpened_;
+  std::map<std::string, std::string>& frames_;
   double need_ = slidaroo::kEveryTick;
   std::optional<Holding> held_;
   double heldNeed_ = 0;
@@ -204,7 +211,7 @@ class Explorer {
     slidaroo::HeadlessBackend::Options options;
     options.monochrome = settings_.mono;
     options.stream = true;  // as a terminal starts: at the user's cursor
-    DriverBackend backend(options, startTick, steps, settings_, lastOpened_);
+    DriverBackend backend(options, startTick, steps, settings_, lastOpened_, frames_);
     std::optional<ToolError> failure;
     bool ended = false;
     try {
@@ -307,6 +314,7 @@ class Explorer {
   const ShowSettings& settings_;
   const ShowDemo& demo_;
   std::string lastOpened_;
+  std::map<std::string, std::string> frames_;
   std::map<Holding, std::size_t> known_;
   std::vector<Path> paths_;
   std::vector<bool> ended_, timed_;
