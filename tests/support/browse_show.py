@@ -16,6 +16,7 @@ Steps:
 """
 import io
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -42,7 +43,7 @@ def wait_until(condition, seconds=30):
 
 def browser(profile):
     options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
+    options.binary_location = shutil.which("chromium")
     for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
                  "--window-size=1000,700", "--force-device-scale-factor=1", "--force-color-profile=srgb",
@@ -50,7 +51,7 @@ def browser(profile):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
 
 
 def main():

@@ -18,6 +18,7 @@
 #include "kit/show_timeline.h"
 #include "cli/command_table.h"
 #include "kit/tool_files.h"
+#include "support/outside_programs.h"
 
 namespace slidaroo::export_testing {
 
@@ -65,8 +66,16 @@ inline std::string PixelMismatch(const slidekit::Picture& got, const slidekit::P
   return {};
 }
 
-// Debian's Python first (where its packages are), else the one on the path.
-inline std::string SystemPython() { return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+using testing::SystemPython;
+
+// What the players of the exported shows need (SLIDAROO_REQUIRE): the web
+// page's browser, driven from Python (support/browse_show.py), the animated
+// picture's decoder (support/gif_frames.py), the recording's player.
+inline const std::vector<testing::Outside> kBrowser = {
+    testing::Program("chromium", "chromium"), testing::Program("chromedriver", "chromium-driver"),
+    testing::PythonModule("selenium.webdriver", "python3-selenium"), testing::PythonModule("PIL.Image", "python3-pil")};
+inline const std::vector<testing::Outside> kGifDecoder = {testing::PythonModule("PIL.Image", "python3-pil")};
+inline const std::vector<testing::Outside> kRecordingPlayer = {testing::Program("asciinema", "asciinema")};
 
 // The screen files of the sample show in the order it plays them.
 inline std::vector<std::string> SampleScreenFiles() {

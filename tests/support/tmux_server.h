@@ -11,16 +11,22 @@
 #include <vector>
 
 #include "capture/child_process.h"
+#include "support/outside_programs.h"
 
 namespace slidaroo::testing {
 
 class TmuxServer {
  public:
+  // What a test of its own server needs (SLIDAROO_REQUIRE).
+  static inline const std::vector<Outside> kNeeds = {Program("tmux", "tmux")};
+
   TmuxServer() {
     static std::atomic<int> count{0};
     socket_ = "slidaroo-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
   }
   ~TmuxServer() {
+    // Without tmux (a test skipped for it) there is no server to end.
+    if (FindProgram("tmux").empty()) return;
     Run({"kill-server"});
     // The server leaves its socket behind: tmux's folder is $TMUX_TMPDIR (or
     // /tmp) and tmux-UID in it.

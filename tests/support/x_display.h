@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/pc_palette.h"
+#include "support/outside_programs.h"
 
 namespace slidaroo::testing {
 
@@ -29,6 +30,11 @@ struct Screenshot {
 
 class VirtualDisplay {
  public:
+  // What a test on a display of its own needs, and one that types keys too
+  // (SLIDAROO_REQUIRE).
+  static inline const std::vector<Outside> kNeeds = {Program("Xvfb", "xvfb")};
+  static inline const std::vector<Outside> kTypingNeeds = {Program("xdotool", "xdotool")};
+
   // Starts Xvfb with one screen of this size in 24-bit colour.
   VirtualDisplay(int width, int height);
   ~VirtualDisplay();

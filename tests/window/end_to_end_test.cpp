@@ -137,6 +137,8 @@ void CopyShow(const TemporaryFolder& folder) {
 
 class WindowEndToEnd : public ::testing::Test {
  protected:
+  void SetUp() override { SLIDAROO_REQUIRE(VirtualDisplay::kNeeds); }
+
   // Starts Demo.exe in the show's folder on a display of this size.
   void Start(int width, int height, std::vector<std::string> extraEnvironment = {},
              std::vector<std::string> arguments = {}) {
@@ -180,6 +182,7 @@ class WindowEndToEnd : public ::testing::Test {
 };
 
 TEST_F(WindowEndToEnd, PlaysTheShowAsTheToolsPicturesBlinksStepsOnAndEndsWithTheReport) {
+  SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
   Start(1600, 1000);
   const auto geometry = display_->WindowGeometry(window_);
   ASSERT_TRUE(geometry);
@@ -321,6 +324,7 @@ TEST_F(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
 }
 
 TEST_F(WindowEndToEnd, CtrlCInTheWindowEndsTheRunAsInATerminal) {
+  SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
   Start(1600, 1000);
   EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
   ASSERT_TRUE(display_->TypeKeys(window_, {"ctrl+c"}));
@@ -329,12 +333,14 @@ TEST_F(WindowEndToEnd, CtrlCInTheWindowEndsTheRunAsInATerminal) {
 }
 
 TEST_F(WindowEndToEnd, TheInformationPageOpensAWindowAndAnyKeyEndsIt) {
+  SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
   Start(1600, 1000, {}, {"HELP"});
   ASSERT_TRUE(display_->TypeKeys(window_, {"x"}));
   EXPECT_EQ(program_->WaitForExit(), 0) << program_->Errors();
 }
 
 TEST(WindowChoice, SettingsCommandsNeverOpenAWindow) {
+  SLIDAROO_REQUIRE(VirtualDisplay::kNeeds);
   VirtualDisplay display(800, 600);
   TemporaryFolder folder;
   WindowProgram program({SLIDAROO_DEMO_EXE, "TIMEOUT"}, DesktopEnvironment(display), folder.Path());

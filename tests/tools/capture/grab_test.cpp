@@ -55,6 +55,7 @@ void ExpectScreen(const Bytes& file, const slidekit::Image& expected, const std:
 
 class ToolGrab : public ::testing::Test {
  protected:
+  void SetUp() override { SLIDAROO_REQUIRE(TmuxServer::kNeeds); }
   void StartPane(const std::string& size_x, const std::string& size_y) {
     const std::string script = PaintingScript();
     WriteBytes(folder_ / "paint.sh", Bytes(script.begin(), script.end()));

@@ -67,6 +67,7 @@ void ExpectScreen(const Bytes& file, const slidekit::Image& expected, const std:
 }
 
 TEST(ToolRecord, SavesEachScreenAtTheKeyWithEveryCellAndLeavesTmuxAlone) {
+  SLIDAROO_REQUIRE(TmuxServer::kNeeds);
   testing::TemporaryFolder folder;
   const std::string script = PaintingScript();
   WriteBytes(folder / "paint.sh", Bytes(script.begin(), script.end()));

@@ -117,7 +117,7 @@ void PlayUpTo(const TemporaryFolder& folder, const std::string& header, const st
   WriteText(folder / "part.cast", cast);
   testing::PtyOptions options;
   options.extraEnvironment = {"ASCIINEMA_CONFIG_HOME=" + folder.Path()};
-  PtySession player({"/usr/bin/asciinema", "cat", folder / "part.cast"}, options);
+  PtySession player({testing::FindProgram("asciinema"), "cat", folder / "part.cast"}, options);
   ASSERT_EQ(player.WaitForExit(60), 0) << player.Screen().RowText(0);
   // Everything the player wrote into the terminal, read back in one piece:
   // libvterm 0.1.4 can misread a character (as U+FFFD) or a repeat that a
@@ -185,12 +185,17 @@ void ExpectEachScreenAtItsTime(const std::string& term, ColourDepth depth) {
 using slidekit::DisplayUpdate;
 
 TEST(ToolCast, AsciinemaShowsEachScreenCellForCellAtItsTime) {
+  SLIDAROO_REQUIRE(kRecordingPlayer);
   ExpectEachScreenAtItsTime("xterm-256color", ColourDepth::Palette256);
 }
 
-TEST(ToolCast, InTrueColourTheColoursAreThePcsOwn) { ExpectEachScreenAtItsTime("truecolor", ColourDepth::TrueColour); }
+TEST(ToolCast, InTrueColourTheColoursAreThePcsOwn) {
+  SLIDAROO_REQUIRE(kRecordingPlayer);
+  ExpectEachScreenAtItsTime("truecolor", ColourDepth::TrueColour);
+}
 
 TEST(ToolCast, BlinkingCellsBlinkInTheRecording) {
+  SLIDAROO_REQUIRE(kRecordingPlayer);
   TemporaryFolder folder;
   RunToolOk({"cast", kSampleShow, "-o", folder / "show.cast", "--term", "truecolor"});
   std::string header;

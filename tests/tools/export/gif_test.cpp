@@ -96,9 +96,13 @@ void ExpectFramesOfTheShow(const slidekit::ShowSettings& settings, const std::ve
   EXPECT_EQ(gif.frames.back().first, static_cast<int>(settings.timeoutSeconds * 1000));
 }
 
-TEST(ToolGif, EachFrameDecodedIsThePictureOfWhatThePlayerShowsThen) { ExpectFramesOfTheShow({}, {}); }
+TEST(ToolGif, EachFrameDecodedIsThePictureOfWhatThePlayerShowsThen) {
+  SLIDAROO_REQUIRE(kGifDecoder);
+  ExpectFramesOfTheShow({}, {});
+}
 
 TEST(ToolGif, TheFirstFrameIsWhatPngDrawsOfTheBanner) {
+  SLIDAROO_REQUIRE(kGifDecoder);
   TemporaryFolder folder;
   RunToolOk({"gif", kSampleShow, "-o", folder / "show.gif", "--scale", "1", "--screens", "0"});
   RunToolOk({"png", kSampleShow + "/Banner.scp", "-o", folder / "banner.png"});
@@ -108,6 +112,7 @@ TEST(ToolGif, TheFirstFrameIsWhatPngDrawsOfTheBanner) {
 }
 
 TEST(ToolGif, MonochromeAndOtherSettingsToo) {
+  SLIDAROO_REQUIRE(kGifDecoder);
   slidekit::ShowSettings settings;
   settings.mono = true;
   settings.timeoutSeconds = 3;
@@ -116,6 +121,7 @@ TEST(ToolGif, MonochromeAndOtherSettingsToo) {
 }
 
 TEST(ToolGif, AtScaleTwoEachPixelIsASquareOfFour) {
+  SLIDAROO_REQUIRE(kGifDecoder);
   TemporaryFolder folder;
   RunToolOk({"gif", kSampleShow, "-o", folder / "show.gif", "--screens", "0", "--timeout", "2"});
   const DecodedGif gif = Decode(folder, folder / "show.gif", "0");

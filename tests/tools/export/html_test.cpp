@@ -69,6 +69,7 @@ slidekit::Picture Shot(const TemporaryFolder& folder, const std::string& name) {
 }
 
 TEST(ToolHtml, EachFragmentAndEachKeyShowsWhatThePlayerShowsPixelForPixel) {
+  SLIDAROO_REQUIRE(kBrowser);
   TemporaryFolder folder;
   RunToolOk({"html", kSampleShow, "-o", folder / "show.html"});
   const std::string page = ReadText(folder / "show.html");
@@ -162,6 +163,7 @@ TEST(ToolHtml, EachFragmentAndEachKeyShowsWhatThePlayerShowsPixelForPixel) {
 }
 
 TEST(ToolHtml, LeftAloneItMovesOnAtThePlayersTimes) {
+  SLIDAROO_REQUIRE(kBrowser);
   TemporaryFolder folder;
   RunToolOk({"html", kSampleShow, "-o", folder / "show.html", "--timeout", "2", "--screens", "2"});
   slidekit::ShowSettings settings;
@@ -200,6 +202,7 @@ using testing::TemporaryFolder;
 // with screen 0, passes over 4 whichever way it goes, ends in the failure
 // report over screen 8, and shows each frame as the player does.
 TEST(ToolHtml, PassesOverMissingScreensAsThePlayerDoes) {
+  SLIDAROO_REQUIRE(kBrowser);
   TemporaryFolder show, folder;
   for (const std::string& name : SampleScreenFiles())
     if (name != "Banner.scp" && name != "s4.scp" && name != "s9.scp")
@@ -234,6 +237,7 @@ std::string ScriptOf(const std::string& page) {
 // The page of a test build whose demo has one rule changed (going back before
 // the first screen leads to the last) follows it: the same script, other data.
 TEST(ToolHtml, ThePageOfADemoWithARuleChangedFollowsItWithTheSameScript) {
+  SLIDAROO_REQUIRE(kBrowser);
   TemporaryFolder folder;
   slidekit::ExportRequest request;
   request.folder = kSampleShow;

@@ -89,7 +89,7 @@ TEST(ShowStates, LeftAloneTheyAreThePlayersScreensAtThePlayersTicks) {
     settings.timeoutSeconds = timeout;
     settings.lastScreenNumber = static_cast<std::int16_t>(last);
     settings.mono = mono;
-    SCOPED_TRACE(testing::Message() << timeout << " s, screens to " << last << (mono ? ", monochrome" : ""));
+    SCOPED_TRACE(::testing::Message() << timeout << " s, screens to " << last << (mono ? ", monochrome" : ""));
     const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, settings);
     const slidekit::ShowStates show = slidekit::ExploreShow(kSampleShow, settings, kCodes);
     std::vector<std::string> frames;
@@ -121,7 +121,7 @@ TEST(ShowStates, LeftAloneTheyAreThePlayersScreensAtThePlayersTicks) {
       const slidekit::ShowState& state = show.states[s];
       if (state.mode != "screen" || looks.count(s)) continue;
       for (std::size_t place = 0; place < state.leaving.size(); ++place) {
-        SCOPED_TRACE(testing::Message() << state.frame << " entered at " << place);
+        SCOPED_TRACE(::testing::Message() << state.frame << " entered at " << place);
         ASSERT_TRUE(state.leaving[place]);
         std::int64_t up = state.leaving[place]->ticks;
         if (const std::size_t to = state.leaving[place]->to; looks.count(to)) {
@@ -163,7 +163,7 @@ TEST(ShowStates, KeysFollowedThroughThemEndWhereTheProgramGivenThemEnds) {
       {{"x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x"}, "end", "end"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.keys));
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
     const slidekit::ShowState& state = show.states[FollowAll(show, c.keys)];
     EXPECT_EQ(state.frame, c.frame);
     EXPECT_EQ(state.mode, c.mode);
@@ -180,7 +180,7 @@ TEST(ShowStates, KeysFollowedThroughThemEndWhereTheProgramGivenThemEnds) {
       if (key == "\x1b") continue;  // the end comes soon enough
       keys.push_back(key);
     }
-    SCOPED_TRACE(testing::PrintToString(keys));
+    SCOPED_TRACE(::testing::PrintToString(keys));
     EXPECT_EQ(show.states[FollowAll(show, keys)].video, ProgramWithKeys(keys).bytes);
   }
 }
@@ -231,7 +231,7 @@ TEST(ShowStates, ADemoWithARuleChangedChangesThem) {
                                          {{"x", "x", "x", kPgUp}, "s1.scp", "s1.scp"},
                                          {{"x", "x", "x"}, "s2.scp", "s2.scp"},
                                          {{kHome}, "s0.scp", "s0.scp"}}) {
-    SCOPED_TRACE(testing::PrintToString(c.keys));
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
     EXPECT_EQ(player.states[FollowAll(player, c.keys)].frame, c.playerFrame);
     const slidekit::ShowState& state = changed.states[FollowAll(changed, c.keys)];
     EXPECT_EQ(state.frame, c.changedFrame);
