@@ -206,7 +206,7 @@ TEST(ShowStates, EveryKeyButTheScreensActionKeysDoesWhatTheOrdinaryKeyDoes) {
     for (const auto& [code, to] : state.keys) {
       if (to != state.keys[0].second) actedSomewhere.insert(code);
       if (std::find(acting.begin(), acting.end(), code) == acting.end()) {
-        EXPECT_EQ(to, state.keys[0].second) << testing::PrintToString(code) << " in " << state.frame;
+        EXPECT_EQ(to, state.keys[0].second) << ::testing::PrintToString(code) << " in " << state.frame;
       }
     }
   }
