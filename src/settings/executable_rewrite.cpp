@@ -118,17 +118,26 @@ class HoldSignals {
   HoldSignals& operator=(const HoldSignals&) = delete;
 
   // A signal that ends the program has come and waits (one that was held
-  // already before does not count: it waits for whoever held it).
+  // already before does not count: it waits for whoever held it; nor does
+  // an ignored one, which waits only because it is held and is dropped when
+  // the hold ends).
   bool EndingSignalPending() const {
     sigset_t pending;
     if (sigpending(&pending) != 0) return false;
     for (int s = 1; s < NSIG; ++s)
-      if (sigismember(&ending_, s) == 1 && sigismember(&pending, s) == 1 && sigismember(&previous_, s) != 1)
+      if (sigismember(&ending_, s) == 1 && sigismember(&pending, s) == 1 && sigismember(&previous_, s) != 1 &&
+          !Ignored(s))
         return true;
     return false;
   }
 
  private:
+  static bool Ignored(int signal) {
+    struct sigaction action {};
+    return sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
+           action.sa_handler == SIG_IGN;
+  }
+
   sigset_t ending_;
   sigset_t previous_;
   struct sigaction previousFileSizeAction_ {};

@@ -387,6 +387,40 @@ TEST_F(SettingsRewrite, ASignalThatEndsTheProgramStopsTheCopy) {
   sigaction(SIGTERM, &previous, nullptr);
 }
 
+// An ignored signal (SIGHUP under nohup, say) ends nothing: come while the
+// copy is made, it is held like any other, yet the change goes through and
+// the signal is dropped when the hold ends.
+TEST_F(SettingsRewrite, AnIgnoredSignalDoesNotStopTheCopy) {
+  const std::string path = folder_ / "Demo.exe";
+  WriteAll(path, "xxTIMEOUT030yy");
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &previous), 0);
+  bool raised = false;
+  FileCalls().clone = [](int, int) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  FileCalls().ftruncate = [&](int fd, off_t length) {
+    raised = raise(SIGHUP) == 0;
+    return saved_.ftruncate(fd, length);
+  };
+
+  const bool done = Replace(path, 9, "045");
+  sigset_t pending;
+  sigpending(&pending);
+  const bool stillPending = sigismember(&pending, SIGHUP) == 1;
+  FileCalls() = saved_;
+  sigaction(SIGHUP, &previous, nullptr);
+  EXPECT_TRUE(raised);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(ErrorFlag, 0);
+  EXPECT_FALSE(stillPending);
+  EXPECT_EQ(ReadAll(path), "xxTIMEOUT045yy");
+  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"Demo.exe"}));
+}
+
 // The copy goes to disk block by block as it is made, each block waited for
 // one block later, so that the flush at the end (and a signal) never waits
 // for the whole file to reach the disk.
