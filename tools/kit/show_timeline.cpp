@@ -150,60 +150,17 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
   return timeline;
 }
 
-namespace {
-
-// Runs one routine of the player on a fresh headless console and gives what
-// the display holds afterwards.
-template <typename Routine>
-slidaroo::VideoMemory OnHeadlessConsole(bool mono, Routine routine) {
+slidaroo::VideoMemory KeyHelpOverlay(bool mono) {
   ResetRunState();
   slidaroo::HeadlessBackend::Options options;
   options.monochrome = mono;
   slidaroo::HeadlessBackend backend(options);
   backend.PushKey("x");  // the key that closes the overlay
   slidaroo::StartConsole(backend);
-  try {
-    routine();
-  } catch (const slidaroo::ProgramEnd&) {
-    // The report ends the program.
-  }
+  slidaroo::ShowKeyHelp();
   slidaroo::VideoMemory video = slidaroo::ConsoleVideo();
   ResetRunState();
   return video;
-}
-
-}  // namespace
-
-slidaroo::VideoMemory KeyHelpOverlay(bool mono) {
-  return OnHeadlessConsole(mono, [] { slidaroo::ShowKeyHelp(); });
-}
-
-slidaroo::VideoMemory SuccessReport(bool mono) {
-  return OnHeadlessConsole(mono, [] {
-    // The colours the terminal reports for the cell read at start.
-    slidaroo::Playback.SavedForeground = 7;
-    slidaroo::Playback.SavedBackground = 0;
-    slidaroo::ErrorFlag = 0;
-    slidaroo::FinishRun();
-  });
-}
-
-slidaroo::VideoMemory FailureReport(bool mono) {
-  return OnHeadlessConsole(mono, [] {
-    slidaroo::MoveCursor(1, 1);
-    slidaroo::ErrorFlag = -1;
-    slidaroo::FinishRun();
-  });
-}
-
-std::optional<std::vector<std::uint8_t>> ReadShowFile(const std::string& folder, const std::string& baseName) {
-  const InFolder here(folder);
-  const std::string name = slidaroo::LookUpIgnoringCase(slidaroo::ScreenFileName(baseName));
-  try {
-    return ReadInput(name);
-  } catch (const ToolError&) {
-    return std::nullopt;
-  }
 }
 
 bool ShowsBlinkingCells(const slidaroo::VideoMemory& video, bool mono) {

@@ -60,23 +60,13 @@ struct ShowTimeline {
 ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings);
 
 // The player's own key help overlay (drawn over the whole screen, whatever
-// was under it) and its success report (on a cleared screen, in the colours a
-// terminal reports at start), computed on the headless console.
+// was under it), computed on the headless console.
 slidaroo::VideoMemory KeyHelpOverlay(bool mono);
-slidaroo::VideoMemory SuccessReport(bool mono);
-// The failure report as the player writes it at row 1, column 1 (where a
-// screen leaves the cursor), over light grey blanks.
-slidaroo::VideoMemory FailureReport(bool mono);
 
 // The clock a run starts from: 10:00, a whole second.
 inline constexpr double kRunClockStart = 36000.0;
 // The clock repeats its place within the second every this many ticks (5 s).
 inline constexpr std::int64_t kClockCycleTicks = 91;
-
-// The bytes of the screen file that the player opens for this base name
-// ("Banner", "s3") in `folder`, found as the player finds it; nothing when it
-// does not open.
-std::optional<std::vector<std::uint8_t>> ReadShowFile(const std::string& folder, const std::string& baseName);
 
 // Blinking cells show for kBlinkTicks ticks from the start, then hide as long.
 constexpr bool BlinkVisibleAt(std::int64_t tick) { return tick / slidaroo::kBlinkTicks % 2 == 0; }
