@@ -23,7 +23,7 @@ int RunCast(const CommandLine& line, ToolIo& io) {
   const std::string term = line.Value(kTerm).empty() ? "xterm-256color" : line.Value(kTerm);
   const std::optional<CastTerminal> terminal = CastTerminalNamed(term);
   if (!terminal) throw UsageError{"--term takes xterm-256color or truecolor, not \"" + Shown(term) + "\""};
-  const ExportRequest request = ReadExportRequest(line, kOutput);
+  const ExportRequest request = ReadExportRequest(line, kOutput, io, "cast");
   WriteOutput(request.output, MakeCast(PlayRequestedShow(request), *terminal), request.force, io);
   return 0;
 }
@@ -39,9 +39,10 @@ extern const Command kCastCommand{
                "the moments it writes it, as an asciicast (version 2) for an 80 x 25 terminal.\n"
                "--term says which terminal the recording is for: xterm-256color (the nearest\n"
                "of 256 colours) or truecolor (the exact PC colours). The seconds per screen\n"
-               "and the highest screen number are those of the Demo.exe in DIR (else 30 and\n"
-               "9); --timeout and --screens set others. --mono plays it as on a monochrome\n"
-               "display.\n",
+               "and the highest screen number are those of the Demo.exe in DIR (without one,\n"
+               "the template's, as a new show has them); --timeout and --screens set others.\n"
+               "--mono plays it as on a monochrome display. A warning tells when the last\n"
+               "screen is missing, so that the show would end on the failure report.\n",
     .options = kOptions,
     .maxFiles = 1,
     .run = RunCast,

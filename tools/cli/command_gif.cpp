@@ -19,7 +19,7 @@ constexpr std::array<const CommandOption*, 7> kOptions{&kOutput,         &kScale
 int RunGif(const CommandLine& line, ToolIo& io) {
   const std::string& scaleText = line.Value(kScale);
   const int scale = scaleText.empty() ? 2 : ReadWholeNumber("--scale", scaleText, 1, kMaxGifScale);
-  const ExportRequest request = ReadExportRequest(line, kOutput);
+  const ExportRequest request = ReadExportRequest(line, kOutput, io, "gif");
   const CodePageFont font = LoadPictureFont(line.Value(kFontOption));
   WriteOutput(request.output, MakeGif(PlayRequestedShow(request), font, scale), request.force, io);
   return 0;
@@ -36,7 +36,9 @@ extern const Command kGifCommand{
                "the sixteen PC colours, 640 x 400 pixels at --scale 1 (default 2), with\n"
                "blinking cells blinking; it loops for ever, the report held for the timeout.\n"
                "The seconds per screen and the highest screen number are those of the\n"
-               "Demo.exe in DIR (else 30 and 9); --timeout and --screens set others.\n",
+               "Demo.exe in DIR (without one, the template's, as a new show has them);\n"
+               "--timeout and --screens set others. A warning tells when the last screen is\n"
+               "missing, so that the show would end on the failure report.\n",
     .options = kOptions,
     .maxFiles = 1,
     .run = RunGif,

@@ -15,7 +15,7 @@ constexpr std::array<const CommandOption*, 6> kOptions{&kOutput,         &kTimeo
                                                        &kShowMonoOption, &kFontOption,    &kForceOption};
 
 int RunHtml(const CommandLine& line, ToolIo& io) {
-  const ExportRequest request = ReadExportRequest(line, kOutput);
+  const ExportRequest request = ReadExportRequest(line, kOutput, io, "html");
   const CodePageFont font = LoadPictureFont(line.Value(kFontOption));
   WriteOutput(request.output, MakeHtml(request, font), request.force, io);
   return 0;
@@ -34,8 +34,10 @@ extern const Command kHtmlCommand{
                "colours at the largest whole scale that fits the window. A fragment shows one\n"
                "frame still: show.html#banner, #s3, #help, #end; add &blink=off for the phase\n"
                "in which blinking cells are hidden. The seconds per screen and the highest\n"
-               "screen number are those of the Demo.exe in DIR (else 30 and 9); --timeout and\n"
-               "--screens set others. --mono plays it as on a monochrome display.\n",
+               "screen number are those of the Demo.exe in DIR (without one, the template's,\n"
+               "as a new show has them); --timeout and --screens set others. --mono plays it\n"
+               "as on a monochrome display. A warning tells when the last screen is missing,\n"
+               "so that the show would end on the failure report.\n",
     .options = kOptions,
     .maxFiles = 1,
     .run = RunHtml,

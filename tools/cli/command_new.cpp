@@ -29,14 +29,17 @@ constexpr CommandOption kForceShow{.name = "--force",
                                    .help = "add what is missing to a folder that holds a show, replacing no file"};
 constexpr std::array<const CommandOption*, 1> kOptions{&kForceShow};
 
-// The first screens of a new show, as screen sources. The player stores
+// The first screens of a new show, as screen sources: raw screens in white,
+// yellow (Y) and light cyan (C) on blue, after this head. The player stores
 // SCREENS from 1 up, so a show that ends on its success report has a screen 1.
-constexpr std::string_view kBannerSource = R"(# The banner of a new show.
-format 4000
+constexpr std::string_view kSourceHead = R"(format 4000
 key B 1F   # bright white on blue
 key Y 1E   # yellow on blue
 key C 1B   # light cyan on blue
 fill B
+)";
+
+constexpr std::string_view kBannerSource = R"(# The banner of a new show.
 text
 
 
@@ -72,11 +75,6 @@ end
 )";
 
 constexpr std::string_view kScreen0Source = R"(# Screen 0 of a new show.
-format 4000
-key B 1F   # bright white on blue
-key Y 1E   # yellow on blue
-key C 1B   # light cyan on blue
-fill B
 text
 
 
@@ -114,11 +112,6 @@ end
 )";
 
 constexpr std::string_view kScreen1Source = R"(# Screen 1 of a new show.
-format 4000
-key B 1F   # bright white on blue
-key Y 1E   # yellow on blue
-key C 1B   # light cyan on blue
-fill B
 text
 
 
@@ -154,7 +147,7 @@ end
 )";
 
 std::vector<std::uint8_t> Composed(std::string_view source) {
-  const ComposeResult result = ComposeScreen(source);
+  const ComposeResult result = ComposeScreen(std::string(kSourceHead) + std::string(source));
   if (!result.error.empty()) throw ToolError{"a first screen of the tool's own is faulty: " + result.error};
   return result.file;
 }

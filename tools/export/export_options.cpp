@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "kit/show_folder.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 
@@ -27,9 +28,14 @@ ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std
   return request;
 }
 
-ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output) {
-  return ReadExportRequest(line.files, line.Value(output), line.Has(kForceOption), line.Has(kShowMonoOption),
-                           line.Value(kTimeoutOption), line.Value(kScreensOption));
+ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output, ToolIo& io,
+                                std::string_view command) {
+  ExportRequest request = ReadExportRequest(line.files, line.Value(output), line.Has(kForceOption),
+                                            line.Has(kShowMonoOption), line.Value(kTimeoutOption),
+                                            line.Value(kScreensOption));
+  const std::string warning = MissingLastScreen(request.folder, request.settings, line.Has(kScreensOption));
+  if (!warning.empty()) Warn(io, command, warning);
+  return request;
 }
 
 CodePageFont LoadPictureFont(const std::string& font) {

@@ -4,11 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/command_line.h"
 #include "kit/console_font.h"
 #include "kit/show_timeline.h"
+#include "kit/tool_io.h"
 
 namespace slidekit {
 
@@ -28,19 +30,22 @@ struct ExportRequest {
   std::string folder = ".";
   std::string output;
   bool force = false;
-  ShowSettings settings;  // from the folder's Demo.exe, with the options over them
+  ShowSettings settings;  // as the folder's Demo.exe (else the template) has them, the options over them
 };
 
 // Pre: at most one folder in `files`. The timeout (0 to 999 seconds) and the
 // highest screen number (0 to 999) given as options replace those of the
-// folder's Demo.exe. Throws UsageError for a value out of range, ToolError
+// folder's Demo.exe (or, without one, of the template). Throws UsageError for a value out of range, ToolError
 // for a Demo.exe that cannot be read.
 ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std::string& output, bool force,
                                 bool mono, const std::string& timeout, const std::string& screens);
 
 // The request of a command line with the options above, --force, and
-// `output` (the command's -o). Throws as the one above.
-ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output);
+// `output` (the command's -o). When the show would end on the failure report
+// because its last screen is missing, `command` warns of it. Throws as the one
+// above.
+ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output, ToolIo& io,
+                                std::string_view command);
 
 // The console font the pictures are drawn with: FONT, or the default when it
 // is empty. Throws ToolError.

@@ -80,4 +80,25 @@ std::optional<int> HighestScreen(const std::string& folder) {
   return highest;
 }
 
+std::string MissingLastScreen(const std::string& folder, const ShowSettings& settings, bool screensGiven) {
+  if (FindShowFile(folder, settings.lastScreenNumber)) return {};
+  const std::string number = std::to_string(settings.lastScreenNumber);
+  const std::string of = screensGiven                                   ? "--screens " + number
+                         : settings.source == SettingsSource::Folder ? "SCREENS " + number + " of its Demo.exe"
+                                                                     : "SCREENS " + number + " of the template, as " +
+                                                                           Shown(folder) + " has no Demo.exe";
+  const std::string says = "the show would end on the failure report: its last screen, " +
+                           ShowFileName(settings.lastScreenNumber) + " (" + of + "), is missing";
+  const std::optional<int> highest = HighestScreen(folder);
+  if (!highest) return says + ", as is every numbered screen (s0.scp, s1.scp ...)";
+  // The player stores SCREENS from 1 up.
+  if (*highest < 1) return says + " (add a screen s1.scp and set SCREENS 1)";
+  const std::string to = std::to_string(*highest);
+  const std::string plays = " plays to " + ShowFileName(*highest) + ")";
+  if (screensGiven) return says + " (--screens " + to + plays;
+  if (settings.source == SettingsSource::Folder)
+    return says + " (slidekit settings " + Shown(folder) + " SCREENS " + to + plays;
+  return says + " (slidekit new " + Shown(folder) + " --force adds a Demo.exe with SCREENS " + to + ")";
+}
+
 }  // namespace slidekit

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/show_timeline.h"
+
 namespace slidekit {
 
 // The place a file of this name (its last step) takes in a show: kBannerPlace
@@ -31,5 +33,13 @@ std::vector<std::string> ShowFilesIn(const std::string& folder);
 // The highest screen number that FindShowFile finds in `folder`; nothing when
 // there is none. Throws ToolError when the folder cannot be listed.
 std::optional<int> HighestScreen(const std::string& folder);
+
+// The player ends a show on its failure report when the last screen it loads,
+// number SCREENS, is missing. When that is so for `folder` played with these
+// settings: one line that says so and how to set SCREENS to the highest
+// screen there (by the folder's Demo.exe, by a new one, or by --screens when
+// `screensGiven`); else empty. Throws ToolError when the folder cannot be
+// listed.
+std::string MissingLastScreen(const std::string& folder, const ShowSettings& settings, bool screensGiven = false);
 
 }  // namespace slidekit

@@ -123,6 +123,37 @@ TEST(ToolNew, ForceAddsOnlyWhatIsMissingAndReplacesNoScreen) {
   EXPECT_EQ(ReadAll(show / "Banner.scp").size(), 4000u);
 }
 
+// The built tool finds the template beside it, as it does once installed.
+TEST(ToolNew, AFolderWithoutDemoExeIsReadByTheTemplatesSettingsUntilNewGivesItOne) {
+  TemporaryFolder show;
+  for (const char* name : {"Banner.scp", "s0.scp", "s1.scp", "s2.scp"})
+    std::ofstream(show / name, std::ios::binary) << std::string(4000, 'A');
+  const Ran info = RunBuiltTool({"info", show.Path()});
+  EXPECT_EQ(info.status, 1);
+  EXPECT_NE(info.out.find(": a show with no Demo.exe, so as the template " + std::string(SLIDAROO_BINARY_DIR) +
+                          "/Demo.exe is set: TIMEOUT 30 (seconds a screen), SCREENS 9"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("  s3.scp to s9.scp: missing, passed over\n"), std::string::npos) << info.out;
+  const Ran cast = RunBuiltTool({"cast", show.Path(), "-o", show / "show.cast", "--timeout", "1"});
+  EXPECT_EQ(cast.status, 0);
+  EXPECT_NE(cast.err.find("slidekit cast: warning: the show would end on the failure report: its last screen, s9.scp "
+                          "(SCREENS 9 of the template, as " + show.Path() + " has no Demo.exe), is missing (slidekit new " +
+                          show.Path() + " --force adds a Demo.exe with SCREENS 2)"),
+            std::string::npos)
+      << cast.err;
+  fs::remove(show / "show.cast");
+
+  ASSERT_EQ(RunBuiltTool({"new", show.Path(), "--force"}).status, 0);
+  const Ran after = RunBuiltTool({"info", show.Path()});
+  EXPECT_EQ(after.status, 0) << after.out;
+  EXPECT_NE(after.out.find(": a show, as its Demo.exe is set: TIMEOUT 30 (seconds a screen), SCREENS 2"),
+            std::string::npos)
+      << after.out;
+  EXPECT_NE(after.out.find("  ends on the success report\n"), std::string::npos) << after.out;
+  EXPECT_EQ(RunBuiltTool({"cast", show.Path(), "-o", show / "show.cast", "--timeout", "1"}).err, "");
+}
+
 TEST(ToolNew, BadInputIsOneLineAndAStatusWithNothingHalfMade) {
   TemporaryFolder root;
   std::ofstream(root / "a file") << "kept";
