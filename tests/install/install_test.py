@@ -43,7 +43,7 @@ def build_id(program):
 
 def expected_files():
     """Every file the install must hold, by its path under the prefix, with the
-    built file whose copy it is (None where only its presence is checked)."""
+    built file whose copy it is."""
     expected = {
         "bin/slidekit": BUILD / "slidekit",
         "share/slidaroo/Demo.exe": BUILD / "Demo.exe",
@@ -53,6 +53,11 @@ def expected_files():
     identity = build_id(BUILD / "Demo.exe")
     if identity is not None:
         expected["lib/debug/.build-id/%s/%s.debug" % (identity[:2], identity[2:])] = BUILD / "Demo.exe.debug"
+    for page in ("slidekit.1", "Demo.exe.1"):
+        expected["share/man/man1/" + page] = BUILD / "man/man1" / page
+    expected["share/bash-completion/completions/slidekit"] = BUILD / "completions/bash/slidekit"
+    expected["share/zsh/vendor-completions/_slidekit"] = BUILD / "completions/zsh/_slidekit"
+    expected["share/fish/vendor_completions.d/slidekit.fish"] = BUILD / "completions/fish/slidekit.fish"
     return expected
 
 
@@ -74,8 +79,7 @@ class Install(unittest.TestCase):
             with self.subTest(path=path):
                 installed = self.prefix / path
                 self.assertGreater(installed.stat().st_size, 0)
-                if built is not None:
-                    self.assertEqual(installed.read_bytes(), built.read_bytes())
+                self.assertEqual(installed.read_bytes(), built.read_bytes())
 
     def test_the_sample_show_is_every_screen_built(self):
         screens = sorted(p.name for p in (self.prefix / "share/slidaroo/sample").iterdir())
@@ -100,6 +104,14 @@ class Install(unittest.TestCase):
         result = subprocess.run([str(self.prefix / "bin/slidekit"), "--version"], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("slidekit", result.stdout)
+
+    def test_man_finds_the_installed_pages(self):
+        for name in ("slidekit", "Demo.exe"):
+            with self.subTest(page=name):
+                result = subprocess.run(["man", "-M", str(self.prefix / "share/man"), "-w", name],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.strip(), str(self.prefix / "share/man/man1" / (name + ".1")))
 
     def test_a_staged_install_puts_the_same_files_under_the_stage_alone(self):
         with tempfile.TemporaryDirectory() as folder:
