@@ -10,6 +10,7 @@ set -euo pipefail
 run=(
   g++ cmake ninja-build pkg-config make   # the build (ninja for the scripts, make for a plain cmake)
   binutils                                # objcopy: the debug information apart from Demo.exe
+  scdoc                                   # the manual pages, made into roff at build time
   libncurses-dev                          # terminfo (libtinfo): colours and key strings of the terminal
   libsdl2-dev                             # the window back end (a window of its own where no terminal is)
   console-data                            # the 8x16 VGA console font, built into the window and drawn in pictures
@@ -34,6 +35,8 @@ test=(
   libx11-dev                              # the window tests read the window's pixels back and close it
   xvfb                                    # a display server of its own for the window tests
   xdotool                                 # keys typed into the window in its tests
+  man-db                                  # man --warnings: the manual pages are shown without a warning
+  zsh fish                                # the shell completions, completed in the real shells (bash is there)
 )
 
 # Making the Debian package (scripts/package.sh) and checking it

@@ -54,7 +54,7 @@ def expected_files():
     if identity is not None:
         expected["lib/debug/.build-id/%s/%s.debug" % (identity[:2], identity[2:])] = BUILD / "Demo.exe.debug"
     for page in ("slidekit.1", "Demo.exe.1"):
-        expected["share/man/man1/" + page] = BUILD / "man/man1" / page
+        expected["share/man/man1/" + page + ".gz"] = BUILD / "man/man1" / (page + ".gz")
     expected["share/bash-completion/completions/slidekit"] = BUILD / "completions/bash/slidekit"
     expected["share/zsh/vendor-completions/_slidekit"] = BUILD / "completions/zsh/_slidekit"
     expected["share/fish/vendor_completions.d/slidekit.fish"] = BUILD / "completions/fish/slidekit.fish"
@@ -105,13 +105,13 @@ class Install(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("slidekit", result.stdout)
 
-    def test_man_finds_the_installed_pages(self):
+    def test_man_finds_the_installed_pages_and_they_are_the_built_ones(self):
         for name in ("slidekit", "Demo.exe"):
             with self.subTest(page=name):
                 result = subprocess.run(["man", "-M", str(self.prefix / "share/man"), "-w", name],
                                         capture_output=True, text=True)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout.strip(), str(self.prefix / "share/man/man1" / (name + ".1")))
+                self.assertEqual(result.stdout.strip(), str(self.prefix / "share/man/man1" / (name + ".1.gz")))
 
     def test_a_staged_install_puts_the_same_files_under_the_stage_alone(self):
         with tempfile.TemporaryDirectory() as folder:
