@@ -41,6 +41,15 @@ def tool(*arguments):
     return subprocess.run([str(BUILD / "slidekit"), *arguments], capture_output=True, text=True, check=True).stdout
 
 
+# The sections each page has, in this order, and none other.
+SECTIONS = {
+    "slidekit.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES",
+                   "EXAMPLES", "SEE ALSO"],
+    "Demo.exe.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "KEYS", "FILES", "ENVIRONMENT", "EXIT STATUS",
+                   "EXAMPLES", "SEE ALSO"],
+}
+
+
 class ManualPages(unittest.TestCase):
     def test_man_shows_each_page_without_a_warning(self):
         for name in ("slidekit.1", "Demo.exe.1"):
@@ -52,6 +61,9 @@ class ManualPages(unittest.TestCase):
                 # No word is split at the line's end: an option or a name
                 # would be copied with a hyphen that is not its own.
                 self.assertNotIn("\u2010", result.stdout, "a word hyphenated at the line's end")
+                # The first and the last line are the page's header and footer.
+                headings = list(sections("\n".join(result.stdout.splitlines()[1:-1])))
+                self.assertEqual(headings, SECTIONS[name])
 
 
 class SlidekitPage(unittest.TestCase):
@@ -59,11 +71,6 @@ class SlidekitPage(unittest.TestCase):
     def setUpClass(cls):
         cls.text = show(PAGES / "slidekit.1").stdout
         cls.sections = sections(cls.text)
-
-    def test_it_has_the_sections_a_reader_looks_for(self):
-        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS", "ENVIRONMENT",
-                        "FILES", "EXAMPLES", "SEE ALSO"):
-            self.assertIn(heading, self.sections)
 
     def command_parts(self):
         """Each command's sub-section of COMMANDS, by the command's name."""
@@ -102,11 +109,6 @@ class DemoPage(unittest.TestCase):
     def setUpClass(cls):
         cls.text = show(PAGES / "Demo.exe.1").stdout
         cls.sections = sections(cls.text)
-
-    def test_it_has_the_sections_a_reader_looks_for(self):
-        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "KEYS", "FILES", "ENVIRONMENT",
-                        "EXIT STATUS", "EXAMPLES"):
-            self.assertIn(heading, self.sections)
 
     def test_the_settings_commands_and_the_keys_are_described(self):
         for command in ("TIMEOUT", "SCREENS", "HELP"):
