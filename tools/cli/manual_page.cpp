@@ -151,7 +151,8 @@ std::string ManualOptions(std::span<const Command* const> commands) {
     }
   }
   std::string page;
-  for (const auto& [key, entry] : entries) {
+  for (const auto& item : entries) {
+    const Entry& entry = item.second;  // a name a lambda can take, unlike a structured binding in C++20
     const bool oneArgument = std::all_of(entry.senses.begin(), entry.senses.end(),
                                          [&](const Sense& s) { return s.argument == entry.first->argument; });
     CommandOption shown = *entry.first;
