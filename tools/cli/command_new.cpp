@@ -183,9 +183,12 @@ bool HasControlBytes(std::string_view name) {
   return name.find('\n') != std::string_view::npos || !IsSafeMessageText(name);
 }
 
+// The names, the first few of a long list.
 std::string Listed(const std::vector<std::string>& names) {
+  constexpr std::size_t kListed = 5;
   std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Shown(name);
+  for (std::size_t i = 0; i < names.size() && i < kListed; ++i) list += (i == 0 ? "" : ", ") + Shown(names[i]);
+  if (names.size() > kListed) list += " and " + std::to_string(names.size() - kListed) + " more";
   return list;
 }
 
@@ -235,6 +238,9 @@ int RunNew(const CommandLine& line, ToolIo& io) {
       throw ToolError{"cannot add files to " + Shown(folder) + ": " + std::strerror(errno)};
   }
 
+  // Ctrl-C comes after the run has completed the show or taken away what it
+  // made: the signals are released after `made` is done.
+  const HoldSignals hold;
   MadeHere made;
   if (!exists) MakeFolder(folder, made);
   std::vector<std::string> added;
@@ -260,7 +266,7 @@ int RunNew(const CommandLine& line, ToolIo& io) {
 
   SayLine(io, (added.empty() ? "nothing missing in " + Shown(folder) : "added to " + Shown(folder) + ": " + Listed(added)) +
                   "; SCREENS " + std::to_string(highest));
-  SayLine(io, "play it with: cd " + Shown(folder) + " && ./Demo.exe");
+  SayLine(io, "play it with: cd " + ShownAsShellWord(folder) + " && ./Demo.exe");
   return 0;
 }
 

@@ -113,7 +113,7 @@ std::string SettingRefusal(const SettingResult& result, const std::string& folde
       if (::stat(executable.c_str(), &st) == 0)
         return Shown(executable) + " cannot be opened (" + (S_ISREG(st.st_mode) ? "no read access" : "not a file") +
                ")";
-      return "no Demo.exe in " + Shown(folder) + " (slidekit new " + Shown(folder) + " makes a show there)";
+      return "no Demo.exe in " + Shown(folder) + " (slidekit new " + ShownAsShellWord(folder) + " makes a show there)";
     case SettingOutcome::NotWritable:
       if (slidaroo::FileCalls().stat(executable.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
         return Shown(executable) + " is marked read-only: nothing was changed";

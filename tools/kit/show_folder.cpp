@@ -97,8 +97,8 @@ std::string MissingLastScreen(const std::string& folder, const ShowSettings& set
   const std::string plays = " plays to " + ShowFileName(*highest) + ")";
   if (screensGiven) return says + " (--screens " + to + plays;
   if (settings.source == SettingsSource::Folder)
-    return says + " (slidekit settings " + Shown(folder) + " SCREENS " + to + plays;
-  return says + " (slidekit new " + Shown(folder) + " --force adds a Demo.exe with SCREENS " + to + ")";
+    return says + " (slidekit settings " + ShownAsShellWord(folder) + " SCREENS " + to + plays;
+  return says + " (slidekit new " + ShownAsShellWord(folder) + " --force adds a Demo.exe with SCREENS " + to + ")";
 }
 
 }  // namespace slidekit

@@ -47,25 +47,6 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-// Holds back the signals that end or stop the tool while a new file is being
-// written, so that Ctrl-C leaves the old file and no part of a new one; they
-// are delivered as soon as the write is over (or cleaned up after).
-class HoldSignals {
- public:
-  HoldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~HoldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  HoldSignals(const HoldSignals&) = delete;
-  HoldSignals& operator=(const HoldSignals&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // Opens a regular file for reading without waiting: a FIFO with no writer or
 // a device is refused before anything is read from it, with a message that
 // ends in `refused` (what comes of that).
@@ -91,6 +72,15 @@ void ReplaceFile(const std::string& path, const std::string& target, const struc
                  std::span<const std::uint8_t> bytes);
 
 }  // namespace
+
+HoldSignals::HoldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, s);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+HoldSignals::~HoldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 std::vector<std::uint8_t> ReadInput(const std::string& path) {
   const bool standardInput = path == "-";

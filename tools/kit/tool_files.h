@@ -4,6 +4,8 @@
 // (slidaroo::FileCalls()), so that tests can make any of them fail.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +15,21 @@
 #include "kit/tool_io.h"
 
 namespace slidekit {
+
+// Holds back the signals that end or stop the tool (SIGINT, SIGQUIT, SIGTERM,
+// SIGHUP, SIGTSTP) while files are being written, so that Ctrl-C leaves the
+// old files and no part of new ones; they are delivered as soon as the holder
+// is gone (after the writing is over or cleaned up).
+class HoldSignals {
+ public:
+  HoldSignals();
+  ~HoldSignals();
+  HoldSignals(const HoldSignals&) = delete;
+  HoldSignals& operator=(const HoldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // A failure to report: one line, without the tool's name. Any input it quotes
 // is quoted through Shown() (tool_messages.h).

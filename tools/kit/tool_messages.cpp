@@ -116,6 +116,16 @@ std::string SafeMessageText(std::string_view text) {
   return out;
 }
 
+std::string ShownAsShellWord(std::string_view name) {
+  const std::string shown = Shown(name);
+  const bool plain = !shown.empty() && shown.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_./-+,:@%=") == std::string::npos;
+  if (plain) return shown;
+  std::string quoted = "'";
+  for (const char c : shown) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string ShownInput(const std::string& path) { return path == "-" ? std::string("standard input") : Shown(path); }
 
 std::string NotAScreenFileMessage(const std::string& path, std::size_t length) {

@@ -33,6 +33,11 @@ std::string Shown(std::string_view input);
 // bytes is cut and ends in "...". Text that Shown() made passes unchanged.
 std::string SafeMessageText(std::string_view text);
 
+// A name as a command that a message suggests writes it, to be typed into a
+// shell: Shown(name), in single quotes when it holds anything but letters,
+// digits and "_./-+,:@%=" (a quote within as '\'').
+std::string ShownAsShellWord(std::string_view name);
+
 // An input as messages name it: "standard input" for "-", else Shown(path).
 std::string ShownInput(const std::string& path);
 

@@ -47,6 +47,24 @@ TEST(ToolMessages, ShowsEveryByteThatCouldActOnATerminalEscaped) {
   }
 }
 
+// A command a message suggests can be typed as written: names quoted for the
+// shell where they need it, and escaped like every other input.
+TEST(ToolMessages, NamesInASuggestedCommandAreShellWords) {
+  const struct {
+    std::string input, word;
+  } cases[] = {
+      {"show", "show"},
+      {"/tmp/a-b_c.d/s+1,x:y@z%=", "/tmp/a-b_c.d/s+1,x:y@z%="},
+      {"my show", "'my show'"},
+      {"it's", "'it'\\''s'"},
+      {"$(rm -rf ~)", "'$(rm -rf ~)'"},
+      {"a*b", "'a*b'"},
+      {"", "''"},
+      {"x\x1b[2J", "'x\\e[2J'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(slidekit::ShownAsShellWord(c.input), c.word) << c.input;
+}
+
 TEST(ToolMessages, QuotesABoundedLengthOfAnyInput) {
   EXPECT_EQ(Shown(std::string(kQuotedLimit, 'a')), std::string(kQuotedLimit, 'a'));
   EXPECT_EQ(Shown(std::string(kQuotedLimit + 1, 'a')), std::string(kQuotedLimit - 3, 'a') + "...");
