@@ -24,7 +24,7 @@ fail() {
   exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || skip "dpkg installs packages as root only (CI runs as root)"
+[ "$(id -u)" -eq 0 ] || skip "dpkg installs packages as root only"
 for tool in dpkg dpkg-deb dpkg-query lintian man python3; do
   command -v "$tool" >/dev/null 2>&1 || skip "no $tool (scripts/install-deps.sh installs it)"
 done
