@@ -3,9 +3,10 @@
 # error fails), installs it with dpkg into a scratch root whose package
 # database is this machine's (so its Depends are checked against what is
 # installed here, and nothing outside the scratch root is touched), then runs
-# what it installed: slidekit --version, man -w slidekit, a show made from the
-# installed template and sample played in a pseudo-terminal to its success
-# report. Last it purges the package and finds that no file of it is left.
+# what it installed: slidekit --version, man -w slidekit, slidekit new (a show
+# from the installed template) and that show played in a pseudo-terminal to
+# its success report. Last it purges the package and finds that no file of it
+# is left.
 # dpkg installs as root only: run by hand as another user it says so and does
 # nothing. With CI=true a missing tool fails instead of skipping.
 set -euo pipefail
@@ -64,14 +65,8 @@ case $page in
 esac
 
 show=$work/show
-if "$slidekit" new --help >/dev/null 2>&1; then
-  "$slidekit" new "$show"
-else
-  # A tool without "new": the show folder put together by hand, the template
-  # and the sample's screens as installed.
-  mkdir "$show"
-  cp "$root/usr/share/slidaroo/Demo.exe" "$root"/usr/share/slidaroo/sample/* "$show/"
-fi
+"$slidekit" new "$show"
+cmp "$show/Demo.exe" "$root/usr/share/slidaroo/Demo.exe" || fail "slidekit new did not copy the installed template"
 python3 scripts/play-in-pty.py "$show" "Slidaroo $version completed successfully."
 
 dpkg --root="$root" --purge slidaroo
