@@ -5,7 +5,7 @@
 # folder had before (scripts/play-sample.sh sets up build/ without them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --test
+scripts/install-deps.sh --test --package
 jobs=$(nproc)
 
 # Includes run one way, down the layers of src/.
@@ -32,3 +32,7 @@ ctest --test-dir build-libcxx --output-on-failure -j"$jobs"
 
 # Each fuzz target for about 20 seconds (clang, libFuzzer and the sanitizers).
 scripts/fuzz.sh 20
+
+# The Debian package: built, checked by lintian, installed into a scratch root,
+# run, purged (as root only; as another user it is skipped).
+scripts/check-package.sh
