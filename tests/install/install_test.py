@@ -17,13 +17,15 @@ CMAKE = os.environ.get("CMAKE_COMMAND", shutil.which("cmake") or "cmake")
 READELF = shutil.which("readelf")
 
 
-def install(prefix, destdir=None):
+def install(prefix, destdir=None, component=None):
     env = dict(os.environ)
     env.pop("DESTDIR", None)
     if destdir is not None:
         env["DESTDIR"] = str(destdir)
-    result = subprocess.run([CMAKE, "--install", str(BUILD), "--prefix", str(prefix)], env=env,
-                            capture_output=True, text=True)
+    command = [CMAKE, "--install", str(BUILD), "--prefix", str(prefix)]
+    if component is not None:
+        command += ["--component", component]
+    result = subprocess.run(command, env=env, capture_output=True, text=True)
     if result.returncode != 0:
         raise AssertionError("cmake --install failed:\n" + result.stdout + result.stderr)
 
@@ -119,6 +121,16 @@ class Install(unittest.TestCase):
             install("/usr", destdir=stage)
             self.assertEqual(sorted(p.name for p in stage.iterdir()), ["usr"])
             self.assertEqual(files_under(stage / "usr"), files_under(self.prefix))
+
+    def test_the_debug_file_is_a_component_apart(self):
+        everything = files_under(self.prefix)
+        with tempfile.TemporaryDirectory() as folder:
+            debug, rest = pathlib.Path(folder) / "debug", pathlib.Path(folder) / "rest"
+            install(debug, component="debug")
+            install(rest, component="Unspecified")
+            debug_files = files_under(debug) if debug.exists() else []
+            self.assertTrue(all(path.startswith("lib/debug/") for path in debug_files), debug_files)
+            self.assertEqual(sorted(debug_files + files_under(rest)), everything)
 
 
 if __name__ == "__main__":
