@@ -13,14 +13,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SLIDAROO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide shows of 80x25 PC text screens in a terminal")
 set(slidaroo_window_text "")
 if(SLIDAROO_WINDOW)
   set(slidaroo_window_text "\nWhere no terminal is, it shows the screens in a window of its own (SDL2).")
 endif()
-# The long description below the summary line; CPack indents its lines, and
-# "." stands for an empty line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Slidaroo plays a show of full screens of PC text (80 columns by 25 rows,
+# Each package's description: its summary line, then the long description,
+# whose lines CPack indents ("." stands for an empty line).
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "slide shows of 80x25 PC text screens in a terminal
+Slidaroo plays a show of full screens of PC text (80 columns by 25 rows,
 the PC character set and its 16 colours) in a terminal, one after another,
 at a key or after a time of its own, with a help page and a report at the
 end. The player, Demo.exe, is installed as the template of a show under
@@ -36,12 +36,24 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(SLIDAROO_WINDOW)
   # The player loads SDL2 with dlopen, only for its window where no terminal
   # is: no link that dpkg-shlibdeps could see, and no need of it in a terminal.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libsdl2-2.0-0)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS libsdl2-2.0-0)
 endif()
 
-# The programs without their symbol tables, as Debian ships them (the
-# player's debug file is apart from it already).
+# The programs without their symbol tables, as Debian ships them; the
+# player's debug file (the install component "debug") in a package of its own,
+# slidaroo-dbgsym, as Debian ships debug information. Every other install rule
+# is in the default component, Unspecified: the package slidaroo.
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified debug)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME slidaroo)
+set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME slidaroo-dbgsym)
+set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)
+set(CPACK_DEBIAN_DEBUG_PACKAGE_DEPENDS "slidaroo (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEBUG_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_DEBUG_DESCRIPTION "debug symbols for slidaroo
+The debug information of Demo.exe, the template player of slidaroo, where
+debuggers look for it by the program's build id.")
 
 # What Debian wants beside every package's files, put into the package alone
 # (packaging/debian_files.cmake.in): its copyright; for a package made by its
@@ -57,6 +69,6 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake.in ${PROJECT_BINARY_DIR}/packaging/debian_files.cmake @ONLY)
-set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/packaging/debian_files.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/packaging/debian_files.cmake)
 
 include(CPack)

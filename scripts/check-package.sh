@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package (scripts/package.sh), has lintian check it (an
-# error fails), installs it with dpkg into a scratch root whose package
+# Builds the Debian package and its debug symbols (scripts/package.sh), has
+# lintian check them (an error fails), installs them with dpkg into a scratch root whose package
 # database is this machine's (so its Depends are checked against what is
 # installed here, and nothing outside the scratch root is touched), then runs
 # what it installed: slidekit --version, man -w slidekit, slidekit new (a show
 # from the installed template) and that show played in a pseudo-terminal to
-# its success report. Last it purges the package and finds that no file of it
-# is left.
+# its success report, and the template's debug file found by its build id.
+# Last it purges the packages and finds that no file of them is left.
 # dpkg installs as root only: run by hand as another user it says so and does
 # nothing. With CI=true a missing tool fails instead of skipping.
 set -euo pipefail
@@ -26,16 +26,20 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || skip "dpkg installs packages as root only"
-for tool in dpkg dpkg-deb dpkg-query lintian man python3; do
+for tool in dpkg dpkg-deb dpkg-query lintian man python3 readelf; do
   command -v "$tool" >/dev/null 2>&1 || skip "no $tool (scripts/install-deps.sh installs it)"
 done
 
-deb=$(scripts/package.sh)
+mapfile -t debs < <(scripts/package.sh)
+[ ${#debs[@]} -eq 2 ] || fail "scripts/package.sh gave ${#debs[@]} packages, not the main one and its debug symbols"
+deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
-echo "check-package: $deb"
+echo "check-package: ${debs[*]}"
 dpkg-deb -f "$deb" Depends Recommends
 
-lintian --fail-on error "$deb" || fail "lintian reports an error on $(basename "$deb")"
+for package in "${debs[@]}"; do
+  lintian --fail-on error "$package" || fail "lintian reports an error on $(basename "$package")"
+done
 
 root=$(mktemp -d /tmp/slidaroo-package-root.XXXXXX)
 work=$(mktemp -d /tmp/slidaroo-package-show.XXXXXX)
@@ -48,11 +52,17 @@ cp /var/lib/dpkg/status "$admin/status"
 : >"$admin/available"
 dpkg-query -W -f='${binary:Package}\n' | while read -r name; do : >"$admin/info/$name.list"; done
 
-dpkg --root="$root" -i "$deb"
-dpkg-query --root="$root" -L slidaroo >"$work/files"
+dpkg --root="$root" -i "${debs[@]}"
+dpkg-query --root="$root" -L slidaroo slidaroo-dbgsym | grep -v "^$" | sort -u >"$work/files"
 while read -r path; do
   [ -e "$root$path" ] || fail "dpkg lists $path, which the scratch root lacks"
 done <"$work/files"
+
+# The template's debug information where debuggers look for it by its build id.
+build_id=$(readelf -n "$root/usr/share/slidaroo/Demo.exe" | sed -n 's/^ *Build ID: //p')
+[ -n "$build_id" ] || fail "the installed Demo.exe has no build id"
+[ -f "$root/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ] ||
+  fail "slidaroo-dbgsym holds no debug file for the build id $build_id of the installed Demo.exe"
 
 slidekit=$root/usr/bin/slidekit
 "$slidekit" --version | tee "$work/version"
@@ -69,7 +79,7 @@ show=$work/show
 "$slidekit" new "$show"
 python3 scripts/play-in-pty.py "$show" "Slidaroo $version completed successfully."
 
-dpkg --root="$root" --purge slidaroo
+dpkg --root="$root" --purge slidaroo-dbgsym slidaroo
 left=()
 while read -r path; do
   if [ -e "$root$path" ] || [ -L "$root$path" ]; then left+=("$path"); fi

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package slidaroo_VERSION_ARCH.deb (CPack's DEB generator,
-# configured in packaging/Packaging.cmake) in a build folder of its own,
-# build-package/ (or the folder given as $1), without the tests and the
-# benchmarks. The build's output goes to standard error; standard output gets
-# the package's path alone.
+# Builds the Debian package slidaroo_VERSION_ARCH.deb and its debug symbols,
+# slidaroo-dbgsym_VERSION_ARCH.deb (CPack's DEB generator, configured in
+# packaging/Packaging.cmake), in a build folder of its own, build-package/ (or
+# the folder given as $1), without the tests and the benchmarks. The build's
+# output goes to standard error; standard output gets the two packages' paths
+# alone, one a line, the main package first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec 3>&1 1>&2
@@ -17,8 +18,10 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; t
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLIDAROO_TESTS=OFF -DSLIDAROO_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-rm -f "$dir"/slidaroo_*.deb
+rm -f "$dir"/slidaroo_*.deb "$dir"/slidaroo-dbgsym_*.deb
 (cd "$dir" && cpack -G DEB)
-packages=("$dir"/slidaroo_*.deb)
-[ -f "${packages[0]}" ] || { echo "package.sh: cpack made no slidaroo_*.deb in $dir" >&2; exit 1; }
-echo "$(pwd)/${packages[0]}" >&3
+for name in slidaroo slidaroo-dbgsym; do
+  packages=("$dir/${name}"_*.deb)
+  [ -f "${packages[0]}" ] || { echo "package.sh: cpack made no ${name}_*.deb in $dir" >&2; exit 1; }
+  echo "$(pwd)/${packages[0]}" >&3
+done
