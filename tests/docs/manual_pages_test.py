@@ -8,6 +8,7 @@ Usage: manual_pages_test.py BUILD_DIR SOURCE_DIR"""
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -129,4 +130,9 @@ class DemoPage(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    # man (Debian's man-db) shows the pages: without it the test is skipped
+    # (status 77, which ctest counts as skipped), or with CI=true it fails.
+    if shutil.which("man") is None:
+        print("man not in PATH; install Debian's man-db (scripts/install-deps.sh --test)")
+        sys.exit(1 if os.environ.get("CI") == "true" else 77)
     unittest.main()

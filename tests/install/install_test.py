@@ -108,6 +108,12 @@ class Install(unittest.TestCase):
         self.assertIn("slidekit", result.stdout)
 
     def test_man_finds_the_installed_pages_and_they_are_the_built_ones(self):
+        # Without man (Debian's man-db) this one is skipped, or with CI=true it fails.
+        if shutil.which("man") is None:
+            missing = "man not in PATH; install Debian's man-db (scripts/install-deps.sh --test)"
+            if os.environ.get("CI") == "true":
+                self.fail(missing)
+            self.skipTest(missing)
         for name in ("slidekit", "Demo.exe"):
             with self.subTest(page=name):
                 result = subprocess.run(["man", "-M", str(self.prefix / "share/man"), "-w", name],
