@@ -1,6 +1,7 @@
 #include "capture/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -173,13 +174,15 @@ PtyChild StartInPty(const std::vector<std::string>& argv, int rows, int columns,
   return {terminal.master, pid};
 }
 
-std::string RunForOutput(const std::vector<std::string>& argv, const EnvironmentChange& change, int& status) {
-  int out[2], report[2];
+std::string RunForOutput(const std::vector<std::string>& argv, const EnvironmentChange& change, int& status,
+                         std::string* errors) {
+  int out[2], err[2] = {-1, -1}, report[2];
   if (::pipe2(out, O_CLOEXEC) != 0) throw ToolError{std::string("cannot start a program: ") + std::strerror(errno)};
-  if (MakeReportPipe(report) != 0) {
-    ::close(out[0]);
-    ::close(out[1]);
-    throw ToolError{std::string("cannot start a program: ") + std::strerror(errno)};
+  if ((errors != nullptr && ::pipe2(err, O_CLOEXEC) != 0) || MakeReportPipe(report) != 0) {
+    const std::string why = std::strerror(errno);
+    for (const int fd : {out[0], out[1], err[0], err[1]})
+      if (fd >= 0) ::close(fd);
+    throw ToolError{"cannot start a program: " + why};
   }
   std::vector<std::string> args = argv;
   std::vector<std::string> env = ChildEnvironment(change);
@@ -187,7 +190,8 @@ std::string RunForOutput(const std::vector<std::string>& argv, const Environment
   const pid_t pid = ::fork();
   if (pid < 0) {
     const std::string why = std::strerror(errno);
-    for (const int fd : {out[0], out[1], report[0], report[1]}) ::close(fd);
+    for (const int fd : {out[0], out[1], err[0], err[1], report[0], report[1]})
+      if (fd >= 0) ::close(fd);
     throw ToolError{"cannot start a program: " + why};
   }
   if (pid == 0) {
@@ -195,25 +199,43 @@ std::string RunForOutput(const std::vector<std::string>& argv, const Environment
     ResetSignals();
     const int nothing = ::open("/dev/null", O_RDONLY);
     if (nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(out[1], 1) < 0) FailInChild(report[1]);
+    if (errors != nullptr && ::dup2(err[1], 2) < 0) FailInChild(report[1]);
     ::execvpe(argPointers[0], argPointers.data(), envPointers.data());
     FailInChild(report[1]);
   }
   ::close(out[1]);
+  if (err[1] >= 0) ::close(err[1]);
   ::close(report[1]);
   if (const int error = ReportedError(report[0]); error != 0) {
     ::close(out[0]);
+    if (err[0] >= 0) ::close(err[0]);
     WaitForChild(pid);
     throw ToolError{"cannot run " + Shown(argv[0]) + ": " + std::strerror(error)};
   }
+  // Both pipes read as they fill, so that a program that writes much to one
+  // never waits on the other.
   std::string text;
+  if (errors != nullptr) errors->clear();
   char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (text.size() < kMaxOutput) text.append(buffer, static_cast<std::size_t>(n));
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        continue;
+      }
+      std::string& into = k == 0 ? text : *errors;
+      if (into.size() < kMaxOutput) into.append(buffer, static_cast<std::size_t>(n));
+    }
   }
-  ::close(out[0]);
   status = WaitForChild(pid);
   return text;
 }

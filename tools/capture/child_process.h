@@ -61,8 +61,10 @@ PtyChild StartInPty(const std::vector<std::string>& argv, int rows, int columns,
 
 // Runs argv with standard input from /dev/null and returns its standard
 // output (at most 1 MiB); `status` gets its exit status (128 + a signal).
-// Throws ToolError when it cannot be run.
-std::string RunForOutput(const std::vector<std::string>& argv, const EnvironmentChange& change, int& status);
+// With `errors`, its standard error goes there (at most 1 MiB) instead of
+// to the tool's. Throws ToolError when it cannot be run.
+std::string RunForOutput(const std::vector<std::string>& argv, const EnvironmentChange& change, int& status,
+                         std::string* errors = nullptr);
 
 // Waits for the child to end: its exit status, or 128 + the signal that ended it.
 int WaitForChild(pid_t pid);

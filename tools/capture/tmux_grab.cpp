@@ -47,10 +47,32 @@ std::vector<std::string> TmuxCommand(const GrabRequest& request) {
   return command;
 }
 
-std::string RunTmux(const GrabRequest& request, std::vector<std::string> words, int& status) {
+// One tmux command's answer. What tmux says on its standard error never
+// reaches the user's terminal as it is: it may hold any bytes of a name the
+// user gave (a socket name, a target), and the tool's own message says what
+// went wrong, quoting tmux's first line escaped when there is one.
+std::string RunTmux(const GrabRequest& request, std::vector<std::string> words, int& status,
+                    std::string* said = nullptr) {
   std::vector<std::string> command = TmuxCommand(request);
   command.insert(command.end(), words.begin(), words.end());
-  return RunForOutput(command, {}, status);
+  std::string errors;
+  std::string answer = RunForOutput(command, {}, status, &errors);
+  if (said != nullptr) {
+    const std::size_t start = errors.find_first_not_of(" \t\r\n");
+    *said = start == std::string::npos ? "" : errors.substr(start, errors.find_first_of("\r\n", start) - start);
+  }
+  return answer;
+}
+
+// ": tmux says \"...\"" for what tmux said, escaped; empty when it said nothing.
+std::string TmuxSaid(const std::string& said) { return said.empty() ? "" : ": tmux says \"" + Shown(said) + "\""; }
+
+// Whether the session is still there on the server of this socket.
+bool SessionThere(const std::string& socketPath, const std::string& sessionId) {
+  int status = 0;
+  std::string errors;
+  RunForOutput({"tmux", "-S", socketPath, "has-session", "-t", sessionId}, {{}, {"TMUX", "TMUX_PANE"}}, status, &errors);
+  return status == 0;
 }
 
 std::string PaneName(const GrabRequest& request) {
@@ -65,7 +87,8 @@ PaneGeometry FindPane(const GrabRequest& request) {
       "#{status-position} #{window_active} #{window_zoomed_flag} #{pane_active} #{session_id} #{pane_id} "
       "#{socket_path}");
   int status = 0;
-  const std::string answer = RunTmux(request, words, status);
+  std::string said;
+  const std::string answer = RunTmux(request, words, status, &said);
   std::istringstream in(answer);
   PaneGeometry g;
   std::string statusOption, position;
@@ -76,7 +99,8 @@ PaneGeometry FindPane(const GrabRequest& request) {
   // the client finds the same server without TMUX.
   std::getline(in >> std::ws, g.socketPath);
   if (status != 0 || g.width <= 0 || g.height <= 0 || g.paneId.empty() || g.socketPath.empty())
-    throw ToolError{"cannot find " + PaneName(request) + " (is a tmux server running there?)"};
+    throw ToolError{"cannot find " + PaneName(request) +
+                    (said.empty() ? " (is a tmux server running there?)" : TmuxSaid(said))};
   g.statusLines = statusOption == "off" ? 0 : statusOption == "on" ? 1 : std::atoi(statusOption.c_str());
   if (g.statusLines < 0 || g.statusLines > 5) g.statusLines = 1;
   g.statusAtTop = position == "top";
@@ -184,6 +208,10 @@ GrabResult GrabTmuxPane(const GrabRequest& request) {
   ::kill(client.pid, SIGTERM);
   ::close(client.master);
   WaitForChild(client.pid);
+  // A session killed while its pane was read ends the client too: said so,
+  // whatever was drawn of it by then.
+  if (!matched && (clientEnded || !drawn) && !SessionThere(g.socketPath, g.sessionId))
+    throw ToolError{"the tmux session of " + PaneName(request) + " went away while its pane was read"};
   if (!drawn) throw ToolError{"tmux drew nothing of " + PaneName(request)};
   if (!matched && clientEnded)
     throw ToolError{"tmux's client ended before it showed " + PaneName(request) +

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "support/playback_test_support.h"
 #include "support/painted_screens.h"
+#include "support/pty_session.h"
 #include "support/tmux_server.h"
 #include "cli/command_table.h"
 
@@ -137,6 +139,51 @@ TEST_F(ToolGrab, RefusesAPaneOfAnotherSizeOrCropsIt) {
   slidekit::ToolIo missing;
   EXPECT_EQ(slidekit::RunTool({"grab", "-L", tmux_.Socket(), "-t", "nosuch", "-o", folder_ / "x.scp"}, missing), 1);
   EXPECT_NE(missing.err.find("cannot find the tmux pane \"nosuch\""), std::string::npos) << missing.err;
+}
+
+// What tmux itself says on a failure reaches the user only inside the tool's
+// one line, escaped: a socket name's control bytes act on no terminal.
+TEST(ToolGrabMessages, TmuxsOwnErrorIsQuotedEscapedInTheToolsOneLine) {
+  SLIDAROO_REQUIRE(TmuxServer::kNeeds);
+  testing::TemporaryFolder folder;
+  const std::string socket = "slidaroo-none-" + std::to_string(::getpid()) + "\x1b]0;PWN\a";
+  testing::PtySession session({std::string(SLIDAROO_BINARY_DIR) + "/slidekit", "grab", "-L", socket, "-o",
+                               folder / "n.scp"});
+  ASSERT_EQ(session.WaitForExit(30), std::optional<int>(1));
+  const std::string& said = session.Output();
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  EXPECT_EQ(said.find('\a'), std::string::npos) << said;
+  // One line: the tool's, ending the output.
+  const std::size_t end = said.find('\n');
+  ASSERT_NE(end, std::string::npos) << said;
+  EXPECT_EQ(said.find_first_not_of("\r\n", end), std::string::npos) << said;
+  EXPECT_EQ(said.rfind("slidekit grab: cannot find tmux's current pane: tmux says \"", 0), 0u) << said;
+  EXPECT_NE(said.find("\\e]0;PWN\\x07"), std::string::npos) << said;
+}
+
+// A session killed while grab reads its pane is said to be gone, not blamed
+// on tmux's version.
+TEST_F(ToolGrab, ASessionKilledMidGrabIsSaidToHaveGone) {
+  int status = 0;
+  // Output that never pauses, so that the grab goes on reading until the session goes.
+  tmux_.Run({"new-session", "-d", "-s", "shot", "-x", "80", "-y", "25", "while :; do date +%N; done"}, &status);
+  ASSERT_EQ(status, 0);
+  tmux_.Run({"new-session", "-d", "-s", "other", "sleep 600"}, &status);  // the server stays
+  ASSERT_EQ(status, 0);
+  std::thread killer([this] {
+    for (int wait = 0; wait < 3000 && tmux_.Run({"list-clients"}).empty(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    tmux_.Run({"kill-session", "-t", "shot"});
+  });
+  slidekit::ToolIo io;
+  const int result = Grab({}, folder_ / "gone.scp", io);
+  killer.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(io.err.find("slidekit grab: the tmux session of the tmux pane \"shot\" went away while its pane was read"),
+            std::string::npos)
+      << io.err;
+  EXPECT_EQ(io.err.find("tmux 3.2"), std::string::npos) << io.err;
+  EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 1) << io.err;
 }
 
 }  // namespace
