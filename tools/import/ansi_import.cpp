@@ -103,7 +103,15 @@ void ApplySgr(const std::vector<int>& params, Rendition& r) {
     else if (n == 38 || n == 48) {
       // 38;5;N or 38;2;R;G;B (and the same for the background)
       std::optional<Rgb> colour;
-      if (i + 2 < p.size() && p[i + 1] == 5 && p[i + 2] >= 0 && p[i + 2] <= 255) {
+      if (i + 2 < p.size() && p[i + 1] == 5 && p[i + 2] >= 0 && p[i + 2] < 16) {
+        // The sixteen colours by number: as 30-37 and 90-97 (40-47 and
+        // 100-107) write them, not by the shade the palette gives them.
+        const int index = p[i + 2];
+        i += 2;
+        if (n == 38) r.foreground = static_cast<std::uint8_t>(PcOfAnsi(index & 7) + (index & 8));
+        else r.background = PcOfAnsi(index & 7);
+        continue;
+      } else if (i + 2 < p.size() && p[i + 1] == 5 && p[i + 2] >= 0 && p[i + 2] <= 255) {
         colour = slidaroo::PaletteColour256(p[i + 2]);
         i += 2;
       } else if (i + 4 < p.size() && p[i + 1] == 2) {

@@ -31,7 +31,9 @@ struct ImportResult {
 // dropped, and other text past them is refused unless `crop` is set.
 // Understood:
 //  - SGR colours and renditions: 16 colours, 256 colours and 24-bit colours,
-//    each taken to the nearest PC colour; bold brightens; reverse; blink;
+//    each taken to the nearest PC colour, but for the 256-colour indices
+//    0-15, which are the sixteen as 30-37 and 90-97 (40-47 and 100-107) give
+//    them; bold brightens; reverse; blink;
 //    underline, which a colour screen cannot show, is noted and left out;
 //  - cursor moves: CUP and HVP (ESC [ row ; column H or f), CUU, CUD, CUF,
 //    CUB (A B C D), CNL, CPL (E F), CHA and HPA (G `), VPA (d), and saving and
