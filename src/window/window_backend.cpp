@@ -27,6 +27,7 @@
 #include "console/console.h"
 #include "console/tick_clock.h"
 #include "window/display_loss.h"
+#include "window/display_watch.h"
 #include "window/vga_font.h"
 #include "window/window_frame.h"
 #include "window/window_keys.h"
@@ -55,6 +56,9 @@ constexpr double kLongestSleepSeconds = 60.0;
 // A wait on the display's socket still takes SDL's events this often when
 // nothing comes: SDL holds off the screen saver in its event pump.
 constexpr double kLongestUnpumpedSeconds = 10.0;
+// A display that does not answer, at the start and later.
+constexpr char kSilentAtOpen[] = "Slidaroo could not open a window: the display does not answer.";
+constexpr char kSilentLater[] = "Slidaroo lost its window: the display does not answer.";
 
 bool Named(const char* value) { return value != nullptr && value[0] != '\0'; }
 
@@ -84,7 +88,9 @@ class WindowBackend final : public ConsoleBackend {
 
   // The window's own way to ask for attention.
   void Bell() override {
-    if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+    if (!window_) return;
+    const DisplayWatch::Guard guard(watch_, kSilentLater);
+    SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
   }
 
   std::string CheckFullScreen(int, int) override { return window_ ? std::string() : Open(); }
@@ -155,6 +161,7 @@ class WindowBackend final : public ConsoleBackend {
 
   // Opens the window; the line of refusal when the display cannot be used.
   std::string Open() {
+    const DisplayWatch::Guard guard(watch_, kSilentAtOpen);
     // Signals are this back end's own business, and the picture is scaled
     // with the nearest pixel.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -239,6 +246,7 @@ class WindowBackend final : public ConsoleBackend {
   }
 
   void Close() {
+    const DisplayWatch::Guard guard(watch_, kSilentLater);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -261,6 +269,7 @@ class WindowBackend final : public ConsoleBackend {
   // the cursor); any other renderer draws the whole picture.
   void Present() {
     if (!window_) return;
+    const DisplayWatch::Guard guard(watch_, kSilentLater);
     const bool blinkVisible = BlinkVisible();
     if (video_ && blinkVisible != shownBlinkPhase_) MarkBlinking();
     if (renderer_ && !keepsPixels_) fullRedraw_ = true;
@@ -403,6 +412,7 @@ class WindowBackend final : public ConsoleBackend {
       WaitOnDisplay(timeout, now);
       return;
     }
+    const DisplayWatch::Guard guard(watch_, kSilentLater, timeout / 1000.0);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout) != 1) return;
     Handle(event);
@@ -416,7 +426,11 @@ class WindowBackend final : public ConsoleBackend {
   // ends at its time with nothing come (a blink edge) takes no events, so it
   // costs no more than its sleep.
   void WaitOnDisplay(int timeout, double now) {
-    const bool queued = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11_->Pending();
+    bool queued = false;
+    {
+      const DisplayWatch::Guard guard(watch_, kSilentLater);
+      queued = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11_->Pending();
+    }
     if (!queued) {
       pollfd watched[2] = {{x11_->Socket(), POLLIN, 0}, {signals_.PollWake(), POLLIN, 0}};
       const int ready = poll(watched, signals_.PollWake() >= 0 ? 2 : 1, timeout);
@@ -425,6 +439,7 @@ class WindowBackend final : public ConsoleBackend {
       if (ready == 0 && MonotonicSeconds() - lastPump_ < kLongestUnpumpedSeconds) return;
     }
     lastPump_ = now;
+    const DisplayWatch::Guard guard(watch_, kSilentLater);
     SDL_PumpEvents();
     TakeQueuedEvents();
   }
@@ -501,6 +516,7 @@ class WindowBackend final : public ConsoleBackend {
 
   WindowSettings settings_;
   TickClock clock_;
+  DisplayWatch watch_;  // before the window: it outlives every call into the display
   double clockNeed_ = kEveryTick;
   WindowSignals signals_;
   bool videoStarted_ = false;

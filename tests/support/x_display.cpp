@@ -111,7 +111,16 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 
 VirtualDisplay::~VirtualDisplay() { Stop(); }
 
+void VirtualDisplay::Pause() {
+  if (server_ > 0) kill(server_, SIGSTOP);
+}
+
+void VirtualDisplay::Resume() {
+  if (server_ > 0) kill(server_, SIGCONT);
+}
+
 void VirtualDisplay::Stop() {
+  Resume();  // a paused server neither answers the test's goodbye nor ends
   // The test's own connection first, so that the server's end is no I/O
   // error of the test's.
   if (display_) XCloseDisplay(AsDisplay(display_));

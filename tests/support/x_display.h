@@ -43,6 +43,10 @@ class VirtualDisplay {
 
   // Ends the display server, as when a session ends under its programs.
   void Stop();
+  // Stops the display server without ending it (SIGSTOP), and lets it go on:
+  // its connections stay open, and nothing it is asked is answered.
+  void Pause();
+  void Resume();
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }

@@ -4,8 +4,12 @@
 // keys typed with xdotool, the window closed, signals sent.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -309,6 +313,17 @@ TEST_F(WindowEndToEnd, ADisplayThatGoesAwayEndsTheRunAsAHangUp) {
   EXPECT_EQ(program_->Errors(), "");
 }
 
+TEST_F(WindowEndToEnd, ADisplayThatStopsAnsweringEndsTheRunAsAMissingDisplay) {
+  Start(1600, 1000);
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
+  // The cursor's next blink is drawn, and its drawing waits for an answer.
+  display_->Pause();
+  EXPECT_EQ(program_->WaitForExit(15), 255);
+  display_->Resume();
+  EXPECT_EQ(program_->Output(), "");
+  EXPECT_EQ(program_->Errors(), "Slidaroo lost its window: the display does not answer.\n");
+}
+
 TEST_F(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     display_.reset();
@@ -360,6 +375,55 @@ TEST(WindowChoice, ADisplayThatCannotBeReachedRefusesTheRunInOneLine) {
   const std::string errors = program.Errors();
   EXPECT_TRUE(errors.starts_with("Slidaroo could not open a window: ")) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// A display server that takes the connection and never answers: a socket
+// that listens where display `number` would, and reads nothing.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    fs::create_directories(kSocketFolder);
+    for (number_ = 4000; number_ < 4100; ++number_) {
+      path_ = kSocketFolder + "/X" + std::to_string(number_);
+      if (fs::exists(path_) || fs::exists("/tmp/.X" + std::to_string(number_) + "-lock")) continue;
+      socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
+      if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(socket_, 8) == 0) return;
+      close(socket_);
+      socket_ = -1;
+    }
+  }
+  ~SilentDisplay() {
+    if (socket_ < 0) return;
+    close(socket_);
+    fs::remove(path_);
+  }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+  bool Listening() const { return socket_ >= 0; }
+  std::string Name() const { return ":" + std::to_string(number_); }
+
+ private:
+  static inline const std::string kSocketFolder = "/tmp/.X11-unix";
+  int number_ = 0;
+  int socket_ = -1;
+  std::string path_;
+};
+
+TEST(WindowChoice, ADisplayThatNeverAnswersRefusesTheRunInOneLineWithinSeconds) {
+  SilentDisplay display;
+  ASSERT_TRUE(display.Listening());
+  TemporaryFolder folder;
+  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), kLeakSuppressions},
+                        folder.Path());
+  const std::optional<int> status = program.WaitForExit(15);
+  if (!status) program.Signal(SIGKILL);
+  EXPECT_EQ(status, 255) << "the run waits for an answer that never comes";
+  EXPECT_EQ(program.Output(), "");
+  EXPECT_EQ(program.Errors(), "Slidaroo could not open a window: the display does not answer.\n");
 }
 
 TEST(WindowChoice, WithoutTerminalAndDisplayTheRunIsRefusedAsBefore) {
