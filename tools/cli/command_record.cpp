@@ -4,6 +4,7 @@
 
 #include "capture/screen_recorder.h"
 #include "cli/command.h"
+#include "kit/player_settings.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 #include "kit/tool_name.h"
@@ -55,6 +56,15 @@ int RunRecord(const CommandLine& line, ToolIo& io) {
     }
     SayLine(io, said);
   }
+  // Screens saved into a show's folder play at once: its SCREENS follows them.
+  if (!result.saved.empty()) {
+    bool raised = false;
+    const std::string told = RaiseScreensToHighest(request.folder, raised);
+    if (raised)
+      SayLine(io, tool + told);
+    else if (!told.empty())
+      io.err += tool + told + "\n";
+  }
   for (const std::string& failure : result.failures) io.err += tool + "a screen was not saved: " + failure + "\n";
   if (result.signal) {
     io.err += tool + "the recording was ended by signal " + std::to_string(*result.signal) + "\n";
@@ -80,7 +90,8 @@ extern const Command kRecordCommand{
                "bell) tells of each. --every saves one every SECONDS too. Every cell is kept\n"
                "as the program drew it: a background it erased, a bar it drew to the edge.\n"
                "When COMMAND ends, the terminal is handed back as it was and the saved files\n"
-               "are listed. tmux is not used.\n",
+               "are listed; when DIR holds a show's Demo.exe, its SCREENS is raised to the\n"
+               "highest screen there, so that the new screens play. tmux is not used.\n",
     .options = kOptions,
     .run = RunRecord,
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "settings/settings_commands.h"
 #include "settings/settings_records.h"
 #include "kit/player_run.h"
+#include "kit/show_folder.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 
@@ -134,6 +136,22 @@ std::string SettingRefusal(const SettingResult& result, const std::string& folde
       break;
   }
   return Shown(executable) + ": the settings command of the player said " + Shown(result.said);
+}
+
+std::string RaiseScreensToHighest(const std::string& folder, bool& raised) {
+  raised = false;
+  const SettingResult stored = ShowStoredSetting(folder, ScreensKey());
+  if (stored.outcome != SettingOutcome::Shown) return {};
+  const std::optional<int> highest = HighestScreen(folder);
+  if (!highest || *highest <= stored.stored) return {};
+  const std::string asked = std::to_string(*highest);
+  const SettingResult changed = ChangeStoredSetting(folder, ScreensKey(), *highest);
+  if (changed.outcome != SettingOutcome::Changed)
+    return "SCREENS was left at " + std::to_string(stored.stored) + ", so screens above it do not play: " +
+           SettingRefusal(changed, folder, ScreensKey(), asked);
+  raised = true;
+  return "SCREENS of " + Shown(ExecutableIn(folder)) + " raised from " + std::to_string(stored.stored) + " to " +
+         asked + ", so the show plays every screen there";
 }
 
 }  // namespace slidekit

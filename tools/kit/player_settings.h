@@ -42,4 +42,12 @@ SettingResult ChangeStoredSetting(const std::string& folder, const std::string& 
 std::string SettingRefusal(const SettingResult& result, const std::string& folder, const std::string& key,
                            std::string_view asked);
 
+// After screens were added to `folder`: when it holds a Demo.exe whose SCREENS
+// is below the highest screen now there (at most 999), raises SCREENS to that
+// screen by the player's own change, so that the show plays the new screens.
+// Returns the line that tells what was done or why it could not be; empty
+// when there was nothing to do (no Demo.exe, or SCREENS already high enough).
+// `raised` is set when SCREENS was changed.
+std::string RaiseScreensToHighest(const std::string& folder, bool& raised);
+
 }  // namespace slidekit

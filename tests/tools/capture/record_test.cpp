@@ -19,6 +19,7 @@
 #include "support/tmux_server.h"
 #include "capture/screen_recorder.h"
 #include "cli/command_table.h"
+#include "kit/show_timeline.h"
 
 namespace slidaroo {
 namespace {
@@ -157,6 +158,24 @@ TEST(ToolRecord, SavesEverySecondsAfterTheFilesAlreadyThere) {
   EXPECT_EQ(screen[0], 'W');
   EXPECT_EQ(screen[1], 0x17);
   EXPECT_EQ(screen[3999], 0x17);
+}
+
+TEST(ToolRecord, ScreensSavedIntoANewShowPlayAtOnce) {
+  testing::TemporaryFolder parent;
+  const std::string show = parent / "show";
+  PtySession made({kSlidekit, "new", show});
+  ASSERT_EQ(made.WaitForExit(30), std::optional<int>(0));
+  ASSERT_EQ(slidekit::ReadExecutableSettings(show + "/Demo.exe").lastScreenNumber, 1);
+  PtySession session({kSlidekit, "record", "-o", show, "--every", "0.2", "--", "/bin/sh", "-c",
+                      "printf 'Recorded'; sleep 600"});
+  ASSERT_TRUE(session.WaitForText("Recorded", 30));
+  ASSERT_TRUE(WaitForFile(session, show + "/s2.scp"));
+  session.Send("\x03");
+  ASSERT_TRUE(session.WaitForExit(30).has_value());
+  // SCREENS follows the highest screen saved, so the new show plays them all.
+  const int highest = slidekit::NextScreenNumber(show) - 1;
+  EXPECT_GE(highest, 2);
+  EXPECT_EQ(slidekit::ReadExecutableSettings(show + "/Demo.exe").lastScreenNumber, highest);
 }
 
 TEST(ToolRecord, EndedBySignalHandsTheTerminalBackAndEndsTheProgram) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
+#include "kit/player_settings.h"
 #include "kit/show_timeline.h"
 #include "support/pty_session.h"
 
@@ -154,6 +155,36 @@ TEST_F(ToolSettings, AFolderThatIsNoneIsRefusedAndItsNameShownEscaped) {
     EXPECT_EQ(ran.err.find('\x07'), std::string::npos);
   }
   EXPECT_NE(Settings({folder_.Path() + "/\x1b]0;title\x07"}).err.find("\\e]0;title\\x07"), std::string::npos);
+}
+
+// What record does after saving screens into a folder: SCREENS follows the
+// highest screen there, upward only, and only in a folder with a Demo.exe.
+TEST_F(ToolSettings, ScreensAddedToAShowRaiseItsScreensSetting) {
+  ASSERT_EQ(Settings({folder_.Path(), "SCREENS", "2"}).status, 0);
+  const auto screens = [&] { return slidekit::ReadExecutableSettings(Demo()).lastScreenNumber; };
+  const auto touch = [&](const std::string& name) { std::ofstream(folder_ / name) << std::string(4000, 'x'); };
+  bool raised = true;
+  touch("s1.scp");
+  EXPECT_EQ(slidekit::RaiseScreensToHighest(folder_.Path(), raised), "");  // 1 is below 2: left alone
+  EXPECT_FALSE(raised);
+  EXPECT_EQ(screens(), 2);
+  touch("S12.SCP");  // found in any letter case, as the player finds it
+  EXPECT_EQ(slidekit::RaiseScreensToHighest(folder_.Path(), raised),
+            "SCREENS of " + Demo() + " raised from 2 to 12, so the show plays every screen there");
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(screens(), 12);
+  // A Demo.exe that cannot be rewritten: told, nothing changed.
+  touch("s13.scp");
+  ASSERT_EQ(::chmod(Demo().c_str(), 0555), 0);
+  const std::string refused = slidekit::RaiseScreensToHighest(folder_.Path(), raised);
+  EXPECT_FALSE(raised);
+  EXPECT_EQ(refused.rfind("SCREENS was left at 12, so screens above it do not play: ", 0), 0u) << refused;
+  EXPECT_EQ(screens(), 12);
+  // No Demo.exe: nothing to do.
+  TemporaryFolder bare;
+  std::ofstream(bare / "s4.scp") << std::string(4000, 'x');
+  EXPECT_EQ(slidekit::RaiseScreensToHighest(bare.Path(), raised), "");
+  EXPECT_FALSE(raised);
 }
 
 }  // namespace
