@@ -360,33 +360,129 @@ std::string Replayable(const std::vector<std::string>& updates) {
   return out;
 }
 
-// Key to screen, beside a replay of the program's own bytes for each screen
-// into the same kind of pseudo-terminal: the cost of the terminal itself.
+// A program driven key by key beside another: its output's bursts, where
+// each began and when its key was written.
+struct KeyedRun {
+  explicit KeyedRun(const std::vector<std::string>& argv, const std::string& folder)
+      : process(argv, InFolder(folder)), starts{0}, at{process.StartedAt()} {}
+  void Key(const std::string& key) {
+    starts.push_back(process.Output().size());
+    at.push_back(process.Send(key));
+    process.ReadUntilQuiet(kQuiet);
+  }
+  PtyProcess process;
+  std::vector<std::size_t> starts;
+  std::vector<double> at;
+};
+
+constexpr int kLatencyRounds = 5;
+
+// The system calls of a run as strace -c counts them, by name (empty when
+// strace could not run).
+std::map<std::string, double> SystemCalls(const Paths& paths, const KeyRun& keys, std::size_t keyCount) {
+  const std::string out = paths.work + "/latency.strace";
+  std::error_code error;
+  fs::remove(out, error);
+  const std::vector<std::string> argv{"strace", "-f", "-c", "-o", out, paths.demo};
+  const std::vector<std::string> sent(keys.ptyKeys.begin(), keys.ptyKeys.begin() + static_cast<long>(keyCount));
+  const std::vector<Frame> frames(keys.frames.begin(), keys.frames.begin() + static_cast<long>(keyCount) + 1);
+  PlayShow(argv, paths.sample, frames, sent, "\x1b");
+  std::map<std::string, double> calls;
+  std::ifstream in(out);
+  // Lines of "% time  seconds  usecs/call  calls  [errors]  syscall".
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() < 5 || f.back() == "total" || !std::isdigit(static_cast<unsigned char>(f[0][0]))) continue;
+    calls[f.back()] = std::atof(f[3].c_str());
+  }
+  return calls;
+}
+
+// Key to screen, beside a replay of the program's own bytes for each key into
+// the same kind of pseudo-terminal (the cost of the terminal itself: one read
+// of a whole key, one write): the two run side by side, key by key, which of
+// them goes first changing each round, over several rounds.
 ShowRun KeyLatency(const Paths& paths, const KeyRun& keys, Table& table) {
   const ShowRun run = PlayShow({paths.demo}, paths.sample, keys.frames, keys.ptyKeys, "");
   const std::string replayFile = WriteFile(paths.work + "/latency.replay", Replayable(run.updates));
-  const ShowRun replay = PlayShow({paths.peer, "replay", replayFile}, paths.sample, keys.frames, keys.ptyKeys, "x");
-  std::vector<double> ours[2], theirs[2];
-  std::size_t shown = 0;
-  for (std::size_t i = 1; i < run.screens.size(); ++i) {
-    const int kind = IsWindowScreen(paths, keys.screenOf[i]) ? 1 : 0;
-    if (run.screens[i].shown) ours[kind].push_back(run.screens[i].seconds), ++shown;
-    if (replay.screens[i].shown) theirs[kind].push_back(replay.screens[i].seconds);
+  std::vector<double> ours[2], theirs[2], roundRatio[2];
+  std::size_t shown = 0, expected = 0;
+  for (int round = 0; round < kLatencyRounds; ++round) {
+    KeyedRun demo({paths.demo}, paths.sample);
+    KeyedRun replay({paths.peer, "replay", replayFile}, paths.sample);
+    demo.process.ReadUntilQuiet(kQuiet);
+    replay.process.ReadUntilQuiet(kQuiet);
+    for (const std::string& key : keys.ptyKeys) {
+      KeyedRun& first = round % 2 == 0 ? demo : replay;
+      KeyedRun& second = round % 2 == 0 ? replay : demo;
+      first.Key(key);
+      second.Key(key);
+    }
+    const auto mine = Arrivals(demo.process, demo.starts, demo.at, keys.frames);
+    const auto peer = Arrivals(replay.process, replay.starts, replay.at, keys.frames);
+    std::vector<double> o[2], t[2];
+    for (std::size_t i = 1; i < mine.size(); ++i) {
+      const int kind = IsWindowScreen(paths, keys.screenOf[i]) ? 1 : 0;
+      ++expected;
+      if (mine[i].shown) o[kind].push_back(mine[i].seconds), ++shown;
+      if (peer[i].shown) t[kind].push_back(peer[i].seconds);
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+      roundRatio[kind].push_back(Median(o[kind]) / Median(t[kind]));
+      ours[kind].insert(ours[kind].end(), o[kind].begin(), o[kind].end());
+      theirs[kind].insert(theirs[kind].end(), t[kind].begin(), t[kind].end());
+    }
+    demo.process.Send("x");
+    replay.process.Send("x");
+    demo.process.WaitForExit(10);
+    replay.process.WaitForExit(10);
   }
-  const bool all = shown == keys.ptyKeys.size();
+  const bool all = shown == expected;
   table.Section("key latency: key written to the screen complete, " + std::to_string(shown) + " of " +
-                std::to_string(keys.ptyKeys.size()) + " keys, beside a replay of the same bytes into the same pty");
+                std::to_string(expected) + " keys (" + std::to_string(kLatencyRounds) + " rounds of " +
+                std::to_string(keys.ptyKeys.size()) +
+                "), beside a replay of the same bytes into the same pty, key by key side by side");
   const char* kinds[] = {"raw screens", "window screens"};
   for (int kind = 0; kind < 2; ++kind) {
     const double median = Median(ours[kind]), p95 = Percentile(ours[kind], 0.95);
     const double replayMedian = Median(theirs[kind]), replayP95 = Percentile(theirs[kind], 0.95);
     table.Add({std::string(kinds[kind]) + ": median (" + std::to_string(ours[kind].size()) + " keys)",
                Format("%.3f ms", 1000 * median), "replay " + Format("%.3f ms", 1000 * replayMedian),
-               Format("%.2f", median / replayMedian), "<= 2 x replay", YesNo(all && median <= 2 * replayMedian)});
+               Format("%.2f", median / replayMedian), "<= 1.25 x replay", YesNo(all && median <= 1.25 * replayMedian)});
     table.Add({std::string(kinds[kind]) + ": 95th percentile", Format("%.3f ms", 1000 * p95),
-               "replay " + Format("%.3f ms", 1000 * replayP95), Format("%.2f", p95 / replayP95), "<= 3 x replay",
-               YesNo(all && p95 <= 3 * replayP95)});
+               "replay " + Format("%.3f ms", 1000 * replayP95), Format("%.2f", p95 / replayP95), "<= 1.5 x replay",
+               YesNo(all && p95 <= 1.5 * replayP95)});
+    const auto& r = roundRatio[kind];
+    table.Add({std::string("  ") + kinds[kind] + ": median / replay's, each round (min / median / max)",
+               Format("%.2f", *std::min_element(r.begin(), r.end())) + " / " + Format("%.2f", Median(r)) + " / " +
+                   Format("%.2f", *std::max_element(r.begin(), r.end())),
+               "", "", "", ""});
   }
+  // The system calls of a key, outside the timed rounds: a run under strace
+  // through every key, less one that only shows the banner, both left with Esc.
+  const auto through = SystemCalls(paths, keys, keys.ptyKeys.size());
+  const auto none = SystemCalls(paths, keys, 0);
+  const double n = static_cast<double>(keys.ptyKeys.size());
+  double total = 0;
+  std::string each;
+  std::map<std::string, double> perKey;
+  for (const auto& [name, count] : through) {
+    const auto base = none.find(name);
+    const double k = (count - (base == none.end() ? 0 : base->second)) / n;
+    if (std::abs(k) < 0.005) continue;
+    perKey[name] = k;
+    total += k;
+    each += (each.empty() ? "" : ", ") + name + " " + Format("%.2f", k);
+  }
+  const auto calls = [&](const char* name) { return perKey.count(name) ? perKey[name] : 0.0; };
+  const bool counted = !through.empty() && !none.empty();
+  table.Add({"system calls a key (strace -f -c, " + std::to_string(keys.ptyKeys.size()) + " keys less none)",
+             counted ? Format("%.2f", total) + " (" + each + ")" : "strace did not run",
+             "replay 2 (read 1, write 1)", Format("%.2f", total / 2),
+             "rt_sigaction 0, newfstatat <= 1, poll <= 1",
+             YesNo(counted && calls("rt_sigaction") < 0.005 && calls("newfstatat") <= 1.005 && calls("poll") <= 1.005)});
   return run;
 }
 

@@ -1,7 +1,8 @@
 // The benchmarks' peers, run in the same pseudo-terminal as the program:
 //   bench_peer ncurses SCREENS   draws each screen of the file with ncurses
 //   bench_peer repaint SCREENS   repaints every cell of each screen
-//   bench_peer replay BYTES      writes recorded updates, one at each key
+//   bench_peer replay BYTES      writes recorded updates, one at each key (keys
+//                                cut from the input as the program cuts them)
 //   bench_peer busy-poll         polls the keyboard and the clock without pause
 //   bench_peer tick-loop         wakes 18.2 times a second until a key comes
 //   bench_peer sleep             only sleeps until a key comes
@@ -23,12 +24,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
 #include "console/tick_clock.h"
+#include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
 #include "frame_file.h"
 
@@ -136,7 +139,9 @@ int PollWithoutPause() {
 }
 
 // Recorded updates: each a 4-byte length (little end first) and its bytes.
-// The first goes out at start, each next one at a key, as one write.
+// The first goes out at start, each next one at a key, as one write. The
+// input is cut into keys by the program's own decoder, so a key of several
+// bytes (Home is ESC O H) is one key here as it is for the program.
 int Replay(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::string all(std::istreambuf_iterator<char>(in), {});
@@ -148,11 +153,20 @@ int Replay(const char* path) {
     at += 4 + n;
   }
   RawMode raw;
-  for (std::size_t i = 0; i < updates.size(); ++i) {
-    if (i > 0 && WaitForKey() != 0) return 1;
-    WriteAll(updates[i]);
+  if (!updates.empty()) WriteAll(updates[0]);
+  slidaroo::KeyDecoder decoder;
+  // One key more than updates: the last one ends the run.
+  for (std::size_t next = 1; next <= updates.size();) {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) return 1;
+    const double now = slidaroo::MonotonicSeconds();
+    decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now);
+    while (next <= updates.size() && decoder.Next(now)) {
+      if (next < updates.size()) WriteAll(updates[next]);
+      ++next;
+    }
   }
-  WaitForKey();
   return 0;
 }
 
