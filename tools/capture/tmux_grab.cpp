@@ -12,6 +12,7 @@
 
 #include "capture/child_process.h"
 #include "console/code_page_437.h"
+#include "kit/near_glyphs.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 #include "capture/vterm_screen.h"
@@ -122,7 +123,7 @@ std::vector<std::string> PaneText(const GrabRequest& request, const PaneGeometry
   const std::string text = RunTmux(request, {"capture-pane", "-p", "-t", g.paneId}, status);
   std::vector<std::string> rows;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) rows.push_back(Inked(slidaroo::Utf8ToCodePage437(line)));
+  for (std::string line; std::getline(in, line);) rows.push_back(Inked(PlaceText(line).bytes));
   return rows;
 }
 

@@ -8,6 +8,7 @@
 #include "console/cell_look.h"
 #include "console/code_page_437.h"
 #include "console/pc_palette.h"
+#include "kit/near_glyphs.h"
 
 namespace slidekit {
 
@@ -153,7 +154,7 @@ Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced
       std::uint8_t character = ' ';
       const std::uint32_t c = cell.chars[0];
       if (c != 0 && c != kWideRightHalf) {
-        if (const std::optional<std::uint8_t> byte = slidaroo::UnicodeToCodePage437(c); byte) {
+        if (const std::optional<std::uint8_t> byte = GlyphFor(c); byte) {
           character = *byte;
         } else {
           character = '?';

@@ -41,9 +41,9 @@ extern const Command kComposeCommand{
                "                         monochrome mapping; a raw screen takes no MN)\n"
                "  fill K                 the key of every cell the colour map leaves out\n"
                "                         (default: attribute 07)\n"
-               "  text                   the characters, UTF-8 with code page 437 glyphs\n"
-               "  ...                    only, one line a row of the window; cells after a\n"
-               "  end                    line's end are blanks\n"
+               "  text                   the characters, UTF-8, one line a row of the window;\n"
+               "  ...                    cells after a line's end are blanks; a character\n"
+               "  end                    code page 437 lacks takes its nearest glyph\n"
                "  colours                one key a cell, one line a row; a line shorter than\n"
                "  ...                    the window goes on with its last key, an empty line\n"
                "  end                    is all fill\n"
@@ -55,7 +55,8 @@ extern const Command kComposeCommand{
                "Rows and columns are 0-based and counted within the format's window, which\n"
                "is as large as \"slidekit window --help\" shows; each block comes once at\n"
                "most, and the \"end\" line is exactly that word. A window-format file gets a\n"
-               "monochrome half from the keys. A fault is reported with its line number.\n",
+               "monochrome half from the keys. A fault is reported with its line number (and\n"
+               "for a character without a glyph or a near one, the character and its column).\n",
     .options = kOptions,
     .minFiles = 1,
     .maxFiles = 1,

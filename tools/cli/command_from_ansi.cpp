@@ -60,7 +60,10 @@ extern const Command kFromAnsiCommand{
                "current colours, wrapping on and off (ESC [ ? 7 h and l), tabs and line ends;\n"
                "a 0x1A byte ends the text. Other sequences are refused. Text beyond column\n"
                "80 or row 25 is refused; --crop keeps the top-left 80 x 25.\n"
-               "Warnings (one line each): characters without a code page 437 glyph (they\n"
+               "A character that code page 437 lacks takes its nearest glyph (heavy and\n"
+               "rounded box lines the light ones, typographic quotes and dashes the ASCII\n"
+               "ones, accented letters the letter).\n"
+               "Warnings (one line each): characters without a glyph or a near one (they\n"
                "become \"?\"); underlined text (kept without its underline); art in iCE\n"
                "colours (its SAUCE record's flag, or ESC [ ? 33 h), where blinking means a\n"
                "bright background (its cells keep the blink bit, which the player blinks).\n",

@@ -11,6 +11,7 @@
 #include "console/code_page_437.h"
 #include "console/cell_look.h"
 #include "console/pc_palette.h"
+#include "kit/near_glyphs.h"
 #include "kit/tool_messages.h"
 #include "import/sauce_record.h"
 
@@ -224,7 +225,7 @@ class Importer {
     if (c < 0x80) return Put(static_cast<std::uint8_t>(c));
     if (InRanges(c, kZeroWidth)) return;
     if (c == 0xA0) return Put(' ');  // a no-break space is a blank on screen
-    if (const std::optional<std::uint8_t> byte = slidaroo::UnicodeToCodePage437(c)) return Put(*byte);
+    if (const std::optional<std::uint8_t> byte = GlyphFor(c)) return Put(*byte);
     ++result_.replaced;
     Put('?');
     if (InRanges(c, kWide)) Put(' ');

@@ -20,7 +20,7 @@ struct ImportOptions {
 
 struct ImportResult {
   Image image{};                  // blanks in light grey on black where the text has none
-  int replaced = 0;               // characters without a code page 437 glyph, now "?"
+  int replaced = 0;               // characters without a code page 437 glyph or a near one, now "?"
   bool sauce = false;             // the text ended in a SAUCE record, taken off
   bool iceColours = false;        // the record (or ESC [ ? 33 h) says blinking means a bright background
   bool underlineDropped = false;  // underlined text, shown without its underline

@@ -8,6 +8,7 @@
 
 #include "console/code_page_437.h"
 #include "playback/screen_files.h"
+#include "kit/near_glyphs.h"
 #include "kit/screen_file.h"
 #include "kit/tool_messages.h"
 
@@ -70,15 +71,31 @@ int ParseNumber(const std::string& word, int limit, const char* what) {
   return value;
 }
 
-// The code page 437 bytes of one line of text; every character must have a glyph.
+// "U+2014" for a character.
+std::string CodePoint(char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (; c != 0 || digits.size() < 4; c >>= 4) digits.insert(digits.begin(), kHex[c & 15]);
+  return "U+" + digits;
+}
+
+// The code page 437 bytes of one line of text; every character must have a
+// glyph, its own or a near one. A fault names the first that has none, and its
+// column (1-based, one a character, as an editor counts them).
 std::string LineToCodePage437(std::string_view line) {
   for (char c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
       throw Fault{"a control character in the text (write its glyph instead)"};
-  int replaced = 0;
-  std::string bytes = slidaroo::Utf8ToCodePage437(line, &replaced);
-  if (replaced > 0) throw Fault{"a character without a code page 437 glyph, or broken UTF-8"};
-  return bytes;
+  const PlacedText placed = PlaceText(line);
+  if (placed.replaced == 0) return placed.bytes;
+  const std::string column = " in column " + std::to_string(*placed.firstColumn + 1);
+  if (!placed.firstCharacter)
+    throw Fault{"a character without a code page 437 glyph, or broken UTF-8: the byte " +
+                Shown(std::string(1, static_cast<char>(placed.brokenByte))) + column + " begins no UTF-8 character"};
+  std::string character;
+  slidaroo::AppendUtf8(character, *placed.firstCharacter);
+  throw Fault{"a character without a code page 437 glyph, nor a near one: " + CodePoint(*placed.firstCharacter) +
+              " \"" + Shown(character) + "\"" + column};
 }
 
 class Composer {
