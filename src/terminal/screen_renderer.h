@@ -39,6 +39,13 @@ class ScreenRenderer {
   // What the terminal shows is no longer known (another program drew on it):
   // the next update clears it and repaints everything.
   void Invalidate() { repaint_ = true; }
+  // Something else was written to the terminal outside the screen's cells
+  // (a line below them): the rendition and the cursor are no longer known,
+  // and the next update sets each before it relies on it.
+  void ForgetPenAndCursor() {
+    SetPen(std::nullopt);
+    drawn_.at.reset();
+  }
 
   // The bytes of one update: the cells touched since the last one and the
   // cells whose look changed (blink phase), then the cursor where the

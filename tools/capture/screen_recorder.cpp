@@ -21,6 +21,7 @@
 #include "kit/tool_name.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
+#include "capture/record_mirror.h"
 #include "capture/vterm_screen.h"
 
 namespace slidekit {
@@ -153,50 +154,6 @@ void MakeFolder(const std::string& folder) {
     throw ToolError{"cannot make the folder " + Shown(folder) + ": " + std::strerror(errno)};
 }
 
-// What the program's screen shows, drawn into the user's terminal from the
-// emulator's cells: only the rows that changed, each from its start.
-class Preview {
- public:
-  Preview(slidaroo::ColourDepth depth, std::string keyName) : depth_(depth), keyName_(std::move(keyName)) {}
-
-  void Invalidate() { shown_.reset(); }
-
-  void Draw(const VtermScreen& screen, const std::string& status) {
-    const Image image = screen.Cells();
-    std::string out = "\x1b[?25l";
-    int rows = 0, columns = 0;
-    const bool sized = TerminalSize(rows, columns);
-    if (!shown_) out += "\x1b[0m\x1b[H\x1b[2J";
-    const std::string text = ScreenAsText(image, depth_);
-    std::size_t start = 0;
-    for (int row = 0; row < slidaroo::kImageRows; ++row) {
-      const std::size_t end = text.find('\n', start);
-      const bool changed =
-          !shown_ || !std::equal(image.begin() + slidaroo::ImageOffset(row, 0),
-                                 image.begin() + slidaroo::ImageOffset(row + 1, 0),
-                                 shown_->begin() + slidaroo::ImageOffset(row, 0));
-      if (changed) out += "\x1b[" + std::to_string(row + 1) + ";1H" + text.substr(start, end - start);
-      start = end + 1;
-    }
-    // Below the screen, where the terminal has room, what the recording has done.
-    if (sized && rows > slidaroo::kImageRows && (status != status_ || !shown_)) {
-      out += "\x1b[" + std::to_string(slidaroo::kImageRows + 1) + ";1H\x1b[0m\x1b[K" +
-             SafeMessageText(status.substr(0, static_cast<std::size_t>(std::min(columns, 200))));
-      status_ = status;
-    }
-    out += "\x1b[" + std::to_string(screen.CursorRow() + 1) + ";" + std::to_string(screen.CursorColumn() + 1) + "H";
-    if (screen.CursorVisible()) out += "\x1b[?25h";
-    shown_ = image;
-    WriteAll(STDOUT_FILENO, out);
-  }
-
- private:
-  slidaroo::ColourDepth depth_;
-  std::string keyName_;
-  std::optional<Image> shown_;
-  std::string status_;
-};
-
 // Passes the user's keys on to the program, all but the recording's key.
 class KeyFilter {
  public:
@@ -295,9 +252,12 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
     throw ToolError{"record shows the program in a terminal: standard input and output must be one"};
   int rows = 0, columns = 0;
   if (!TerminalSize(rows, columns)) throw ToolError{"cannot tell the terminal's size"};
-  if (rows < slidaroo::kImageRows || columns < slidaroo::kImageColumns)
-    throw ToolError{"needs a terminal of at least 80 x 25; this one is " + std::to_string(columns) + " x " +
-                    std::to_string(rows)};
+  // A terminal of fewer rows records at once all the same, showing the rows
+  // that fit: the user started the program to record it, and a window that
+  // opened at 80 x 24 should not stand in the way.
+  if (rows < 2 || columns < slidaroo::kImageColumns)
+    throw ToolError{"needs a terminal of at least 80 columns and 2 rows; this one is " + std::to_string(columns) +
+                    " x " + std::to_string(rows)};
   MakeFolder(request.folder);
   const std::string folder = request.folder.ends_with('/') ? request.folder : request.folder + "/";
   int number = NextScreenNumber(request.folder);
@@ -307,8 +267,12 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
   std::string hint = std::string(kToolName) + " record: " + key + " saves the screen as the next sN.scp in " +
                      Shown(request.folder);
   if (request.everySeconds > 0) hint += ", and one is saved every " + FormatSeconds(request.everySeconds) + " s";
-  hint += "; the recording ends when " + Shown(request.command[0]) + " ends.\r\n";
-  WriteAll(STDOUT_FILENO, SafeMessageText(hint));
+  hint += "; the recording ends when " + Shown(request.command[0]) + " ends.";
+  if (const MirrorLayout layout = LayoutOfMirror(rows); layout.Hides())
+    hint += " This terminal shows rows 1-" + std::to_string(layout.screenRows) + " of the 25; all are saved.";
+  // The line ends after the message is made safe; the terminal, still in its
+  // own mode, starts the next line at its first column.
+  WriteAll(STDOUT_FILENO, SafeMessageText(hint) + "\n");
 
   SignalHandlers handlers;
   EnvironmentChange change;
@@ -320,7 +284,7 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
   RecordResult result;
   VtermScreen screen(slidaroo::kImageRows, slidaroo::kImageColumns);
   KeyFilter keys(keySequences);
-  Preview preview(request.depth, key);
+  RecordMirror mirror(request.depth, request.features, rows, columns);
   auto status = [&] {
     std::string line = key + " saves the screen. ";
     if (result.saved.empty()) line += "Nothing saved yet.";
@@ -339,7 +303,7 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
         result.saved.push_back(path);
         ++number;
         // Without room for the line below the screen, the bell says it was saved.
-        if (int nowRows = 0, nowColumns = 0; TerminalSize(nowRows, nowColumns) && nowRows <= slidaroo::kImageRows)
+        if (mirror.Layout().statusRow < 0)
           WriteAll(STDOUT_FILENO, "\a");
       } catch (const ToolError& e) {
         result.failures.push_back(e.message);
@@ -351,7 +315,7 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
 
   {
     UserTerminal terminal;
-    preview.Draw(screen, status());
+    WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
     const Clock::duration every = Seconds(request.everySeconds);
     Clock::time_point nextSave = Clock::now() + every;
     std::optional<Clock::time_point> endedAt;
@@ -405,7 +369,7 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
         const ssize_t n = ::read(signalPipe[0], signals, sizeof signals);
         for (ssize_t i = 0; i < n; ++i) {
           if (signals[i] == SIGWINCH) {
-            preview.Invalidate();
+            if (int nowRows = 0, nowColumns = 0; TerminalSize(nowRows, nowColumns)) mirror.Resize(nowRows, nowColumns);
             drawn = true;
           } else if (signals[i] == SIGCHLD) {
             int childStatus = 0;
@@ -428,7 +392,7 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
         drawn = true;
         while (nextSave <= after) nextSave += every;
       }
-      if (drawn) preview.Draw(screen, status());
+      if (drawn) WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
     }
   }
   // The program ends with its terminal, as with a terminal window closed; one

@@ -12,6 +12,7 @@
 
 #include "console/cell_look.h"
 #include "kit/tool_io.h"
+#include "terminal/screen_renderer.h"
 
 namespace slidekit {
 
@@ -21,6 +22,7 @@ struct RecordRequest {
   double everySeconds = 0;           // also save one this often; 0: only on the key
   std::string keyName = "F12";       // the key that saves
   slidaroo::ColourDepth depth = slidaroo::ColourDepth::Ansi16;  // of the user's terminal
+  slidaroo::RendererFeatures features;  // what the user's terminal offers the renderer
 };
 
 struct RecordResult {
@@ -40,7 +42,8 @@ std::vector<std::string> KeySequences(const std::string& keyName);
 int NextScreenNumber(const std::string& folder);
 
 // Records with the terminal on standard input and output, which must be one
-// of at least 80 x 25. The line that tells the user the key goes to standard
+// of at least 80 columns; one of fewer than 26 rows shows the rows that fit
+// (the status line over the last, below 25). The line that tells the user the key goes to standard
 // output before the start; the terminal is handed back as it was at the end.
 // Throws ToolError when the recording cannot start.
 RecordResult RecordScreens(const RecordRequest& request, ToolIo& io);

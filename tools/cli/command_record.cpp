@@ -1,4 +1,6 @@
 // record: a program run in a terminal of its own, its screens saved at a key.
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 #include "kit/tool_name.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace slidekit {
 
@@ -40,7 +43,12 @@ int RunRecord(const CommandLine& line, ToolIo& io) {
       throw UsageError{"--every wants seconds from 0.1 to 86400: \"" + Shown(every) + "\" is none"};
     request.everySeconds = seconds;
   }
-  request.depth = TerminalDepth(io, io.noColour);
+  // The user's terminal as the player finds it: its depth from TERM,
+  // COLORTERM, NO_COLOR and the terminfo entry, and what the entry offers.
+  const slidaroo::TerminalCapabilities caps =
+      slidaroo::ProbeTerminal(slidaroo::ReadTerminalEnvironment(), STDIN_FILENO, STDOUT_FILENO);
+  request.depth = io.noColour ? slidaroo::ColourDepth::Monochrome : caps.depth;
+  request.features = {caps.repeatGlyph, caps.eraseInColour};
   const RecordResult result = RecordScreens(request, io);
   const std::string tool = std::string(kToolName) + " record: ";
   if (result.saved.empty()) {
@@ -81,8 +89,9 @@ extern const Command kRecordCommand{
     .name = "record",
     .synopsis = "[-o DIR] [--every SECONDS] [--key KEY] -- COMMAND [ARGUMENT...]",
     .summary = "run a program and save its screens at a key",
-    .details = "Runs COMMAND in an 80 x 25 terminal of its own and shows it in this one (which\n"
-               "must be at least 80 x 25), in the PC colours and glyphs it will be saved in.\n"
+    .details = "Runs COMMAND in an 80 x 25 terminal of its own and shows it in this one (at\n"
+               "least 80 columns; one of fewer than 25 rows shows the rows that fit, the line\n"
+               "below the screen over the last), in the PC colours and glyphs it is saved in.\n"
                "Each press of KEY (F1 to F12; default F12), which the program never sees,\n"
                "saves the screen as the next s0.scp, s1.scp ... in DIR (default: the current\n"
                "folder, made when missing), going on from the highest number there and never\n"

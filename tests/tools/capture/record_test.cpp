@@ -198,11 +198,14 @@ TEST(ToolRecord, EndedBySignalHandsTheTerminalBackAndEndsTheProgram) {
 }
 
 TEST(ToolRecord, SaysWhatItNeedsOfTheTerminalAndTheCommandLine) {
-  PtyOptions small;
-  small.rows = 24;
-  PtySession tooSmall({kSlidekit, "record", "--", "/bin/true"}, small);
-  EXPECT_EQ(tooSmall.WaitForExit(30), std::optional<int>(1));
-  EXPECT_TRUE(tooSmall.Screen().Contains("slidekit record: needs a terminal of at least 80 x 25; this one is 80 x 24"));
+  PtyOptions narrow;
+  narrow.columns = 79;
+  PtySession tooNarrow({kSlidekit, "record", "--", "/bin/true"}, narrow);
+  EXPECT_EQ(tooNarrow.WaitForExit(30), std::optional<int>(1));
+  EXPECT_NE(tooNarrow.Output().find("slidekit record: needs a terminal of at least 80 columns and 2 rows; this one is "
+                                    "79 x 25"),
+            std::string::npos)
+      << tooNarrow.Output();
 
   const struct {
     std::vector<std::string> args;
@@ -222,6 +225,84 @@ TEST(ToolRecord, SaysWhatItNeedsOfTheTerminalAndTheCommandLine) {
   slidekit::ToolIo help;
   EXPECT_NE(slidekit::RunTool({"record", "--", "prog", "--help"}, help), 0);
   EXPECT_EQ(help.out.find("Usage:"), std::string::npos);
+}
+
+// The size most terminals open at records at once: the rows that fit are
+// shown, the line below the screen over the last of them says which rows it
+// hides, and the screen saved has all 25.
+TEST(ToolRecord, InAnEightyByTwentyFourTerminalRecordsAtOnceAndSaysWhatItHides) {
+  testing::TemporaryFolder folder;
+  PtyOptions options;
+  options.rows = 24;
+  PtySession session({kSlidekit, "record", "-o", folder.Path(), "--", "/bin/sh", "-c",
+                      "printf '\\033[1;1HTop\\033[24;1HRow24\\033[25;1HBottom\\033[1;4H'; read x"},
+                     options);
+  ASSERT_TRUE(session.WaitForText("Top", 30)) << session.Output();
+  ASSERT_TRUE(session.WaitForText("hidden but saved", 30));
+  EXPECT_EQ(session.Screen().RowText(23).rfind("Rows 24-25 hidden but saved. F12 saves the screen. Nothing saved yet.", 0),
+            0u)
+      << session.Screen().RowText(23);
+  EXPECT_FALSE(session.Screen().Contains("Row24"));
+  EXPECT_FALSE(session.Screen().Contains("Bottom"));
+  session.Send(kF12);
+  ASSERT_TRUE(WaitForFile(session, folder / "s0.scp"));
+  ASSERT_TRUE(session.WaitForText("1 saved", 30)) << session.Screen().RowText(23);
+  session.Send("\r");
+  ASSERT_EQ(session.WaitForExit(30), std::optional<int>(0));
+  EXPECT_EQ(session.Screen().Bells(), 0);  // the line told of the save
+
+  const Bytes saved = ReadFile(folder / "s0.scp");
+  ASSERT_EQ(saved.size(), 4000u);
+  const auto text = [&](int row, std::size_t length) {
+    std::string cells;
+    for (std::size_t c = 0; c < length; ++c) cells += static_cast<char>(saved[static_cast<std::size_t>(row) * 160 + 2 * c]);
+    return cells;
+  };
+  EXPECT_EQ(text(0, 3), "Top");
+  EXPECT_EQ(text(23, 5), "Row24");
+  EXPECT_EQ(text(24, 6), "Bottom");
+
+  // The first line says so, and ends as a line ends: no control byte of the
+  // tool's own shown escaped.
+  const std::string& output = session.Output();
+  const std::string first = output.substr(0, output.find('\n'));
+  EXPECT_EQ(first.find('?'), std::string::npos) << first;
+  EXPECT_TRUE(first.ends_with("This terminal shows rows 1-23 of the 25; all are saved.\r")) << first;
+  EXPECT_FALSE(first.ends_with("\r\r")) << first;
+}
+
+// The user's terminal gets the cells that changed, as the player sends
+// them: one cell changed in a coloured screen costs a few bytes, not its row.
+TEST(ToolRecord, TheMirrorSendsOnlyTheCellsThatChanged) {
+  testing::TemporaryFolder folder;
+  PtyOptions options;
+  options.rows = 26;
+  PtySession session(
+      {kSlidekit, "record", "-o", folder.Path(), "--", "/bin/sh", "-c",
+       "printf '\\033[44;33m\\033[2J'; for i in $(seq 25); do printf '\\033[%d;1Hrow %d of the painted screen' $i $i; "
+       "done; printf '\\033[1;1H'; read x; printf '\\033[5;10H\\033[31mX\\033[1;1H'; read y"},
+      options);
+  ASSERT_TRUE(session.WaitForText("row 25 of the painted screen", 30)) << session.Output();
+  ASSERT_TRUE(session.WaitForText("Nothing saved yet", 30));
+  session.Drain(0.2);
+  const std::size_t before = session.Output().size();
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitFor([](const slidekit::VtermScreen& s) { return s.Cell(4, 9).text == "X"; }, 30));
+  session.Drain(0.2);
+  const std::string sent = session.Output().substr(before);
+  // A move, a colour and the glyph, and the cursor back: far less than a row.
+  EXPECT_LE(sent.size(), 40u) << sent.size();
+  for (int row = 0; row < 25; ++row)
+    EXPECT_EQ(session.Screen().RowText(row).rfind(row == 4 ? "row 5 of Xhe" : "row " + std::to_string(row + 1) + " of", 0),
+              0u)
+        << session.Screen().RowText(row);
+  const slidekit::VtermCell changed = session.Screen().Cell(4, 9), beside = session.Screen().Cell(4, 8);
+  EXPECT_EQ(changed.background, beside.background);
+  EXPECT_NE(changed.foreground, beside.foreground);
+  EXPECT_EQ(session.Screen().CursorRow(), 0);
+  EXPECT_EQ(session.Screen().CursorColumn(), 0);
+  session.Send("\r");
+  ASSERT_EQ(session.WaitForExit(30), std::optional<int>(0));
 }
 
 TEST(ToolRecord, KnowsTheKeysTerminalsSendAndTheNextNumber) {

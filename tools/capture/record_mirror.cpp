@@ -1,0 +1,92 @@
+#include "capture/record_mirror.h"
+
+#include <algorithm>
+
+#include "console/video_memory.h"
+#include "kit/tool_messages.h"
+
+namespace slidekit {
+
+namespace {
+
+// The status line is cut here even on a wider terminal.
+constexpr int kMostStatusColumns = 200;
+
+// The renderer's terminal: the rows the program's screen is shown in.
+int RendererRows(const MirrorLayout& layout) { return std::max(layout.screenRows, 1); }
+
+}  // namespace
+
+MirrorLayout LayoutOfMirror(int rows) {
+  if (rows > slidaroo::kScreenRows) return {slidaroo::kScreenRows, slidaroo::kScreenRows};
+  if (rows == slidaroo::kScreenRows) return {slidaroo::kScreenRows, -1};
+  if (rows < 2) return {std::max(rows, 1), -1};
+  return {rows - 1, rows - 1};
+}
+
+std::string HiddenRowsNote(const MirrorLayout& layout) {
+  if (!layout.Hides()) return {};
+  const int first = layout.screenRows + 1;
+  return (first == slidaroo::kScreenRows ? std::string("Row 25") : "Rows " + std::to_string(first) + "-25") +
+         " hidden but saved.";
+}
+
+RecordMirror::RecordMirror(slidaroo::ColourDepth depth, slidaroo::RendererFeatures features, int rows, int columns)
+    : depth_(depth),
+      features_(features),
+      rows_(rows),
+      columns_(columns),
+      layout_(LayoutOfMirror(rows)),
+      renderer_(depth, RendererRows(layout_), columns, features) {
+  renderer_.Invalidate();
+}
+
+void RecordMirror::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  layout_ = LayoutOfMirror(rows);
+  renderer_.Resize(RendererRows(layout_), columns);
+  status_.reset();
+}
+
+std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& status) {
+  const Image image = screen.Cells();
+  // The cells that differ from the last draw are the renderer's stores; it
+  // draws those whose look on the terminal changed.
+  slidaroo::VideoMemory video;
+  std::copy(image.begin(), image.end(), video.bytes.begin());
+  for (int cell = 0; cell < slidaroo::kScreenCells; ++cell) {
+    const auto at = static_cast<std::size_t>(2 * cell);
+    if (!shown_ || (*shown_)[at] != image[at] || (*shown_)[at + 1] != image[at + 1])
+      video.touched.set(static_cast<std::size_t>(cell));
+  }
+  shown_ = image;
+
+  const int row = screen.CursorRow(), column = screen.CursorColumn();
+  const slidaroo::Cursor cursor{std::min(row, layout_.screenRows - 1) + 1, column + 1};
+  std::string out = renderer_.Update(video, cursor, true);
+
+  // The status line, where there is a row for it (short of the last column,
+  // so that no terminal is left waiting to wrap): drawn again when it
+  // changed, or when the update erased the whole terminal. The renderer then
+  // sets the rendition again and puts the cursor back.
+  if (layout_.statusRow >= 0) {
+    std::string line = status;
+    if (const std::string note = HiddenRowsNote(layout_); !note.empty()) line = note + " " + line;
+    line = SafeMessageText(line.substr(0, static_cast<std::size_t>(std::clamp(columns_ - 1, 1, kMostStatusColumns))));
+    if (!status_ || *status_ != line || out.find("\x1b[2J") != std::string::npos) {
+      out += "\x1b[" + std::to_string(layout_.statusRow + 1) + "H\x1b[0m" + line + "\x1b[K";
+      status_ = line;
+      renderer_.ForgetPenAndCursor();
+      video.touched.reset();
+      out += renderer_.Update(video, cursor, true);
+    }
+  }
+
+  const bool visible = screen.CursorVisible() && row < layout_.screenRows;
+  if (visible != cursorShown_) out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  cursorShown_ = visible;
+  return out;
+}
+
+}  // namespace slidekit
