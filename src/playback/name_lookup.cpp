@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/file_access.h"
+
 namespace slidaroo {
 
 namespace {
@@ -164,7 +166,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string LookUpIgnoringCase(const std::string& name) {
   struct stat st {};
-  if (name.empty() || ::lstat(name.c_str(), &st) == 0 || errno != ENOENT) return name;
+  if (name.empty() || FileCalls().lstat(name.c_str(), &st) == 0 || errno != ENOENT) return name;
 
   const std::size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);

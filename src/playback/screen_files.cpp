@@ -109,14 +109,19 @@ void MapMonoAttributes(std::span<std::uint8_t> cells) {
 }
 
 LoadOutcome LoadScreenFile(std::string_view baseName) {
-  const std::string name = LookUpIgnoringCase(ScreenFileName(baseName));
+  const std::string name = ScreenFileName(baseName);
   PutErrorTrapInForce();
   ErrorFlag = 0;
 
   // Does it open at all? A missing screen file is passed over without a word.
   // The open that answers it is also the one the cells are read through: a
   // second open would find what this one found, at the cost of two calls.
-  int file = OpenFile(name, FileMode::Read);
+  // The name as written is opened first: a file that opens needs no look-up
+  // (the look-up takes a name that has an entry as it stands). Only a name
+  // with no entry is looked for in another letter case, and what the look-up
+  // answers is opened as before.
+  int file = OpenFileIfThere(name, FileMode::Read);
+  if (file == kNoFile && ErrorFlag == 0) file = OpenFile(LookUpIgnoringCase(name), FileMode::Read);
   if (ErrorFlag == -1) return LoadOutcome::Skipped;
 
   WriteText("", true);

@@ -39,6 +39,7 @@ FileSystemCalls RealFileCalls() {
     return 0;
   };
   c.stat = [](const char* p, struct stat* s) { return ::stat(p, s); };
+  c.lstat = [](const char* p, struct stat* s) { return ::lstat(p, s); };
   c.flock = [](int fd, int operation) { return ::flock(fd, operation); };
   c.access = [](const char* p, int mode) { return ::faccessat(AT_FDCWD, p, mode, AT_EACCESS); };
   c.linkat = [](int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
@@ -99,13 +100,15 @@ std::string ErrorNameFor(int error) {
   }
 }
 
-int OpenFile(const std::string& name, FileMode mode) {
+namespace {
+
+int Open(const std::string& name, FileMode mode, bool quietWhenMissing) {
   // O_NONBLOCK keeps a FIFO or a device with the file's name from blocking
   // the open; it changes nothing for the regular files accepted below.
   const int flags = (mode == FileMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = FileCalls().open(name.c_str(), flags, 0);
   if (fd < 0) {
-    Fail(errno);
+    if (!(quietWhenMissing && errno == ENOENT)) Fail(errno);
     return kNoFile;
   }
   // Only regular files are files here: a directory, a FIFO or a device is not.
@@ -122,6 +125,12 @@ int OpenFile(const std::string& name, FileMode mode) {
   OpenFiles()[fd] = static_cast<std::int64_t>(st.st_size);
   return fd;
 }
+
+}  // namespace
+
+int OpenFile(const std::string& name, FileMode mode) { return Open(name, mode, false); }
+
+int OpenFileIfThere(const std::string& name, FileMode mode) { return Open(name, mode, true); }
 
 void CloseFile(int& file) {
   if (file == kNoFile) return;

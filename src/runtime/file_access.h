@@ -34,6 +34,8 @@ struct FileSystemCalls {
   std::function<int(const char* path, std::string& resolved)> realpath;
   // The status of the file a path names, a symbolic link followed.
   std::function<int(const char* path, struct stat* status)> stat;
+  // The entry itself, a link not followed: the screen names' look-up.
+  std::function<int(const char* path, struct stat* status)> lstat;
   std::function<int(int fd, int operation)> flock;
   // Whether this process may open the path in this mode (faccessat with
   // AT_EACCESS): a check that, unlike an open for writing, keeps no writer
@@ -64,6 +66,10 @@ inline constexpr int kNoFile = -1;
 
 // Opens an existing file (never creates one). Returns kNoFile on failure.
 int OpenFile(const std::string& name, FileMode mode);
+// The same, except that a name with no entry at all (ENOENT) returns kNoFile
+// with nothing recorded, so that the caller may look for the file under
+// another name first; every other failure is recorded as OpenFile does.
+int OpenFileIfThere(const std::string& name, FileMode mode);
 void CloseFile(int& file);
 // Closes every file the layer has open.
 void CloseAllFiles();

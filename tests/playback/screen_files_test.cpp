@@ -340,6 +340,48 @@ TEST_F(PlaybackScreenFileTest, EveryFormatIsReadInOneRead) {
   }
 }
 
+// A screen file found as written costs its open and the open's one look at
+// it, with no look-up of the name beforehand; a name found only in another
+// letter case, a folder of that name and a missing name are looked up after
+// the open finds no entry, and end as before.
+TEST_F(PlaybackScreenFileTest, ANameFoundAsWrittenIsOpenedWithoutALookUp) {
+  WriteBytes("s0.scp", RawScreen(Marked('a')));
+  WriteBytes("S1.SCP", RawScreen(Marked('b')));
+  ASSERT_EQ(::mkdir("s2.scp", 0755), 0);
+  int opens = 0, looks = 0;
+  FileSystemCalls real = RealFileCalls();
+  FileCalls().open = [&](const char* p, int f, mode_t m) {
+    ++opens;
+    return real.open(p, f, m);
+  };
+  FileCalls().lstat = [&](const char* p, struct stat* st) {
+    ++looks;
+    return real.lstat(p, st);
+  };
+  FileCalls().stat = [&](const char* p, struct stat* st) {
+    ++looks;
+    return real.stat(p, st);
+  };
+  struct Case {
+    const char* name;
+    LoadOutcome outcome;
+    int opens;
+    bool lookedUp;
+  };
+  const Case cases[] = {{"s0", LoadOutcome::Loaded, 1, false},
+                        {"s1", LoadOutcome::Loaded, 2, true},
+                        {"s2", LoadOutcome::Skipped, 1, false},
+                        {"s3", LoadOutcome::Skipped, 2, true}};
+  for (const Case& c : cases) {
+    opens = looks = 0;
+    EXPECT_EQ(LoadScreenFile(c.name), c.outcome) << c.name;
+    EXPECT_EQ(ErrorFlag, c.outcome == LoadOutcome::Loaded ? 0 : -1) << c.name;
+    EXPECT_EQ(opens, c.opens) << c.name;
+    EXPECT_EQ(looks > 0, c.lookedUp) << c.name;
+  }
+  EXPECT_EQ(Playback.ScreenImage[0], 'b');
+}
+
 // Every outcome returns with no file open.
 TEST_F(PlaybackScreenFileTest, EveryOutcomeClosesItsFile) {
   int open = 0;
