@@ -349,6 +349,11 @@ void KeepFinalLine(std::string_view text, bool failure) {
   if (adapter.display) adapter.display->KeepFinalLine(text, failure);
 }
 
+bool KeepFinalScreenInSight() {
+  if (!adapter.display) return false;
+  return adapter.display->KeepFinalScreenInSight(adapter.cursor);
+}
+
 void FlushConsole() {
   if (!adapter.display) return;
   adapter.display->Flush(adapter.cursor, adapter.screenMode);

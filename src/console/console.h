@@ -85,6 +85,10 @@ bool ConsoleInScreenMode();
 // line when `failure`) to the display, for one that does not stay after the
 // run; the text is written to the screen as usual besides.
 void KeepFinalLine(std::string_view text, bool failure);
+// The failure report stands on the screen: a display that closes when the
+// run ends keeps it in sight for a while first (Display::KeepFinalScreenInSight).
+// True when the viewer ended that with Esc or by closing the window.
+bool KeepFinalScreenInSight();
 // Brings the display up to date (at exit, and before a poll).
 void FlushConsole();
 // Ends the run at once (ProgramEnd) when a signal or a lost display has asked

@@ -62,6 +62,16 @@ class Display {
     (void)text;
     (void)failure;
   }
+  // The run ends on a screen that says why it could not go on (the failure
+  // report of a show that was not left with Esc). A display that closes when
+  // the run ends (a window) brings itself up to date and keeps it in sight
+  // until the viewer has seen it: a key, a click, a close, or a minute. True
+  // when the viewer asked for the end with Esc or the close; a display that
+  // stays after the run returns false at once.
+  virtual bool KeepFinalScreenInSight(Cursor cursor) {
+    (void)cursor;
+    return false;
+  }
 };
 
 }  // namespace slidaroo

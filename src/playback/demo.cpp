@@ -43,7 +43,7 @@ void GoBackOnePage(ScreenWait&) {
   index = static_cast<std::int16_t>(index > 0 ? index - 2 : index - 1);
 }
 void Rewind(ScreenWait&) { Playback.ScreenIndex = -1; }
-void Quit(ScreenWait&) { FinishRun(); }
+void Quit(ScreenWait&) { FinishRun(true); }
 // The same screen again, loaded and copied anew with a full timeout.
 void CallKeyHelp(ScreenWait&) {
   ShowKeyHelp();

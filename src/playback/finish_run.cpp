@@ -34,7 +34,7 @@ void WriteReport(std::string_view outcome) {
 
 }  // namespace
 
-void FinishRun() {
+void FinishRun(bool leftWithEsc) {
   CloseAllFiles();
   if (ErrorFlag == 0) {
     // The whole screen back in the user's colours, the report on row 1.
@@ -46,6 +46,7 @@ void FinishRun() {
     // Not cleared: what the run showed, a message included, stays visible.
     SetColor(kFailureForeground, kReportBackground);
     WriteReport(" unable to proceed.");
+    if (!leftWithEsc) KeepFinalScreenInSight();
   }
   EndProgram();
 }

@@ -51,6 +51,9 @@ constexpr int kQuitSignal = 3;       // SIGQUIT, as Ctrl-\ in a terminal
 // buffer drops them.
 constexpr std::size_t kMaxWaitingKeys = 256;
 constexpr char kWindowTitle[] = "Slidaroo";
+// The failure report stays in sight at most this long when nobody acts.
+constexpr double kFinalScreenSeconds = 60.0;
+constexpr char kEscKey[] = "\x1B";
 // No wait sleeps longer than this, whatever the caller's clock need.
 constexpr double kLongestSleepSeconds = 60.0;
 // A wait on the display's socket still takes SDL's events this often when
@@ -136,6 +139,35 @@ class WindowBackend final : public ConsoleBackend {
     finalLine_ = std::string();
     for (const char c : text) finalLine_->append(GlyphUtf8(static_cast<std::uint8_t>(c)));
     finalLineIsFailure_ = failure;
+  }
+
+  // The window shows the screen as it ends until a key, a click, a close or
+  // a minute; a signal still ends the run with its own status.
+  bool KeepFinalScreenInSight(Cursor cursor) override {
+    if (!window_) return false;
+    TakeUpdate(*attached_, cursor);
+    // Keys typed at the show are not the viewer's answer to its end.
+    keys_.clear();
+    clicked_ = false;
+    const double until = MonotonicSeconds() + kFinalScreenSeconds;
+    try {
+      while (keys_.empty() && !clicked_) {
+        const double now = MonotonicSeconds();
+        if (now >= until) break;
+        clockNeed_ = clock_.Seconds(now) + (until - now);
+        Present();
+        Wait();
+      }
+    } catch (const ProgramEnd& end) {
+      if (end.status != kWindowClosedStatus) throw;
+      // The close only ends the wait: the run ends as its report says.
+      endStatus_.reset();
+      endDelivered_ = false;
+      return true;
+    }
+    const bool esc = !keys_.empty() && keys_.front() == kEscKey;
+    keys_.clear();
+    return esc;
   }
 
   void Finish() override {
@@ -476,6 +508,9 @@ class WindowBackend final : public ConsoleBackend {
       case SDL_RENDER_DEVICE_RESET:
         fullRedraw_ = true;
         return;
+      case SDL_MOUSEBUTTONDOWN:
+        clicked_ = true;
+        return;
       case SDL_KEYDOWN: {
         const PressResult press = PcKeyOfPress(event.key.keysym.sym, event.key.keysym.mod);
         // A press that is a key by itself may also come as text (Alt with a
@@ -541,6 +576,7 @@ class WindowBackend final : public ConsoleBackend {
 
   std::deque<std::string> keys_;
   bool textIsPress_ = false;
+  bool clicked_ = false;  // a mouse button was pressed in the window
 
   std::optional<std::string> finalLine_;  // UTF-8
   bool finalLineIsFailure_ = false;

@@ -220,6 +220,12 @@ bool VirtualDisplay::TypeKeys(unsigned long window, const std::vector<std::strin
   return RunToEnd(argv, {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"}) == 0;
 }
 
+bool VirtualDisplay::Click(unsigned long window) {
+  return RunToEnd({"timeout", "20", "xdotool", "mousemove", "--sync", "--window", std::to_string(window), "20", "20",
+                   "click", "1"},
+                  {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"}) == 0;
+}
+
 WindowProgram::WindowProgram(std::vector<std::string> argv, std::vector<std::string> environment,
                              const std::string& folder) {
   outputPath_ = folder + "/.stdout";

@@ -70,6 +70,8 @@ class VirtualDisplay {
   // Types keys into the window with xdotool (names as xdotool knows them:
   // "F1", "Escape", "space", "shift+F1"). True when xdotool succeeded.
   bool TypeKeys(unsigned long window, const std::vector<std::string>& keys);
+  // Clicks the left mouse button inside the window.
+  bool Click(unsigned long window);
 
  private:
   void* Connection();

@@ -298,6 +298,32 @@ TEST_F(WindowEndToEnd, AResizedWindowShowsThePictureCentredAtTheLargestScaleThat
   }
 }
 
+// A show with no screens, as a launcher with no working folder starts it: the
+// failure report stays in sight until the viewer acts; the status and the
+// report on standard output are as ever.
+TEST_F(WindowEndToEnd, TheFailureReportStaysInSightUntilAKeyAClickOrAClose) {
+  SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
+  const std::string failure = " Tovik Slidaroo 1.00 unable to proceed.\n";
+  for (const std::string end : {"key", "click", "close"}) {
+    program_.reset();
+    display_.emplace(1600, 1000);
+    TemporaryFolder empty;
+    program_.emplace(std::vector<std::string>{SLIDAROO_DEMO_EXE}, DesktopEnvironment(*display_), empty.Path());
+    window_ = display_->WaitForWindow("Slidaroo");
+    ASSERT_NE(window_, 0UL) << "no window, or gone at once; the program said: " << program_->Output();
+    EXPECT_EQ(program_->WaitForExit(1), std::nullopt) << "the window closed on its failure report";
+    if (end == "key") {
+      ASSERT_TRUE(display_->TypeKeys(window_, {"x"}));
+    } else if (end == "click") {
+      ASSERT_TRUE(display_->Click(window_));
+    } else {
+      display_->CloseWindow(window_);
+    }
+    EXPECT_EQ(program_->WaitForExit(5), 0) << end << ": " << program_->Errors();
+    EXPECT_EQ(program_->Output(), failure);
+  }
+}
+
 TEST_F(WindowEndToEnd, ClosingTheWindowEndsTheRunAsAHangUp) {
   Start(1600, 1000);
   display_->CloseWindow(window_);
