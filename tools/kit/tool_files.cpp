@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "runtime/file_access.h"
 #include "kit/tool_messages.h"
@@ -67,10 +69,6 @@ int OpenRegularFile(const std::string& path, struct stat& info, std::string_view
   return fd;
 }
 
-void CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes);
-void ReplaceFile(const std::string& path, const std::string& target, const struct stat& original,
-                 std::span<const std::uint8_t> bytes);
-
 }  // namespace
 
 HoldSignals::HoldSignals() {
@@ -126,26 +124,9 @@ std::int64_t InputLength(const std::string& path) {
 }
 
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool force, ToolIo& io) {
-  if (path.empty()) throw ToolError{"no output file given (-o FILE)"};
-  if (path == "-") {
-    // A file's bytes on a terminal would act on it as control sequences.
-    if (io.outIsTerminal)
-      throw ToolError{"standard output is a terminal: redirect it to a file or a pipe, or give a file name"};
-    io.out.append(bytes.begin(), bytes.end());
-    return;
-  }
-  HoldSignals hold;
-  struct stat info {};
-  if (!force || ::lstat(path.c_str(), &info) != 0) return CreateNewFile(path, bytes);
-  std::string target = path;
-  if (S_ISLNK(info.st_mode)) {
-    // A link is followed, as the player follows one to Demo.exe.
-    if (FileCalls().realpath(path.c_str(), target) != 0 || ::stat(target.c_str(), &info) != 0)
-      throw ToolError{Shown(path) + " is a symbolic link to no file (" + Reason(errno) + "), so it is not replaced"};
-  }
-  if (!S_ISREG(info.st_mode))
-    throw ToolError{Shown(path) + " is " + KindOf(info.st_mode) + ", not a regular file: it is never replaced"};
-  ReplaceFile(path, target, info, bytes);
+  OutputFile file(path, force, io);
+  file.Write(bytes);
+  file.Finish();
 }
 
 void WriteOutput(const std::string& path, std::string_view text, bool force, ToolIo& io) {
@@ -153,6 +134,9 @@ void WriteOutput(const std::string& path, std::string_view text, bool force, Too
 }
 
 namespace {
+
+// What is written in one go: the file grows by this much at a time.
+constexpr std::size_t kWriteBuffer = 64 * 1024;
 
 struct Place {
   std::string directory;
@@ -173,10 +157,11 @@ std::string TemporaryName(const Place& place, int attempt) {
 }
 
 // A new file without a name in the directory, where the file system makes
-// one: a run that is killed half way then leaves nothing behind. -1 and errno
-// otherwise.
+// one: a run that is killed half way then leaves nothing behind. It is open
+// for reading too, so that it can be copied when it cannot be named. -1 and
+// errno otherwise.
 int OpenUnnamed(const std::string& directory, mode_t mode) {
-  return FileCalls().open(directory.c_str(), O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, mode);
+  return FileCalls().open(directory.c_str(), O_TMPFILE | O_RDWR | O_NOCTTY | O_CLOEXEC, mode);
 }
 
 // The errors of a file system (or a kernel) that makes no unnamed files.
@@ -192,10 +177,9 @@ int NameUnnamed(int fd, const std::string& name) {
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-// Writes the bytes and flushes them; with `original`, gives the file its
-// owner and group (where permitted) and mode first. 0 or errno.
-int Complete(int fd, std::span<const std::uint8_t> bytes, const struct stat* original) {
-  if (const int error = WriteAll(fd, bytes); error != 0) return error;
+// With `original`, gives the file its owner and group (where permitted) and
+// mode; then flushes it. 0 or errno.
+int Complete(int fd, const struct stat* original) {
   if (original != nullptr) {
     // The mode after the owner, since a change of owner clears the set-user
     // and set-group bits.
@@ -204,6 +188,22 @@ int Complete(int fd, std::span<const std::uint8_t> bytes, const struct stat* ori
     if (FileCalls().fchmod(fd, original->st_mode & 07777) != 0) return errno;
   }
   return FileCalls().fsync(fd) == 0 ? 0 : errno;
+}
+
+// Copies the `size` bytes of `from` (an unnamed file that could not be
+// named) to `to`. 0 or errno.
+int CopyFile(int from, int to, std::uint64_t size) {
+  std::vector<std::uint8_t> buffer(kWriteBuffer);
+  for (std::uint64_t done = 0; done < size;) {
+    const ssize_t n = ::pread(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - done),
+                              static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    if (const int error = WriteAll(to, {buffer.data(), static_cast<std::size_t>(n)}); error != 0) return error;
+    done += static_cast<std::uint64_t>(n);
+  }
+  return 0;
 }
 
 // Flushes the directory entry of a new name. Some file systems cannot flush a
@@ -224,87 +224,228 @@ void FlushDirectory(const std::string& directory) {
   throw ToolError{Shown(path) + " exists already (use --force to replace it)"};
 }
 
-// A new file, complete before it has its name, and never in the place of a
-// name that exists, whatever that is.
-void CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) RefuseExisting(path);
-  const Place place = PlaceOf(path);
-  if (const int fd = OpenUnnamed(place.directory, 0666); fd >= 0) {
-    const int error = Complete(fd, bytes, nullptr);
-    const int naming = error == 0 ? NameUnnamed(fd, path) : 0;
-    FileCalls().close(fd);  // flushed already: the close loses nothing
-    if (error != 0) throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
-    if (naming == EEXIST) RefuseExisting(path);
-    if (naming == 0) return FlushDirectory(place.directory);
-    // It could not be named: made again below, the common way.
-  } else if (!UnnamedUnsupported(errno)) {
-    throw ToolError{"cannot create " + Shown(path) + ": " + Reason(errno)};
-  }
+// A new file with the name `path`, never in the place of one that exists.
+int CreateNamed(const std::string& path) {
   const int fd = FileCalls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) RefuseExisting(path);
     throw ToolError{"cannot create " + Shown(path) + ": " + Reason(errno)};
   }
-  int error = Complete(fd, bytes, nullptr);
-  if (FileCalls().close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    FileCalls().unlink(path.c_str());
-    throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
-  }
-  FlushDirectory(place.directory);
+  return fd;
 }
 
-// The complete new file beside the target, with the target's mode (and owner
-// and group where permitted), flushed, named and renamed over it. `path` is
-// the name the user gave, `target` the regular file it leads to.
-void ReplaceFile(const std::string& path, const std::string& target, const struct stat& original,
-                 std::span<const std::uint8_t> bytes) {
-  const Place place = PlaceOf(target);
-  std::string temporary;
-  bool written = false;
-  if (const int fd = OpenUnnamed(place.directory, S_IRUSR | S_IWUSR); fd >= 0) {
-    const int error = Complete(fd, bytes, &original);
-    int naming = EEXIST;
-    for (int attempt = 0; error == 0 && naming == EEXIST && attempt < kTemporaryNameAttempts; ++attempt)
-      naming = NameUnnamed(fd, temporary = TemporaryName(place, attempt));
-    FileCalls().close(fd);  // flushed already: the close loses nothing
-    if (error != 0) throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
-    written = naming == 0;  // otherwise made again below, the common way
-  } else if (!UnnamedUnsupported(errno)) {
-    throw ToolError{"cannot replace " + Shown(path) + ": no new file can be made beside it: " + Reason(errno)};
+// A new file under a free temporary name beside the target; -1 and errno
+// when none can be made.
+int CreateTemporary(const Place& place, std::string& temporary) {
+  int fd = -1;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
+    temporary = TemporaryName(place, attempt);
+    fd = FileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  if (!written) {
-    int fd = -1;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
-      temporary = TemporaryName(place, attempt);
-      fd = FileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0)
-      throw ToolError{"cannot replace " + Shown(path) + ": no new file can be made beside it: " + Reason(errno)};
-    int error = Complete(fd, bytes, &original);
-    if (FileCalls().close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-      FileCalls().unlink(temporary.c_str());
-      throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
-    }
-  }
-  // The target must still be the regular file that was looked at.
-  struct stat now {};
-  if (::lstat(target.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || !SameFile(now, original)) {
-    FileCalls().unlink(temporary.c_str());
-    throw ToolError{Shown(path) + " was changed by something else while the new one was written; it is not replaced"};
-  }
-  if (FileCalls().rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    FileCalls().unlink(temporary.c_str());
-    throw ToolError{"cannot write " + Shown(path) + ": " + Reason(error)};
-  }
-  FlushDirectory(place.directory);
+  return fd;
 }
 
 }  // namespace
+
+// A new file is complete before it has its name, and never takes the place
+// of a name that exists, whatever that is. A replacement is complete beside
+// the target, with the target's mode (and owner and group where permitted),
+// flushed, named and renamed over it. `path_` is the name the user gave,
+// `target_` the regular file it leads to.
+OutputFile::OutputFile(const std::string& path, bool force, ToolIo& io, std::uint64_t maxBytes,
+                       std::string_view limitName)
+    : path_(path), target_(path), io_(io), maxBytes_(maxBytes), limitName_(limitName) {
+  if (path.empty()) throw ToolError{"no output file given (-o FILE)"};
+  if (path == "-") {
+    // A file's bytes on a terminal would act on it as control sequences.
+    if (io.outIsTerminal)
+      throw ToolError{"standard output is a terminal: redirect it to a file or a pipe, or give a file name"};
+    standardOutput_ = true;
+    outStart_ = io.out.size();
+    return;
+  }
+  hold_ = std::make_unique<HoldSignals>();
+  struct stat info {};
+  replacing_ = force && ::lstat(path.c_str(), &info) == 0;
+  if (!replacing_) {
+    if (::lstat(path.c_str(), &info) == 0) RefuseExisting(path);
+    if ((fd_ = OpenUnnamed(PlaceOf(path).directory, 0666)) >= 0) {
+      unnamed_ = true;
+    } else if (!UnnamedUnsupported(errno)) {
+      throw ToolError{"cannot create " + Shown(path) + ": " + Reason(errno)};
+    } else {
+      fd_ = CreateNamed(path);
+      temporary_ = path;  // the name to remove when the file is not finished
+    }
+  } else {
+    if (S_ISLNK(info.st_mode)) {
+      // A link is followed, as the player follows one to Demo.exe.
+      if (FileCalls().realpath(path.c_str(), target_) != 0 || ::stat(target_.c_str(), &info) != 0)
+        throw ToolError{Shown(path) + " is a symbolic link to no file (" + Reason(errno) + "), so it is not replaced"};
+    }
+    if (!S_ISREG(info.st_mode))
+      throw ToolError{Shown(path) + " is " + KindOf(info.st_mode) + ", not a regular file: it is never replaced"};
+    original_ = info;
+    const Place place = PlaceOf(target_);
+    if ((fd_ = OpenUnnamed(place.directory, S_IRUSR | S_IWUSR)) >= 0) {
+      unnamed_ = true;
+    } else if (UnnamedUnsupported(errno)) {
+      fd_ = CreateTemporary(place, temporary_);
+    }
+    if (fd_ < 0) {
+      temporary_.clear();
+      throw ToolError{"cannot replace " + Shown(path) + ": no new file can be made beside it: " + Reason(errno)};
+    }
+  }
+  // Signals stay held while a file that has its name is written, so that it
+  // is removed, not left half made, when one would end the tool.
+  if (unnamed_) hold_.reset();
+}
+
+OutputFile::~OutputFile() {
+  if (!finished_) Discard();
+}
+
+void OutputFile::Discard() {
+  if (standardOutput_) {
+    io_.out.resize(outStart_);
+    return;
+  }
+  if (fd_ >= 0) FileCalls().close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) FileCalls().unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+  if (size_ + bytes.size() > maxBytes_ || size_ + bytes.size() < size_)
+    throw ToolError{Shown(path_) + " would be larger than " + ByteSizeText(maxBytes_) +
+                    (limitName_.empty() ? "" : " (" + limitName_ + ")") + ", so it is not written"};
+  size_ += bytes.size();
+  if (standardOutput_) {
+    io_.out.append(bytes.begin(), bytes.end());
+    return;
+  }
+  if (buffer_.size() + bytes.size() <= kWriteBuffer) {
+    if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    return;
+  }
+  Flush();
+  if (bytes.size() < kWriteBuffer) {
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  } else if (const int error = WriteAll(fd_, bytes); error != 0) {
+    throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
+  }
+}
+
+void OutputFile::Write(std::string_view text) { Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }
+
+void OutputFile::Flush() {
+  if (buffer_.empty()) return;
+  const int error = WriteAll(fd_, buffer_);
+  buffer_.clear();
+  if (error != 0) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
+}
+
+void OutputFile::Finish() {
+  if (standardOutput_) {
+    finished_ = true;
+    return;
+  }
+  Flush();
+  HoldSignals hold;
+  const Place place = PlaceOf(target_);
+  if (const int error = Complete(fd_, replacing_ ? &original_ : nullptr); error != 0)
+    throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
+  if (unnamed_) {
+    // Named now; when it cannot be, it is copied to a file made the common
+    // way, a new one under the name or a temporary one beside the target.
+    int naming = EEXIST;
+    if (!replacing_) {
+      naming = NameUnnamed(fd_, path_);
+      if (naming == EEXIST) RefuseExisting(path_);
+    } else {
+      for (int attempt = 0; naming == EEXIST && attempt < kTemporaryNameAttempts; ++attempt)
+        naming = NameUnnamed(fd_, temporary_ = TemporaryName(place, attempt));
+    }
+    if (naming != 0) {
+      const int unnamed = fd_;
+      fd_ = -1;
+      temporary_.clear();
+      int copy = -1;
+      try {
+        copy = replacing_ ? CreateTemporary(place, temporary_) : CreateNamed(path_);
+      } catch (...) {
+        FileCalls().close(unnamed);
+        throw;
+      }
+      if (copy < 0) {
+        const int error = errno;
+        FileCalls().close(unnamed);
+        temporary_.clear();
+        throw ToolError{"cannot replace " + Shown(path_) + ": no new file can be made beside it: " + Reason(error)};
+      }
+      if (!replacing_) temporary_ = path_;
+      fd_ = copy;
+      int error = CopyFile(unnamed, copy, size_);
+      FileCalls().close(unnamed);
+      if (error == 0) error = Complete(fd_, replacing_ ? &original_ : nullptr);
+      const int closed = FileCalls().close(fd_);
+      fd_ = -1;
+      if (closed != 0 && error == 0) error = errno;
+      if (error != 0) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
+    } else {
+      FileCalls().close(fd_);  // flushed already: the close loses nothing
+      fd_ = -1;
+      if (!replacing_) temporary_.clear();
+    }
+  } else {
+    const int closed = FileCalls().close(fd_);
+    fd_ = -1;
+    if (closed != 0) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(errno)};
+  }
+  if (replacing_) {
+    // The target must still be the regular file that was looked at.
+    struct stat now {};
+    if (::lstat(target_.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || !SameFile(now, original_))
+      throw ToolError{Shown(path_) + " was changed by something else while the new one was written; it is not replaced"};
+    if (FileCalls().rename(temporary_.c_str(), target_.c_str()) != 0)
+      throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(errno)};
+  }
+  temporary_.clear();
+  finished_ = true;
+  FlushDirectory(place.directory);
+}
+
+std::optional<std::uint64_t> ReadByteSize(std::string_view text) {
+  std::uint64_t unit = 1;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 'K': case 'k': unit = 1024; break;
+      case 'M': case 'm': unit = 1024 * 1024; break;
+      case 'G': case 'g': unit = 1024 * 1024 * 1024; break;
+      default: break;
+    }
+    if (unit != 1) text.remove_suffix(1);
+  }
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+  }
+  if (value == 0 || value > UINT64_MAX / unit) return std::nullopt;
+  return value * unit;
+}
+
+std::string ByteSizeText(std::uint64_t bytes) {
+  for (const auto& [unit, suffix] : {std::pair{std::uint64_t{1} << 30, "G"}, std::pair{std::uint64_t{1} << 20, "M"},
+                                     std::pair{std::uint64_t{1} << 10, "K"}})
+    if (bytes % unit == 0) return std::to_string(bytes / unit) + suffix;
+  return std::to_string(bytes);
+}
 
 }  // namespace slidekit

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,5 +66,55 @@ std::int64_t InputLength(const std::string& path);
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool force, ToolIo& io);
 // The same for an output of text (a web page, a recording).
 void WriteOutput(const std::string& path, std::string_view text, bool force, ToolIo& io);
+
+// No limit on the size of an output.
+inline constexpr std::uint64_t kNoSizeLimit = UINT64_MAX;
+
+// An output written as it is made, in the way WriteOutput writes one: the
+// bytes go to the new file (unnamed where the file system allows) as they
+// come, through a small buffer, and the file takes its name only in Finish().
+// Destroyed without Finish() (a failure, a limit reached), it leaves nothing:
+// no new file, the old one as it was, standard output as it was. Signals are
+// held only while a name is given, or for the whole write when the new file
+// must have a name while it is written. Throws ToolError.
+class OutputFile {
+ public:
+  // Refuses at once an output that WriteOutput would refuse. An output that
+  // grows past `maxBytes` stops the write with a ToolError that says
+  // `limitName` (the option that sets the limit).
+  OutputFile(const std::string& path, bool force, ToolIo& io, std::uint64_t maxBytes = kNoSizeLimit,
+             std::string_view limitName = {});
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(std::span<const std::uint8_t> bytes);
+  void Write(std::string_view text);
+  // Flushes the file and gives it its name (or replaces the old file).
+  void Finish();
+  std::uint64_t Size() const { return size_; }
+
+ private:
+  void Flush();
+  void Discard();
+
+  std::string path_, target_, temporary_;
+  ToolIo& io_;
+  std::uint64_t maxBytes_;
+  std::string limitName_;
+  bool standardOutput_ = false, replacing_ = false, unnamed_ = false, finished_ = false;
+  std::size_t outStart_ = 0;
+  int fd_ = -1;
+  struct stat original_ {};
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t size_ = 0;
+  std::unique_ptr<HoldSignals> hold_;
+};
+
+// "200M", "64K", "1G", "5000" (bytes; K, M and G in 1024s) as bytes, or
+// nothing when it is no such size.
+std::optional<std::uint64_t> ReadByteSize(std::string_view text);
+// A size as the above writes it: "200M", "1500K", "17".
+std::string ByteSizeText(std::uint64_t bytes);
 
 }  // namespace slidekit
