@@ -16,15 +16,20 @@ constexpr CommandOption kOutput = OutputOption("OUT.cast", "the recording to wri
 constexpr CommandOption kTerm{.name = "--term",
                               .argument = "xterm-256color|truecolor",
                               .help = "record for this terminal: the 256-colour palette, or the exact PC colours"};
-constexpr std::array<const CommandOption*, 6> kOptions{&kOutput,        &kTerm,           &kTimeoutOption,
-                                                       &kScreensOption, &kShowMonoOption, &kForceOption};
+constexpr std::array<const CommandOption*, 7> kOptions{&kOutput,         &kTerm,         &kTimeoutOption,
+                                                       &kScreensOption,  &kShowMonoOption, &kMaxSizeOption,
+                                                       &kForceOption};
 
 int RunCast(const CommandLine& line, ToolIo& io) {
   const std::string term = line.Value(kTerm).empty() ? "xterm-256color" : line.Value(kTerm);
   const std::optional<CastTerminal> terminal = CastTerminalNamed(term);
   if (!terminal) throw UsageError{"--term takes xterm-256color or truecolor, not \"" + Shown(term) + "\""};
   const ExportRequest request = ReadExportRequest(line, kOutput, io, "cast");
-  WriteOutput(request.output, MakeCast(PlayRequestedShow(request), *terminal), request.force, io);
+  // Written as the show runs: nothing of it is kept but the last update.
+  OutputFile file = OpenExportOutput(request, io);
+  CastStream cast(*terminal, request.settings.mono, [&file](std::string_view bytes) { file.Write(bytes); });
+  cast.End(PlayRequestedShow(request, [&cast](const DisplayUpdate& update) { cast.Add(update); }));
+  file.Finish();
   return 0;
 }
 
@@ -32,7 +37,7 @@ int RunCast(const CommandLine& line, ToolIo& io) {
 
 extern const Command kCastCommand{
     .name = "cast",
-    .synopsis = "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--timeout S] [--screens N] [--mono] [--force]",
+    .synopsis = "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--timeout S] [--screens N] [--mono] [--max-size SIZE] [--force]",
     .summary = "a terminal recording (asciicast) of the show in DIR",
     .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
                "no key is pressed, and records what the player writes to the terminal, at\n"
@@ -42,7 +47,9 @@ extern const Command kCastCommand{
                "and the highest screen number are those of the Demo.exe in DIR (without one,\n"
                "the template's, as a new show has them); --timeout and --screens set others.\n"
                "--mono plays it as on a monochrome display. A warning tells when the last\n"
-               "screen is missing, so that the show would end on the failure report.\n",
+               "screen is missing, so that the show would end on the failure report.\n"
+               "The output is written as it is made; one that would grow past --max-size\n"
+               "(default 200M; K, M or G after the number) stops the command, leaving no file.\n",
     .options = kOptions,
     .maxFiles = 1,
     .run = RunCast,

@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
@@ -104,6 +105,11 @@ int RunTool(const std::vector<std::string>& arguments, ToolIo& io) {
     status = 2;
   } catch (const ToolError& e) {
     io.err += tool + " " + std::string(command.name) + ": " + e.message + "\n";
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    // Whatever was being made is dropped by now (an output file unwritten),
+    // so there is room for the line.
+    io.err += tool + " " + std::string(command.name) + ": out of memory\n";
     status = 1;
   }
   io.err.replace(errorsBefore, std::string::npos, SafeMessageText(std::string_view(io.err).substr(errorsBefore)));

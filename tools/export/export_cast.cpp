@@ -1,6 +1,7 @@
 #include "export/export_cast.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_capabilities.h"
@@ -31,11 +32,19 @@ std::string JsonString(const std::string& text) {
 }
 
 // One write of the terminal at a tick of the run's clock.
-void AddEvent(std::string& cast, std::int64_t tick, const std::string& bytes) {
+void AddEvent(const CastStream::Writer& write, std::int64_t tick, const std::string& bytes) {
   if (bytes.empty()) return;
   char time[32];
   std::snprintf(time, sizeof time, "%.6f", SecondsAt(tick));
-  cast += "[" + std::string(time) + ", \"o\", " + JsonString(bytes) + "]\n";
+  write("[" + std::string(time) + ", \"o\", " + JsonString(bytes) + "]\n");
+}
+
+slidaroo::TerminalEnvironment RecordedEnvironment(CastTerminal terminal, bool mono) {
+  slidaroo::TerminalEnvironment environment;
+  environment.term = kRecordedTerm;
+  if (terminal == CastTerminal::TrueColour) environment.colorTerm = "truecolor";
+  if (mono) environment.noColor = "1";
+  return environment;
 }
 
 }  // namespace
@@ -46,53 +55,76 @@ std::optional<CastTerminal> CastTerminalNamed(const std::string& name) {
   return std::nullopt;
 }
 
-std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal) {
-  slidaroo::TerminalEnvironment environment;
-  environment.term = kRecordedTerm;
-  if (terminal == CastTerminal::TrueColour) environment.colorTerm = "truecolor";
-  if (timeline.settings.mono) environment.noColor = "1";
-  const slidaroo::TerminalCapabilities caps = slidaroo::DescribeTerminal(environment);
+// The renderer as the terminal back end drives it: an update at every flush
+// of the console, and one at each blink edge while blinking cells show.
+struct CastStream::State {
+  State(const slidaroo::TerminalCapabilities& capabilities, Writer writer)
+      : caps(capabilities),
+        write(std::move(writer)),
+        renderer(caps.depth, slidaroo::kScreenRows, slidaroo::kScreenColumns,
+                 slidaroo::RendererFeatures{caps.repeatGlyph, caps.eraseInColour}),
+        pending(caps.cursor.pcCursor) {}
 
-  std::string cast = "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"" +
-                     std::string(kRecordedTerm) + "\"" +
-                     (environment.colorTerm ? ", \"COLORTERM\": \"" + *environment.colorTerm + "\"" : std::string()) +
-                     (environment.noColor ? ", \"NO_COLOR\": \"1\"" : std::string()) + "}}\n";
-
-  // The renderer as the terminal back end drives it: an update at every flush
-  // of the console, and one at each blink edge while blinking cells show.
-  slidaroo::ScreenRenderer renderer(caps.depth, slidaroo::kScreenRows, slidaroo::kScreenColumns,
-                                    slidaroo::RendererFeatures{caps.repeatGlyph, caps.eraseInColour});
+  slidaroo::TerminalCapabilities caps;
+  Writer write;
+  slidaroo::ScreenRenderer renderer;
   bool shownPhase = true;
-  const DisplayUpdate* last = nullptr;
+  DisplayUpdate last;
+  bool started = false;
   // The PC's cursor shape goes out with the first update.
-  std::string pending = caps.cursor.pcCursor;
-  for (const DisplayUpdate& update : timeline.updates) {
-    if (last) {
-      for (std::int64_t edge = (last->tick / slidaroo::kBlinkTicks + 1) * slidaroo::kBlinkTicks; edge <= update.tick;
-           edge += slidaroo::kBlinkTicks) {
-        if (!renderer.HasBlinkingCells() || BlinkVisibleAt(edge) == shownPhase) continue;
-        slidaroo::VideoMemory still = last->video;
-        still.touched.reset();
-        shownPhase = BlinkVisibleAt(edge);
-        AddEvent(cast, edge, renderer.Update(still, last->cursor, shownPhase));
-      }
+  std::string pending;
+};
+
+CastStream::CastStream(CastTerminal terminal, bool mono, Writer write) {
+  const slidaroo::TerminalEnvironment environment = RecordedEnvironment(terminal, mono);
+  state_ = std::make_unique<State>(slidaroo::DescribeTerminal(environment), std::move(write));
+  state_->write("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"" + std::string(kRecordedTerm) +
+                "\"" +
+                (environment.colorTerm ? ", \"COLORTERM\": \"" + *environment.colorTerm + "\"" : std::string()) +
+                (environment.noColor ? ", \"NO_COLOR\": \"1\"" : std::string()) + "}}\n");
+}
+
+CastStream::~CastStream() = default;
+
+void CastStream::Add(const DisplayUpdate& update) {
+  State& s = *state_;
+  if (s.started) {
+    for (std::int64_t edge = (s.last.tick / slidaroo::kBlinkTicks + 1) * slidaroo::kBlinkTicks; edge <= update.tick;
+         edge += slidaroo::kBlinkTicks) {
+      if (!s.renderer.HasBlinkingCells() || BlinkVisibleAt(edge) == s.shownPhase) continue;
+      slidaroo::VideoMemory still = s.last.video;
+      still.touched.reset();
+      s.shownPhase = BlinkVisibleAt(edge);
+      AddEvent(s.write, edge, s.renderer.Update(still, s.last.cursor, s.shownPhase));
     }
-    slidaroo::VideoMemory video = update.video;
-    shownPhase = BlinkVisibleAt(update.tick);
-    AddEvent(cast, update.tick, pending + renderer.Update(video, update.cursor, shownPhase));
-    pending.clear();
-    last = &update;
   }
+  slidaroo::VideoMemory video = update.video;
+  s.shownPhase = BlinkVisibleAt(update.tick);
+  AddEvent(s.write, update.tick, s.pending + s.renderer.Update(video, update.cursor, s.shownPhase));
+  s.pending.clear();
+  s.last = update;
+  s.started = true;
+}
+
+void CastStream::End(std::int64_t endTick) {
+  State& s = *state_;
   // The terminal handed back: blinking cells left visible, the cursor where
   // the adapter's stands, shown, in the terminal's own shape.
-  if (last) {
-    std::string end;
-    slidaroo::VideoMemory still = last->video;
-    still.touched.reset();
-    if (renderer.HasBlinkingCells()) end += renderer.Update(still, last->cursor, true);
-    end += renderer.EndAtCursor(last->cursor) + "\x1b[?25h" + caps.cursor.userCursor;
-    AddEvent(cast, timeline.endTick, end);
-  }
+  if (!s.started) return;
+  std::string end;
+  slidaroo::VideoMemory still = s.last.video;
+  still.touched.reset();
+  if (s.renderer.HasBlinkingCells()) end += s.renderer.Update(still, s.last.cursor, true);
+  end += s.renderer.EndAtCursor(s.last.cursor) + "\x1b[?25h" + s.caps.cursor.userCursor;
+  AddEvent(s.write, endTick, end);
+  s.started = false;
+}
+
+std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal) {
+  std::string cast;
+  CastStream stream(terminal, timeline.settings.mono, [&cast](std::string_view bytes) { cast += bytes; });
+  for (const DisplayUpdate& update : timeline.updates) stream.Add(update);
+  stream.End(timeline.endTick);
   return cast;
 }
 

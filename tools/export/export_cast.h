@@ -4,7 +4,11 @@
 // ending with the report.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/show_timeline.h"
 
@@ -21,5 +25,20 @@ std::optional<CastTerminal> CastTerminalNamed(const std::string& name);
 
 // The recording, one JSON line for the header and one for each write.
 std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal);
+
+// The same recording made as the show runs: the header at once, then the
+// lines of each update as it comes, handed to `write`.
+class CastStream {
+ public:
+  using Writer = std::function<void(std::string_view)>;
+  CastStream(CastTerminal terminal, bool mono, Writer write);
+  ~CastStream();
+  void Add(const DisplayUpdate& update);
+  void End(std::int64_t endTick);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace slidekit

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -82,12 +84,6 @@ struct PendingFrame {
   std::vector<std::uint8_t> pixels;   // the rectangle's, row by row
 };
 
-int WriteToVector(GifFileType* gif, const GifByteType* bytes, int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
-  out->insert(out->end(), bytes, bytes + length);
-  return length;
-}
-
 struct Encoder {
   GifFileType* gif = nullptr;
   ~Encoder() {
@@ -106,11 +102,52 @@ int GifDelay(std::int64_t fromTick, std::int64_t toTick) {
   return static_cast<int>(centiseconds(toTick) - centiseconds(fromTick));
 }
 
-std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale) {
-  std::vector<std::uint8_t> out;
-  int error = 0;
+struct GifStream::State {
+  State(const CodePageFont& font, int scaleBy, bool mono, double timeout, Writer writer)
+      : write(std::move(writer)),
+        scale(scaleBy),
+        timeoutSeconds(timeout),
+        painter(font, mono),
+        frames(mono, [this](const ShownFrame& frame, const DisplayUpdate& update) { Show(frame, update); }) {}
+
+  // giflib's output, handed on; what the writer throws is kept and thrown
+  // again once giflib has returned, never through its C frames.
+  static int Out(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* self = static_cast<State*>(gif->UserData);
+    if (self->failure) return 0;
+    try {
+      self->write({bytes, static_cast<std::size_t>(length)});
+    } catch (...) {
+      self->failure = std::current_exception();
+      return 0;
+    }
+    return length;
+  }
+
+  void Check(int result, const char* step) const {
+    if (failure) std::rethrow_exception(failure);
+    encoder.Check(result, step);
+  }
+
+  void Start();
+  void Show(const ShownFrame& frame, const DisplayUpdate& update);
+  void WriteFrame(const PendingFrame& frame, int delay);
+  void Finish();
+
+  Writer write;
+  int scale;
+  double timeoutSeconds;
+  std::exception_ptr failure;
   Encoder encoder;
-  encoder.gif = EGifOpen(&out, WriteToVector, &error);
+  FramePainter painter;
+  ShownFrameStream frames;
+  std::optional<PendingFrame> pending;
+  std::vector<GifPixelType> line;
+};
+
+void GifStream::State::Start() {
+  int error = 0;
+  encoder.gif = EGifOpen(this, Out, &error);
   if (!encoder.gif) throw ToolError{std::string("giflib could not start: ") + GifErrorString(error)};
   GifFileType* gif = encoder.gif;
   EGifSetGifVersion(gif, true);
@@ -122,57 +159,82 @@ std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFo
                                                                   GifFreeMapObject);
   if (!map) throw ToolError{"giflib could not make the palette"};
   const int width = kScreenPixelWidth * scale, height = kScreenPixelHeight * scale;
-  encoder.Check(EGifPutScreenDesc(gif, width, height, 4, 0, map.get()), "write the picture's size");
+  Check(EGifPutScreenDesc(gif, width, height, 4, 0, map.get()), "write the picture's size");
 
   // Looping for ever: the application extension that players know it by.
-  encoder.Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "write the loop");
-  encoder.Check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), "write the loop");
+  Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "write the loop");
+  Check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), "write the loop");
   const unsigned char forever[3] = {1, 0, 0};
-  encoder.Check(EGifPutExtensionBlock(gif, 3, forever), "write the loop");
-  encoder.Check(EGifPutExtensionTrailer(gif), "write the loop");
+  Check(EGifPutExtensionBlock(gif, 3, forever), "write the loop");
+  Check(EGifPutExtensionTrailer(gif), "write the loop");
+  line.resize(static_cast<std::size_t>(width));
+}
 
-  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
-  const auto write = [&](const PendingFrame& frame, int delay) {
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
-    control.UserInputFlag = false;
-    control.DelayTime = delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    encoder.Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), "write a frame's delay");
-    const Rect& r = frame.rect;
-    encoder.Check(EGifPutImageDesc(gif, r.left * scale, r.top * scale, r.width * scale, r.height * scale, false,
-                                   nullptr),
-                  "start a frame");
-    for (int y = 0; y < r.height * scale; ++y) {
-      const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y / scale * r.width)];
-      for (int x = 0; x < r.width * scale; ++x) line[static_cast<std::size_t>(x)] = source[x / scale];
-      encoder.Check(EGifPutLine(gif, line.data(), r.width * scale), "write a frame");
-    }
-  };
+void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
+  GifFileType* gif = encoder.gif;
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
+  control.UserInputFlag = false;
+  control.DelayTime = delay;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), "write a frame's delay");
+  const Rect& r = frame.rect;
+  Check(EGifPutImageDesc(gif, r.left * scale, r.top * scale, r.width * scale, r.height * scale, false, nullptr),
+        "start a frame");
+  for (int y = 0; y < r.height * scale; ++y) {
+    const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y / scale * r.width)];
+    for (int x = 0; x < r.width * scale; ++x) line[static_cast<std::size_t>(x)] = source[x / scale];
+    Check(EGifPutLine(gif, line.data(), r.width * scale), "write a frame");
+  }
+}
 
-  // A frame that changes nothing adds its time to the one before.
-  FramePainter painter(font, timeline.settings.mono);
-  std::optional<PendingFrame> pending;
-  for (const ShownFrame& frame : ShownFrames(timeline)) {
-    const Rect rect = painter.Paint(timeline.updates[frame.update].video, frame.blinkVisible);
-    if (rect.Empty()) continue;
-    if (pending) write(*pending, GifDelay(pending->tick, frame.tick));
-    PendingFrame next{frame.tick, rect, {}};
-    next.pixels.reserve(static_cast<std::size_t>(rect.width * rect.height));
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-      const auto from = painter.Pixels().begin() + y * kScreenPixelWidth + rect.left;
-      next.pixels.insert(next.pixels.end(), from, from + rect.width);
-    }
-    pending = std::move(next);
+// A frame that changes nothing adds its time to the one before.
+void GifStream::State::Show(const ShownFrame& frame, const DisplayUpdate& update) {
+  const Rect rect = painter.Paint(update.video, frame.blinkVisible);
+  if (rect.Empty()) return;
+  if (pending) WriteFrame(*pending, GifDelay(pending->tick, frame.tick));
+  if (!pending) pending.emplace();
+  pending->tick = frame.tick;
+  pending->rect = rect;
+  pending->pixels.clear();
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const auto from = painter.Pixels().begin() + y * kScreenPixelWidth + rect.left;
+    pending->pixels.insert(pending->pixels.end(), from, from + rect.width);
   }
-  if (pending) {
-    write(*pending, static_cast<int>(std::llround(std::max(1.0, timeline.settings.timeoutSeconds) * 100)));
-  }
-  const int closed = EGifCloseFile(gif, &error);
+}
+
+void GifStream::State::Finish() {
+  if (pending) WriteFrame(*pending, static_cast<int>(std::llround(std::max(1.0, timeoutSeconds) * 100)));
+  pending.reset();
+  int error = 0;
+  const int closed = EGifCloseFile(encoder.gif, &error);
   encoder.gif = nullptr;
+  if (failure) std::rethrow_exception(failure);
   if (closed == GIF_ERROR) throw ToolError{std::string("giflib could not finish: ") + GifErrorString(error)};
+}
+
+GifStream::GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, Writer write)
+    : state_(std::make_unique<State>(font, scale, mono, timeoutSeconds, std::move(write))) {
+  state_->Start();
+}
+
+GifStream::~GifStream() = default;
+
+void GifStream::Add(const DisplayUpdate& update) { state_->frames.Add(update); }
+
+void GifStream::End(std::int64_t endTick) {
+  state_->frames.End(endTick);
+  state_->Finish();
+}
+
+std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale) {
+  std::vector<std::uint8_t> out;
+  GifStream stream(font, scale, timeline.settings.mono, timeline.settings.timeoutSeconds,
+                   [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
+  for (const DisplayUpdate& update : timeline.updates) stream.Add(update);
+  stream.End(timeline.endTick);
   return out;
 }
 

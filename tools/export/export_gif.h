@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "kit/console_font.h"
@@ -18,6 +21,23 @@ inline constexpr int kMaxGifScale = 8;
 // show's timeout (at least a second) before the picture starts again.
 // Throws ToolError when giflib fails.
 std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale);
+
+// The same picture made as the show runs: each frame is encoded and handed
+// to `write` as soon as the next one gives its delay. Throws ToolError when
+// giflib fails, and whatever `write` throws.
+class GifStream {
+ public:
+  using Writer = std::function<void(std::span<const std::uint8_t>)>;
+  // Pre: 1 <= scale <= kMaxGifScale.
+  GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, Writer write);
+  ~GifStream();
+  void Add(const DisplayUpdate& update);
+  void End(std::int64_t endTick);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The delay in hundredths of a second of frame k of frames starting at these
 // ticks, rounded so that the delays add up to the time of the last one.

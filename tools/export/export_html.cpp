@@ -128,8 +128,9 @@ class Pictures {
     return at->second;
   }
 
-  std::string Json() const {
-    std::string out;
+  // Written picture by picture.
+  void Json(const HtmlWriter& write) const {
+    write("[");
     for (std::size_t i = 0; i < videos_.size(); ++i) {
       const Video& video = videos_[i];
       const Video zeros{};
@@ -160,10 +161,10 @@ class Pictures {
         runs += (runs.empty() ? "[" : ",[") + std::to_string(at) + ",\"" + Base64(video.data() + at, end - at) + "\"]";
         at = end;
       }
-      out += (i ? ",\n" : "") + std::string("{\"base\":") + (base ? std::to_string(*base) : "null") + ",\"runs\":[" +
-             runs + "]}";
+      write((i ? ",\n" : "") + std::string("{\"base\":") + (base ? std::to_string(*base) : "null") + ",\"runs\":[" +
+            runs + "]}");
     }
-    return "[" + out + "]";
+    write("]");
   }
 
  private:
@@ -186,9 +187,10 @@ std::string TargetJson(std::optional<std::size_t> to) {
 // "other", and the keys that lead elsewhere), and when and where it moves on
 // by itself (a table of ticks by the clock's place, shared between states,
 // and the state it moves on to, or one for each place).
-std::string StatesJson(const ShowStates& show, Pictures& pictures, std::string& tablesJson) {
+// Written state by state.
+void StatesJson(const ShowStates& show, Pictures& pictures, std::string& tablesJson, const HtmlWriter& write) {
   std::map<std::vector<std::optional<std::int64_t>>, std::size_t> tables;
-  std::string out;
+  write("[");
   for (std::size_t s = 0; s < show.states.size(); ++s) {
     const ShowState& state = show.states[s];
     std::optional<std::size_t> other;
@@ -221,10 +223,10 @@ std::string StatesJson(const ShowStates& show, Pictures& pictures, std::string& 
       }
       json += ",\"up\":" + std::to_string(at->second);
     }
-    out += (s ? ",\n" : "") + json + "}";
+    write((s ? ",\n" : "") + json + "}");
   }
   tablesJson = "[" + tablesJson + "]";
-  return "[" + out + "]";
+  write("]");
 }
 
 // The frames a fragment shows still: each screen as the show left alone
@@ -389,7 +391,7 @@ constexpr const char* kPlayer = R"JS(
 
 }  // namespace
 
-std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo) {
+void WriteHtml(const ExportRequest& request, const CodePageFont& font, const HtmlWriter& write, const ShowDemo& demo) {
   const bool mono = request.settings.mono;
   const ShowStates show = ExploreShow(request.folder, request.settings, ExploredKeyCodes(), demo);
   std::vector<std::uint8_t> glyphs;
@@ -404,11 +406,12 @@ std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, con
   for (const auto& [name, key] : PageKeys())
     keys += (keys.empty() ? "" : ",") + JsonText(name) + ":" + (key ? JsonText(key->Text()) : "null");
 
-  Pictures pictures;
-  std::string tables;
-  const std::string states = StatesJson(show, pictures, tables);
-  const std::string stills = StillsJson(show, pictures, mono);
-
+  write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Slidaroo show</title>\n"
+        "<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}"
+        "canvas{position:absolute;image-rendering:pixelated;touch-action:none}</style>\n"
+        "</head>\n<body>\n<canvas id=\"screen\" width=\"640\" height=\"400\"></canvas>\n<script>\n");
   std::string data = "var SHOW = {\n";
   data += "\"underlineRow\":" + std::to_string(kUnderlineRow) + ",\n";
   data += "\"font\":\"" + Base64(glyphs) + "\",\n";
@@ -424,18 +427,25 @@ std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, con
   // A click is a key too, one with no PC form.
   data += "\"pointerKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
   data += "\"start\":" + std::to_string(show.start) + ",\"startTick\":" + std::to_string(show.startTick) + ",\n";
-  data += "\"states\":" + states + ",\n";
-  data += "\"ticksUp\":" + tables + ",\n";
-  data += "\"stills\":" + stills + ",\n";
-  data += "\"pictures\":" + pictures.Json() + "\n};\n";
+  data += "\"states\":";
+  write(data);
 
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<title>Slidaroo show</title>\n"
-         "<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}"
-         "canvas{position:absolute;image-rendering:pixelated;touch-action:none}</style>\n"
-         "</head>\n<body>\n<canvas id=\"screen\" width=\"640\" height=\"400\"></canvas>\n<script>\n" +
-         data + kPlayer + "</script>\n</body>\n</html>\n";
+  Pictures pictures;
+  std::string tables;
+  StatesJson(show, pictures, tables, write);
+  write(",\n\"ticksUp\":" + tables + ",\n");
+  write("\"stills\":" + StillsJson(show, pictures, mono) + ",\n");
+  write("\"pictures\":");
+  pictures.Json(write);
+  write("\n};\n");
+  write(kPlayer);
+  write("</script>\n</body>\n</html>\n");
+}
+
+std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo) {
+  std::string page;
+  WriteHtml(request, font, [&page](std::string_view text) { page += text; }, demo);
+  return page;
 }
 
 }  // namespace slidekit

@@ -12,7 +12,9 @@
 // which blinking cells are hidden.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "kit/console_font.h"
 #include "export/export_options.h"
@@ -24,5 +26,11 @@ namespace slidekit {
 // own by default; a test gives one with a rule changed), its screens acting
 // on the keys the player's screens act on. Throws ToolError.
 std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo = PlayersDemo);
+
+// The same page handed to `write` piece by piece as it is made: the states
+// one by one as they are written out, then the pictures one by one.
+using HtmlWriter = std::function<void(std::string_view)>;
+void WriteHtml(const ExportRequest& request, const CodePageFont& font, const HtmlWriter& write,
+               const ShowDemo& demo = PlayersDemo);
 
 }  // namespace slidekit

@@ -30,11 +30,17 @@ ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std
 
 ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output, ToolIo& io,
                                 std::string_view command) {
+  std::optional<std::uint64_t> maxBytes;
+  if (const std::string& size = line.Value(kMaxSizeOption); !size.empty()) {
+    maxBytes = ReadByteSize(size);
+    if (!maxBytes) throw UsageError{"--max-size takes a size in bytes, with K, M or G after it, not \"" + Shown(size) + "\""};
+  }
   ExportRequest request = ReadExportRequest(line.files, line.Value(output), line.Has(kForceOption),
                                             line.Has(kShowMonoOption), line.Value(kTimeoutOption),
                                             line.Value(kScreensOption));
   const std::string warning = MissingLastScreen(request.folder, request.settings, line.Has(kScreensOption));
   if (!warning.empty()) Warn(io, command, warning);
+  if (maxBytes) request.maxBytes = *maxBytes;
   return request;
 }
 
@@ -48,5 +54,13 @@ CodePageFont LoadPictureFont(const std::string& font) {
 }
 
 ShowTimeline PlayRequestedShow(const ExportRequest& request) { return PlayShow(request.folder, request.settings); }
+
+std::int64_t PlayRequestedShow(const ExportRequest& request, const UpdateSink& onUpdate) {
+  return PlayShow(request.folder, request.settings, onUpdate);
+}
+
+OutputFile OpenExportOutput(const ExportRequest& request, ToolIo& io) {
+  return OutputFile(request.output, request.force, io, request.maxBytes, kMaxSizeOption.name);
+}
 
 }  // namespace slidekit

@@ -2,6 +2,7 @@
 // show's folder, the output file, and the settings the show runs with.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "kit/command_line.h"
 #include "kit/console_font.h"
 #include "kit/show_timeline.h"
+#include "kit/tool_files.h"
 #include "kit/tool_io.h"
 
 namespace slidekit {
@@ -26,10 +28,19 @@ inline constexpr CommandOption kFontOption{.name = "--font",
                                            .help = "draw the glyphs of the console font FONT (PSF, 8 x 16)",
                                            .needs = "a file name"};
 
+// The largest output an export writes unless told otherwise: an ordinary
+// show's page, recording or picture is well inside it.
+inline constexpr std::uint64_t kDefaultMaxOutputBytes = 200ull * 1024 * 1024;
+inline constexpr CommandOption kMaxSizeOption{
+    .name = "--max-size",
+    .argument = "SIZE",
+    .help = "stop, writing nothing, when the output would grow past SIZE bytes (K, M or G after it; default 200M)"};
+
 struct ExportRequest {
   std::string folder = ".";
   std::string output;
   bool force = false;
+  std::uint64_t maxBytes = kDefaultMaxOutputBytes;
   ShowSettings settings;  // as the folder's Demo.exe (else the template) has them, the options over them
 };
 
@@ -53,5 +64,13 @@ CodePageFont LoadPictureFont(const std::string& font);
 
 // The show played as the request says.
 ShowTimeline PlayRequestedShow(const ExportRequest& request);
+
+// The same, each update handed to `onUpdate` as it is made; returns the tick
+// the run ended at.
+std::int64_t PlayRequestedShow(const ExportRequest& request, const UpdateSink& onUpdate);
+
+// The output file of the request, written as it is made and bounded by its
+// --max-size.
+OutputFile OpenExportOutput(const ExportRequest& request, ToolIo& io);
 
 }  // namespace slidekit

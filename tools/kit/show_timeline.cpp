@@ -40,19 +40,26 @@ constexpr double kClockStart = kRunClockStart;
 // the operations (a long show polls the keyboard millions of times).
 class CaptureBackend final : public slidaroo::HeadlessBackend {
  public:
-  CaptureBackend(Options options, ShowTimeline& timeline, const std::string& lastOpened)
-      : HeadlessBackend(options), timeline_(timeline), lastOpened_(lastOpened) {}
+  CaptureBackend(Options options, const UpdateSink& onUpdate, const std::string& lastOpened)
+      : HeadlessBackend(options), onUpdate_(onUpdate), lastOpened_(lastOpened) {}
 
   std::int64_t Tick() const { return std::llround((Clock() - kClockStart) * slidaroo::kTicksPerSecond); }
 
   void Flush(slidaroo::Cursor cursor, bool screenMode) override {
-    if (screenMode) timeline_.updates.push_back({Tick(), Video(), cursor, lastOpened_});
+    if (screenMode) {
+      update_.tick = Tick();
+      update_.video = Video();
+      update_.cursor = cursor;
+      update_.screenFile = lastOpened_;
+      onUpdate_(update_);
+    }
     HeadlessBackend::Flush(cursor, screenMode);
   }
 
  private:
-  ShowTimeline& timeline_;
+  const UpdateSink& onUpdate_;
   const std::string& lastOpened_;
+  DisplayUpdate update_;
 };
 
 double StoredValue(int file, const std::string& key, const std::string& executable) {
@@ -116,6 +123,13 @@ ShowSettings ReadShowSettings(const std::string& folder) { return ReadShowSettin
 ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
   ShowTimeline timeline;
   timeline.settings = settings;
+  timeline.endTick =
+      PlayShow(folder, settings, [&timeline](const DisplayUpdate& update) { timeline.updates.push_back(update); });
+  return timeline;
+}
+
+std::int64_t PlayShow(const std::string& folder, const ShowSettings& settings, const UpdateSink& onUpdate) {
+  std::int64_t endTick = 0;
   std::string lastOpened;
   {
     const InFolder here(folder);
@@ -128,7 +142,7 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
     options.monochrome = settings.mono;
     options.stream = true;  // as a terminal starts: at the user's cursor
     options.clockStart = kClockStart;
-    CaptureBackend backend(options, timeline, lastOpened);
+    CaptureBackend backend(options, onUpdate, lastOpened);
     std::optional<ToolError> failure;
     try {
       slidaroo::StartConsole(backend, nullptr);
@@ -142,12 +156,12 @@ ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings) {
     }
     if (!failure) {
       slidaroo::FlushConsole();  // at exit, as the program's entry does
-      timeline.endTick = backend.Tick();
+      endTick = backend.Tick();
     }
     ResetRunState();
     if (failure) throw *failure;
   }
-  return timeline;
+  return endTick;
 }
 
 slidaroo::VideoMemory KeyHelpOverlay(bool mono) {
@@ -176,18 +190,35 @@ bool ShowsBlinkingCells(const slidaroo::VideoMemory& video, bool mono) {
 
 std::vector<ShownFrame> ShownFrames(const ShowTimeline& timeline) {
   std::vector<ShownFrame> frames;
-  for (std::size_t i = 0; i < timeline.updates.size(); ++i) {
-    const DisplayUpdate& update = timeline.updates[i];
-    frames.push_back({update.tick, i, BlinkVisibleAt(update.tick)});
-    const std::int64_t until = i + 1 < timeline.updates.size() ? timeline.updates[i + 1].tick : timeline.endTick;
-    if (!ShowsBlinkingCells(update.video, timeline.settings.mono)) continue;
-    // Each blink edge after this update, up to the next one (an edge at the
-    // same tick as the next update is shown by that update).
-    for (std::int64_t edge = (update.tick / slidaroo::kBlinkTicks + 1) * slidaroo::kBlinkTicks; edge < until;
-         edge += slidaroo::kBlinkTicks)
-      frames.push_back({edge, i, BlinkVisibleAt(edge)});
-  }
+  ShownFrameStream stream(timeline.settings.mono,
+                          [&frames](const ShownFrame& frame, const DisplayUpdate&) { frames.push_back(frame); });
+  for (const DisplayUpdate& update : timeline.updates) stream.Add(update);
+  stream.End(timeline.endTick);
   return frames;
+}
+
+void ShownFrameStream::Add(const DisplayUpdate& update) {
+  if (started_) {
+    EdgesUntil(update.tick);
+    ++index_;
+  }
+  started_ = true;
+  last_ = update;
+  sink_({update.tick, index_, BlinkVisibleAt(update.tick)}, last_);
+}
+
+void ShownFrameStream::End(std::int64_t endTick) {
+  if (started_) EdgesUntil(endTick);
+  started_ = false;
+}
+
+void ShownFrameStream::EdgesUntil(std::int64_t until) {
+  if (!ShowsBlinkingCells(last_.video, mono_)) return;
+  // Each blink edge after this update, up to the next one (an edge at the
+  // same tick as the next update is shown by that update).
+  for (std::int64_t edge = (last_.tick / slidaroo::kBlinkTicks + 1) * slidaroo::kBlinkTicks; edge < until;
+       edge += slidaroo::kBlinkTicks)
+    sink_({edge, index_, BlinkVisibleAt(edge)}, last_);
 }
 
 std::optional<std::size_t> FirstUpdateShowing(const ShowTimeline& timeline, const std::string& screenFile) {

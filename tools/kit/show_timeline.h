@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/video_memory.h"
@@ -59,6 +61,13 @@ struct ShowTimeline {
 // second. Throws ToolError when the folder cannot be entered.
 ShowTimeline PlayShow(const std::string& folder, const ShowSettings& settings);
 
+// The same, handing each update to `onUpdate` as the run makes it and keeping
+// none: what a long show costs does not grow with it. Returns the tick at
+// which the run ended. Whatever `onUpdate` throws ends the run and is thrown
+// on.
+using UpdateSink = std::function<void(const DisplayUpdate&)>;
+std::int64_t PlayShow(const std::string& folder, const ShowSettings& settings, const UpdateSink& onUpdate);
+
 // The player's own key help overlay (drawn over the whole screen, whatever
 // was under it), computed on the headless console.
 slidaroo::VideoMemory KeyHelpOverlay(bool mono);
@@ -83,6 +92,27 @@ struct ShownFrame {
   bool blinkVisible = true;
 };
 std::vector<ShownFrame> ShownFrames(const ShowTimeline& timeline);
+
+// The frames above as the updates come: each update is kept until the next
+// one (or the end) says how long it shows, and its frames are handed on,
+// with the update they show, as soon as they are known.
+class ShownFrameStream {
+ public:
+  using Sink = std::function<void(const ShownFrame&, const DisplayUpdate&)>;
+  ShownFrameStream(bool mono, Sink sink) : mono_(mono), sink_(std::move(sink)) {}
+  void Add(const DisplayUpdate& update);
+  // The run ended at `endTick`: the last update's blink edges up to it.
+  void End(std::int64_t endTick);
+
+ private:
+  void EdgesUntil(std::int64_t until);
+
+  bool mono_;
+  Sink sink_;
+  DisplayUpdate last_;
+  bool started_ = false;
+  std::size_t index_ = 0;
+};
 
 // The first update that shows this screen file (its name in any letter case:
 // "banner.scp", "s3.scp"), or nothing when the run never shows it.
