@@ -10,7 +10,7 @@ root=$(pwd)  # the targets work in a folder of their own: every path they get is
 seconds=${1:-60}
 shift $(( $# > 0 ? 1 : 0 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(screen_file key_decoder command_line settings_change ansi_import slidekit_commands)
+[ ${#targets[@]} -gt 0 ] || targets=(screen_file key_decoder command_line settings_change ansi_import slidekit_commands vterm_screen)
 
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DSLIDAROO_WERROR=ON >/dev/null

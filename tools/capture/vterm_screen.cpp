@@ -52,7 +52,149 @@ std::uint8_t PcColour(const VTermColor& colour, bool background) {
   return NearestPc({colour.rgb.red, colour.rgb.green, colour.rgb.blue}, background ? 8 : 16);
 }
 
+constexpr unsigned char kEsc = 0x1B, kCan = 0x18, kSub = 0x1A;
+constexpr int kMaxSeparators = 15;  // 16 parameters
+constexpr int kMaxParameter = 65535;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::size_t kMaxHeld = 16384;
+
 }  // namespace
+
+// The states follow libvterm's parser where it matters: an ESC starts an
+// escape anywhere (inside a string too), and controls, intermediates and
+// more ESCs may come before the '[' that makes it a control sequence. A
+// sequence goes to libvterm in one piece once it is complete (libvterm takes
+// some differently when they come cut), text and controls outside one at once.
+// Text is read as UTF-8 here, each character whole once its last byte has
+// come, and what is no character (a cut one, an overlong form, a surrogate, a
+// C1 control) becomes U+FFFD, so that libvterm only ever gets whole
+// characters, however the bytes were cut.
+std::string VtermInputGuard::Clean(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 3);
+  const auto emit = [&](std::string_view unit) {
+    if (state_ == State::Text) {
+      out += held_;
+      held_.clear();
+      out += unit;
+    } else {
+      held_ += unit;
+      if (held_.size() >= kMaxHeld) {  // a string without end: what came of it goes on
+        out += held_;
+        held_.clear();
+      }
+    }
+  };
+  // A device control string reaches libvterm only as one of the status
+  // requests it answers well (others made it format its answer from what is
+  // not there): the rest of its body is dropped.
+  const auto endBody = [&] {
+    if (!body_) return;
+    static constexpr std::string_view kRequests[] = {"$qm", "$q q", "$q\"q", "$qr", "$qs"};
+    for (const std::string_view request : kRequests)
+      if (bodyBytes_ == request) held_ += bodyBytes_;
+    body_ = false;
+    bodyBytes_.clear();
+  };
+  // One byte below 0x80, or one character (c is then 0x80).
+  const auto step = [&](unsigned char c, std::string_view unit) {
+    if (body_ && c != kEsc && c != kCan && c != kSub && c != 0x07) {
+      if (bodyBytes_.size() < 8) bodyBytes_ += unit;
+      return;
+    }
+    endBody();
+    if (c == kEsc) {
+      // Ends a sequence, or a string (with '\\' after it), and begins another.
+      stringEscape_ = state_ == State::String || (state_ == State::Escape && stringEscape_);
+      state_ = State::Escape;
+    } else if (c == kCan || c == kSub) {
+      state_ = State::Text;
+    } else if (c < 0x20 || c == 0x7F) {
+      // Between the ESC that may end a string and what follows, libvterm read
+      // a control past the end of the string: it is dropped.
+      if (state_ == State::Escape && stringEscape_) return;
+      if (c == 0x07 && state_ == State::String) state_ = State::Text;  // BEL ends a string
+      // Other controls are carried out, or passed over, inside a sequence too.
+    } else if (state_ == State::Escape) {
+      if (c == '[') {
+        state_ = State::Parameters;
+        separators_ = value_ = 0;
+        parameters_ = dropping_ = leader_ = false;
+      } else if (c == ']' || c == 'P') {
+        state_ = State::String;
+        body_ = c == 'P';
+      } else if (c > 0x2F && c < 0x80) {  // libvterm passes over a character in an escape
+        state_ = State::Text;
+      }
+    } else if (state_ == State::Parameters) {
+      if (c >= '0' && c <= '9') {
+        parameters_ = true;
+        const int value = value_ * 10 + (c - '0');
+        if (dropping_ || value > kMaxParameter) return;
+        value_ = value;
+      } else if (c == ';' || c == ':') {
+        parameters_ = true;
+        if (dropping_ || separators_ == kMaxSeparators) {
+          dropping_ = true;
+          return;
+        }
+        ++separators_;
+        value_ = 0;
+      } else if (c >= 0x3C && c <= 0x3F) {
+        if (parameters_) state_ = State::Text;  // a leader after the parameters ends the sequence
+        leader_ = true;
+      } else if (c >= 0x20 && c <= 0x2F) {
+        state_ = State::Intermediates;
+      } else if (c == 'b' && !leader_) {
+        // A repeat of the last glyph, written out here: libvterm's never ends
+        // when that glyph has no width.
+        held_.clear();
+        state_ = State::Text;
+        const int count = separators_ > 0 ? 0 : std::max(value_, 1);
+        for (int i = 0; i < count; ++i) out += lastGlyph_;
+        return;
+      } else {
+        state_ = State::Text;  // its final byte, or one that ends it
+      }
+    } else if (state_ == State::Intermediates) {
+      if (c > 0x2F) state_ = State::Text;
+    }
+    if (state_ == State::Text && c >= 0x20 && c != 0x7F) lastGlyph_ = unit;
+    emit(unit);
+  };
+  const auto character = [&] {
+    const bool valid = !(character_.size() == 2 && codePoint_ < 0xA0) && !(character_.size() == 3 && codePoint_ < 0x800) &&
+                       !(character_.size() == 4 && codePoint_ < 0x10000) && codePoint_ <= 0x10FFFF &&
+                       !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
+    step(0x80, valid ? std::string_view(character_) : kReplacement);
+    character_.clear();
+    missing_ = 0;
+  };
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (missing_ > 0) {
+      if (c >= 0x80 && c <= 0xBF) {
+        character_ += static_cast<char>(c);
+        codePoint_ = (codePoint_ << 6) | (c & 0x3F);
+        if (--missing_ == 0) character();
+        continue;
+      }
+      character_.clear();
+      missing_ = 0;
+      step(0x80, kReplacement);  // a character cut short
+    }
+    if (c < 0x80) {
+      step(c, std::string_view(&byte, 1));
+    } else if (c >= 0xC2 && c <= 0xF4) {
+      character_.assign(1, static_cast<char>(c));
+      missing_ = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+      codePoint_ = c & (c < 0xE0 ? 0x1F : c < 0xF0 ? 0x0F : 0x07);
+    } else {
+      step(0x80, kReplacement);
+    }
+  }
+  return out;
+}
 
 VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
   vt_ = vterm_new(rows, columns);
@@ -97,19 +239,11 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
 
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
-// A character cut between two reads comes whole, as a terminal shows it:
-// libvterm (0.1.4) turns one cut after other text of the same write into
-// replacement characters.
+// A character cut between two reads comes whole, as a terminal shows it: the
+// guard holds its start until its end has come.
 void VtermScreen::Feed(std::string_view bytes) {
-  std::string joined;
-  if (!unfinished_.empty()) {
-    joined = std::move(unfinished_) + std::string(bytes);
-    bytes = joined;
-  }
-  const std::size_t held = slidaroo::UnfinishedUtf8Tail(bytes);
-  unfinished_ = std::string(bytes.substr(bytes.size() - held));
-  bytes.remove_suffix(held);
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  const std::string clean = guard_.Clean(bytes);
+  vterm_input_write(vt_, clean.data(), clean.size());
   vterm_screen_flush_damage(screen_);
 }
 

@@ -9,6 +9,7 @@
 // program drew it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,41 @@ struct VTerm;
 struct VTermScreen;
 
 namespace slidekit {
+
+// What stands between a program's bytes and the emulator: it passes them on
+// as they come, less what libvterm (0.1.4) cannot take. A control sequence's
+// parameters past its 16th are dropped, as a terminal drops those it has no
+// room for (libvterm writes them past its array); a parameter takes no digit
+// that would carry it past 65535 (libvterm's number would overflow); what is
+// no UTF-8 character, and a C1 control written in UTF-8, becomes U+FFFD
+// (libvterm gives a C1 control the width -1, which moves the cursor off the
+// screen); a device control string that is
+// not a status request libvterm answers well loses its body, and a control
+// between the ESC that may end a string and what follows it is dropped; a
+// repeat of the last glyph (REP) is written out here. Its state carries over from one
+// piece to the next, so the bytes may be cut anywhere: a sequence goes on
+// whole once it is complete.
+class VtermInputGuard {
+ public:
+  std::string Clean(std::string_view bytes);
+
+ private:
+  enum class State { Text, Escape, Parameters, Intermediates, String };
+  State state_ = State::Text;
+  int separators_ = 0;
+  int value_ = 0;              // the parameter so far
+  bool parameters_ = false;    // a digit or a separator came
+  bool dropping_ = false;      // past the last parameter kept
+  std::string character_;      // a character whose end is still to come
+  int missing_ = 0;            // its bytes still to come
+  std::uint32_t codePoint_ = 0;
+  std::string held_;           // the sequence so far, to go on whole
+  bool leader_ = false;        // a private marker came
+  std::string lastGlyph_;      // the last glyph written, for a repeat
+  bool stringEscape_ = false;  // the escape began inside a string
+  bool body_ = false;          // in a device control string's body
+  std::string bodyBytes_;      // its start
+};
 
 // One cell as the emulator holds it.
 struct VtermCell {
@@ -92,7 +128,7 @@ class VtermScreen {
   CursorShape cursorShape_ = CursorShape::Block;
   bool cursorBlink_ = true;
   std::string replies_;
-  std::string unfinished_;  // the start of a character whose end is still to come
+  VtermInputGuard guard_;
 };
 
 }  // namespace slidekit

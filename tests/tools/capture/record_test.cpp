@@ -197,6 +197,19 @@ TEST(ToolRecord, EndedBySignalHandsTheTerminalBackAndEndsTheProgram) {
   EXPECT_NE(::kill(program, 0), 0);
 }
 
+// A program that writes what the emulator could not take as it was: the
+// recording goes on to its end, and the terminal is handed back.
+TEST(ToolRecord, AProgramWritingHostileSequencesIsRecordedToItsEnd) {
+  testing::TemporaryFolder folder;
+  PtySession session({kSlidekit, "record", "-o", folder.Path(), "--", "printf",
+                      "\\033[;;;;;;;;;;;;;;;;mA\\302\\205\\302\\205\\033H\\033[38:2:1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7:8mB"});
+  const std::optional<int> exit = session.WaitForExit(30);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(*exit, 0) << session.Output().substr(session.Output().size() > 2000 ? session.Output().size() - 2000 : 0);
+  EXPECT_TRUE(session.InLineModeWithEcho());
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: no screen saved"));
+}
+
 TEST(ToolRecord, SaysWhatItNeedsOfTheTerminalAndTheCommandLine) {
   PtyOptions narrow;
   narrow.columns = 79;

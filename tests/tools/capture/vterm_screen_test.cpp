@@ -96,6 +96,45 @@ TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoFeedsWhole) {
   EXPECT_EQ(waiting.Cell(0, 2).text, "\u263A");
 }
 
+// Bytes that libvterm cannot take as they are (it wrote past its arrays, or
+// moved the cursor off the screen) are read as a terminal reads them, whole
+// or fed byte by byte: the parameters past the 16th dropped, a number held
+// below overflow, a C1 control in UTF-8 one replaced column, a repeat written
+// out, a status request it cannot answer without its body.
+TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
+  const std::string sixteenZeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
+  const struct {
+    std::string name;
+    std::string bytes;
+    int row, column, character, attribute;
+  } cases[] = {
+      {"16 separators", "\x1b[;;;;;;;;;;;;;;;;mA", 0, 0, 'A', 0x07},
+      {"the 16th parameter kept, the 17th dropped", "\x1b[" + sixteenZeros + "31;44mA", 0, 0, 'A', 0x04},
+      {"the digits after a dropped separator dropped too", "\x1b[" + sixteenZeros + "32;4;4;4;4mA", 0, 0, 'A', 0x02},
+      {"colons count as separators", "\x1b[38:2:1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7:8mA", 0, 0, 'A', 0x00},
+      {"many leaders and separators", "\x1b[??;;;;;;;;;;;;;;;;;;;;hA", 0, 0, 'A', 0x07},
+      {"a control inside the sequence", "\x1b[\n;;;;;;;;;;;;;;;;;;;;mA", 1, 0, 'A', 0x07},
+      {"after an escape with intermediates", "\x1b \n[;;;;;;;;;;;;;;;;;;mA", 1, 0, 'A', 0x07},
+      {"inside a title", "\x1b]0;\x1b[;;;;;;;;;;;;;;;;;;m\aA", 0, 0, 'A', 0x07},
+      {"a number past overflow", "\x1b[99999999999999999999999999C\x1b[3;99999999999999999999999HA", 2, 79, 'A', 0x07},
+      {"C1 controls in UTF-8, then a tab stop", "\xC2\x85\xC2\x85\xC2\x85\x1bHA", 0, 3, 'A', 0x07},
+      {"and the replacement shown", "\xC2\x9B" "A", 0, 0, '?', 0x07},
+      {"the same lead before other text", "\xC2\xA7" "A", 0, 1, 'A', 0x07},
+      {"a repeat before any glyph", "\x1b[5bA", 0, 0, 'A', 0x07},
+      {"a repeat of the last glyph", "x\x1b[3bA", 0, 4, 'A', 0x07},
+      {"a status request it cannot answer", "\x1b]0;title\a\x1bP$q}\x1b\\A", 0, 0, 'A', 0x07},
+      {"a control after the ESC that ends a string", "\x1bP$qm\x1b\x15\\A", 0, 0, 'A', 0x07},
+      {"a character inside an escape", "\x1b-\xC3\x89P$qmitle\aA", 0, 0, 'A', 0x07},
+  };
+  for (const auto& c : cases) {
+    slidekit::VtermScreen whole(25, 80), bytewise(25, 80);
+    whole.Feed(c.bytes);
+    for (const char byte : c.bytes) bytewise.Feed(std::string(1, byte));
+    EXPECT_EQ(Cell(whole.Cells(), c.row, c.column), std::make_pair(c.character, c.attribute)) << c.name;
+    EXPECT_EQ(bytewise.Cells(), whole.Cells()) << c.name;
+  }
+}
+
 TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {
   slidekit::VtermScreen screen(40, 120);
   screen.Feed("\x1b[44m\x1b[2J\x1b[3;11HX\x1b[40;120HY");
