@@ -5,11 +5,13 @@
 // glyphs aside, which show alike). Cropping only ever turns a refusal into a
 // screen: a text that imports whole imports the same cropped. A SAUCE record
 // of width 80 at the end gives what wrapping at 80 (ESC [ ? 7 h) gives the
-// text as code page 437 bytes, and the record's flags show through.
+// text as code page 437 bytes, and the record's flags show through. Tall art
+// (what --row and --split read) keeps every row: a text that is a screen is the
+// same screen as tall art, and tall art's screens are its rows 25 at a time.
 //
 // Input: one byte of choices (bit 0 code page 437, bits 1-2 the colour depth of
 // the round trip, bit 3 crop, bit 4 the SAUCE check, bit 5 its iCE flag, bit 6
-// text art as a *.ans file is read), then the text.
+// text art as a *.ans file is read, bit 7 the tall art check), then the text.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -72,6 +74,33 @@ void CheckSauce(std::span<const std::uint8_t> text, bool crop, bool ice) {
   FUZZ_CHECK(a.image == b.image, "a record of width 80 did not wrap as at 80 columns");
 }
 
+// The tall art check: the text as tall art against the text as a screen.
+void CheckTall(std::span<const std::uint8_t> text, const ImportOptions& options) {
+  ImportOptions tallOptions = options;
+  tallOptions.tall = true;
+  const ImportResult tall = ImportAnsiText(text, tallOptions);
+  const ImportResult screen = ImportAnsiText(text, options);
+  if (!tall.error.empty()) {
+    FUZZ_CHECK(tall.error.rfind("line ", 0) == 0, "a reason without its line: " + tall.error);
+    FUZZ_CHECK(!screen.error.empty(), "a screen that tall art refuses: " + tall.error);
+    return;
+  }
+  FUZZ_CHECK(tall.rows >= 0 && tall.rows <= kMaxArtRows, "tall art of " + std::to_string(tall.rows) + " rows");
+  FUZZ_CHECK(tall.cells.size() == static_cast<std::size_t>(tall.rows) * 160, "tall art's cells are not its rows");
+  FUZZ_CHECK(tall.image == ArtScreen(tall, 0), "tall art's image is not its first screen");
+  if (screen.error.empty())
+    FUZZ_CHECK(tall.image == screen.image && tall.replaced == screen.replaced && tall.sauce == screen.sauce,
+               "a text that is a screen gave another one as tall art");
+  for (int row = 0; row < tall.rows; row += slidaroo::kImageRows) {
+    const Image piece = ArtScreen(tall, row);
+    FUZZ_CHECK(std::equal(piece.begin(),
+                          piece.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                              piece.size(), tall.cells.size() - static_cast<std::size_t>(row) * 160)),
+                          tall.cells.begin() + static_cast<std::ptrdiff_t>(row) * 160),
+               "a screen of tall art is not its rows");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const bool art = (choice & 64) != 0;
+  if (choice & 128) {
+    CheckTall(rest, ImportOptions{encoding, crop, art});
+    return 0;
+  }
   const ImportResult first = ImportAnsiText(rest, ImportOptions{encoding, crop, art});
   if (!crop && first.error.empty()) {
     const ImportResult cropped = ImportAnsiText(rest, ImportOptions{encoding, true, art});

@@ -173,11 +173,9 @@ class Importer {
       options_.encoding = TextEncoding::CodePage437;
       width_ = split.record->width > 0 ? split.record->width : kImageColumns;
       wrap_ = true;
+      recordRows_ = split.record->lines;
     }
-    for (std::size_t i = 0; i < result_.image.size(); i += 2) {
-      result_.image[i] = ' ';
-      result_.image[i + 1] = Rendition{}.Attribute();
-    }
+    Grow(kImageRows - 1);
   }
 
   ImportResult Run() {
@@ -188,6 +186,18 @@ class Importer {
                                                                                   std::min(pos_, text_.size())), '\n')) +
                       ": " + f.message;
       result_.image = {};
+      return result_;
+    }
+    if (options_.tall) {
+      // As high as it was drawn, or as its record says when that is more.
+      result_.rows = std::min(std::max(drawnRows_, recordRows_), kMaxArtRows);
+      Grow(result_.rows - 1);
+      canvas_.resize(static_cast<std::size_t>(result_.rows) * kRowBytes);
+      result_.cells = std::move(canvas_);
+      result_.image = ArtScreen(result_, 0);
+    } else {
+      result_.rows = kImageRows;
+      std::copy_n(canvas_.begin(), result_.image.size(), result_.image.begin());
     }
     return result_;
   }
@@ -195,6 +205,29 @@ class Importer {
  private:
   // The cursor never goes further than this, so that no count can overflow.
   static constexpr int kFar = 1 << 20;
+  static constexpr std::size_t kRowBytes = 2 * kImageColumns;
+
+  // The rows that text may take: a screen's, or tall art's.
+  int RowLimit() const { return options_.tall ? kMaxArtRows : kImageRows; }
+  // The rows that erasing in display covers: the screen's, or all that tall
+  // art has so far (at least a screen's).
+  int Bottom() const { return std::max(kImageRows, CanvasRows()); }
+  int CanvasRows() const { return static_cast<int>(canvas_.size() / kRowBytes); }
+  // Blank rows down to `row` (less than RowLimit()).
+  void Grow(int row) {
+    if (row < CanvasRows()) return;
+    const std::size_t old = canvas_.size();
+    canvas_.resize(static_cast<std::size_t>(row + 1) * kRowBytes);
+    for (std::size_t i = old; i < canvas_.size(); i += 2) {
+      canvas_[i] = ' ';
+      canvas_[i + 1] = Rendition{}.Attribute();
+    }
+  }
+  // Makes room for drawing on `row`, which the art then reaches down to.
+  void DrawOn(int row) {
+    Grow(row);
+    drawnRows_ = std::max(drawnRows_, row + 1);
+  }
 
   void Step() {
     const std::uint8_t b = text_[pos_];
@@ -362,11 +395,12 @@ class Importer {
   // Blanks in the current colours over the cells of row `row` from column
   // `from` up to but not including `to`, as far as they lie on the screen.
   void EraseCells(int row, int from, int to) {
-    if (row < 0 || row >= kImageRows) return;
+    if (row < 0 || row >= RowLimit() || std::max(from, 0) >= std::min(to, kImageColumns)) return;
+    DrawOn(row);
     for (int column = std::max(from, 0); column < std::min(to, kImageColumns); ++column) {
       const auto at = static_cast<std::size_t>(ImageOffset(row, column));
-      result_.image[at] = ' ';
-      result_.image[at + 1] = rendition_.ErasedAttribute();
+      canvas_[at] = ' ';
+      canvas_[at + 1] = rendition_.ErasedAttribute();
     }
   }
 
@@ -383,12 +417,12 @@ class Importer {
   void EraseInDisplay(int mode) {
     if (mode == 0) {
       EraseInLine(0);
-      for (int row = row_ + 1; row < kImageRows; ++row) EraseCells(row, 0, kImageColumns);
+      for (int row = row_ + 1; row < Bottom(); ++row) EraseCells(row, 0, kImageColumns);
     } else if (mode == 1) {
-      for (int row = 0; row < std::min(row_, kImageRows); ++row) EraseCells(row, 0, kImageColumns);
+      for (int row = 0; row < std::min(row_, Bottom()); ++row) EraseCells(row, 0, kImageColumns);
       EraseInLine(1);
     } else if (mode == 2) {
-      for (int row = 0; row < kImageRows; ++row) EraseCells(row, 0, kImageColumns);
+      for (int row = 0, bottom = Bottom(); row < bottom; ++row) EraseCells(row, 0, kImageColumns);
       row_ = column_ = 0;
     }
   }
@@ -439,18 +473,22 @@ class Importer {
       row_ = std::min(row_ + 1, kFar);
       column_ = 0;
     }
-    if (row_ >= kImageRows || column_ >= kImageColumns) {
+    if (row_ >= RowLimit() || column_ >= kImageColumns) {
       if (character != ' ' && !options_.crop) {
         const std::string crop = " (--crop keeps the top-left 80 x 25)";
+        if (options_.tall && row_ >= RowLimit())
+          throw Fault{"text below row " + std::to_string(kMaxArtRows) + ": art has " + std::to_string(kMaxArtRows) +
+                      " rows at most"};
         if (row_ >= kImageRows) throw Fault{"text below row 25: a screen has 25 rows" + crop};
         throw Fault{"text beyond column 80: a screen has 80 columns" + crop};
       }
       column_ = std::min(column_ + 1, kFar);
       return;
     }
+    DrawOn(row_);
     const auto at = static_cast<std::size_t>(ImageOffset(row_, column_));
-    result_.image[at] = character;
-    result_.image[at + 1] = rendition_.Attribute();
+    canvas_[at] = character;
+    canvas_[at + 1] = rendition_.Attribute();
     if (rendition_.underline && character != ' ') result_.underlineDropped = true;
     ++column_;
   }
@@ -468,6 +506,9 @@ class Importer {
   std::size_t pos_ = 0;
   int row_ = 0, column_ = 0;
   int width_ = 0;       // the record's line width; 0 without one
+  int recordRows_ = 0;  // the record's height; 0 without one
+  int drawnRows_ = 0;   // rows down to the last one drawn or erased on
+  std::vector<std::uint8_t> canvas_;  // the cells drawn, kRowBytes a row
   bool wrap_ = false;   // text that reaches the line's end goes on at the next line's start
 };
 
@@ -475,6 +516,20 @@ class Importer {
 
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, const ImportOptions& options) {
   return Importer(text, options).Run();
+}
+
+Image ArtScreen(const ImportResult& art, int firstRow) {
+  Image image{};
+  for (std::size_t i = 0; i < image.size(); i += 2) {
+    image[i] = ' ';
+    image[i + 1] = Rendition{}.Attribute();
+  }
+  const std::size_t rowBytes = 2 * kImageColumns;
+  const std::size_t from = static_cast<std::size_t>(std::max(firstRow, 0)) * rowBytes;
+  if (from < art.cells.size())
+    std::copy_n(art.cells.begin() + static_cast<std::ptrdiff_t>(from), std::min(image.size(), art.cells.size() - from),
+                image.begin());
+  return image;
 }
 
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, TextEncoding encoding) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kit/screen_file.h"
 
@@ -16,7 +17,11 @@ struct ImportOptions {
   TextEncoding encoding = TextEncoding::Utf8;
   bool crop = false;  // keep the top-left 80 x 25 of a larger picture
   bool art = false;   // text art (.ANS): lines wrap at 80; code page 437 bytes unless UTF-8 throughout
+  bool tall = false;  // art of any height (up to kMaxArtRows): every row kept, in `cells`
 };
+
+// Tall art has at most this many rows (400 screens).
+inline constexpr int kMaxArtRows = 10000;
 
 struct ImportResult {
   Image image{};                  // blanks in light grey on black where the text has none
@@ -25,6 +30,11 @@ struct ImportResult {
   bool iceColours = false;        // the record (or ESC [ ? 33 h) says blinking means a bright background
   bool underlineDropped = false;  // underlined text, shown without its underline
   std::string error;              // "line 3: ..." when the text cannot be a screen
+  // With `tall`: the art's height, down to its last row drawn (or erased)
+  // on, or as its SAUCE record gives it when that is more; and its cells,
+  // 160 bytes a row. `image` is then its first 25 rows.
+  int rows = 0;
+  std::vector<std::uint8_t> cells;
 };
 
 // Up to 25 lines of up to 80 columns; blank columns or rows past that are
@@ -57,5 +67,9 @@ struct ImportResult {
 // is an error, and so is broken UTF-8.
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, const ImportOptions& options);
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, TextEncoding encoding);
+
+// The 25 rows of tall art from `firstRow` (0-based) on; rows past its end are
+// blanks in light grey on black, as the cells it never draws on.
+Image ArtScreen(const ImportResult& art, int firstRow);
 
 }  // namespace slidekit
