@@ -60,6 +60,12 @@ Pen DefaultPen() {
 // The longest a poll sleeps without looking at the clock again.
 constexpr double kLongestSleepSeconds = 60.0;
 
+// The input read to its end (or a poll that found it empty) this recently is
+// taken as still empty when an update is about to go out: the screen's load
+// in between takes a small part of this, and a key that comes within it is
+// read by the next poll, at once. A look of its own would cost a poll a key.
+constexpr double kInputSeenEmptySeconds = 0.005;
+
 int MillisecondsUntil(double deadline, double now) {
   const double ms = std::ceil((deadline - now) * 1000.0);
   return static_cast<int>(std::clamp(ms, 0.0, kLongestSleepSeconds * 1000.0));
@@ -274,6 +280,7 @@ class TerminalBackend final : public ConsoleBackend {
   // (read now, so that the decoder knows them).
   bool KeyWaiting() {
     if (decoder_.HasKey()) return true;
+    if (inputSeenEmptyAt_ && MonotonicSeconds() - *inputSeenEmptyAt_ < kInputSeenEmptySeconds) return false;
     pollfd fd{kInput, POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return false;
     ReadInput(MonotonicSeconds());
@@ -367,7 +374,10 @@ class TerminalBackend final : public ConsoleBackend {
       const ssize_t n = read(kInput, buffer, sizeof buffer);
       if (n > 0) {
         decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now);
-        if (static_cast<std::size_t>(n) < sizeof buffer) return;
+        if (static_cast<std::size_t>(n) < sizeof buffer) {
+          inputSeenEmptyAt_ = now;
+          return;
+        }
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -629,6 +639,8 @@ class TerminalBackend final : public ConsoleBackend {
   bool heldScreenMode_ = false;
   // When the waiting caller next needs the clock (KeyInput::SetClockNeed).
   double clockNeed_ = kEveryTick;
+  // When a read last took every byte the terminal had sent (at most as late).
+  std::optional<double> inputSeenEmptyAt_;
 
   std::optional<int> endStatus_;
   bool endDelivered_ = false;

@@ -322,6 +322,56 @@ TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
   EXPECT_TRUE(s.InLineModeWithEcho());
 }
 
+// The system calls from a key to its screen, as strace records them: the key's
+// read, the screen file's open (no look at its name before), its read, and the
+// screen's write, with no poll between the key and the write.
+TEST(TerminalEndToEnd, AKeyGoesToItsScreenWithoutAPollOrALookAtTheName) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TemporaryFolder folder;
+  WriteShow(folder);
+  const auto screen = [&](int n) {
+    std::string bytes;
+    const std::string text = "SCREEN " + std::to_string(n);
+    for (int i = 0; i < 2000; ++i) bytes += i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ', bytes += '\x1e';
+    std::ofstream(folder / ("s" + std::to_string(n) + ".scp"), std::ios::binary) << bytes;
+  };
+  for (int n = 1; n <= 4; ++n) screen(n);
+  const std::string trace = folder / "trace";
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  PtySession s({"/usr/bin/strace", "-f", "-o", trace, SLIDAROO_DEMO_EXE}, options);
+  ASSERT_TRUE(s.WaitForText("THE BANNER SCREEN"));
+  s.Send("x");
+  ASSERT_TRUE(s.WaitForText("SCREEN NUMBER ZERO"));
+  for (int n = 1; n <= 4; ++n) {
+    s.Drain(0.1);
+    s.Send("x");
+    ASSERT_TRUE(s.WaitForText("SCREEN " + std::to_string(n)));
+  }
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForExit().has_value());
+
+  std::ifstream in(trace);
+  int keys = 0, polls = 0, opens = 0, looks = 0;
+  bool inKey = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("read(0, \"x\"") != std::string::npos) {
+      inKey = true;
+      ++keys;
+    } else if (inKey && line.find("write(1,") != std::string::npos) {
+      inKey = false;
+    } else if (inKey) {
+      polls += line.find("poll(") != std::string::npos;
+      opens += line.find(".scp\", O_RDONLY") != std::string::npos;
+      looks += line.find("stat(AT_FDCWD, \"s") != std::string::npos;
+    }
+  }
+  EXPECT_EQ(keys, 5);
+  EXPECT_EQ(polls, 0) << "polls between a key and its screen";
+  EXPECT_EQ(opens, 5);
+  EXPECT_EQ(looks, 0) << "looks at a screen file's name before its open";
+}
+
 TEST(TerminalEndToEnd, WritesPlainLinesWhenOutputIsNotATerminal) {
   TemporaryFolder folder;
   const auto run = [&](const std::string& words) {
