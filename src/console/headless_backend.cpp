@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace slidaroo {
@@ -52,8 +53,16 @@ void HeadlessBackend::EndRunIfAsked() {
 
 void HeadlessBackend::Flush(Cursor, bool) { video_->touched.reset(); }
 
+bool HeadlessBackend::ClockNeedMet() const {
+  // The waits read the clock in single precision, as ClockSeconds() gives it.
+  return std::isfinite(clockNeed_) && static_cast<double>(static_cast<float>(clock_)) > clockNeed_;
+}
+
 std::string HeadlessBackend::PollKey() {
   ++wakes_;
+  // A wait whose deadline has passed already ends in this pass: it takes a
+  // key that is due and does not sleep, so the clock stays where it is.
+  const bool needMet = ClockNeedMet();
   for (;;) {
     if (++polls_ > options_.maxPolls)
       throw std::runtime_error("headless console: the run polled the keyboard too often (a hang?)");
@@ -62,6 +71,7 @@ std::string HeadlessBackend::PollKey() {
       key = std::move(keys_.front().key);
       keys_.pop_front();
     }
+    if (needMet) return key;
     clock_ += options_.clockStepPerPoll;
     // The wait looks at the clock after each pass; a sleeping back end wakes
     // it only when that look can end it, or when a key is there to take.

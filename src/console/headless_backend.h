@@ -27,7 +27,9 @@ class HeadlessBackend : public ConsoleBackend, public ConsoleRecord {
     int rows = 25, columns = 80;  // the display's size, for the full-screen check
     Cursor startCursor{1, 1};
     double clockStart = 36000.0;          // 10:00 in the morning
-    double clockStepPerPoll = 1.0 / 18.2;  // one clock tick a poll
+    // One clock tick a poll, but for a poll whose wait's deadline has passed
+    // already: that one ends the wait without moving the clock.
+    double clockStepPerPoll = 1.0 / 18.2;
     // Polls allowed before the run is taken to hang (the test then fails).
     // A pass slept through counts as a poll.
     long maxPolls = 50'000'000;
@@ -97,6 +99,9 @@ class HeadlessBackend : public ConsoleBackend, public ConsoleRecord {
   void Record(const ConsoleEvent& event) override { events_.push_back(event); }
 
  private:
+  // The clock has passed the finite clock need of the wait that polls.
+  bool ClockNeedMet() const;
+
   struct TimedKey {
     std::string key;
     double at;

@@ -20,11 +20,12 @@ class KeyInput {
   // Said just before each PollKey: the wait that polls looks at the clock
   // next only to see whether ClockSeconds() has become greater than
   // `seconds`. When no key is ready, that PollKey may block until the first
-  // clock tick at which it has (at least until the next tick, when it has
-  // already), or until a key, a blink edge, a resize or a signal comes
-  // first. kEveryTick: the caller may need every tick (a plain poll);
-  // kNoClockNeed: it waits for a key alone. An input that ignores this
-  // keeps working: it blocks no longer than the next tick, or not at all.
+  // clock tick at which it has, or until a key, a blink edge, a resize or a
+  // signal comes first; when it has already, the poll does not block (the
+  // wait ends in this pass). kEveryTick: the caller may need every tick (a
+  // plain poll, which blocks until the next tick at the most); kNoClockNeed:
+  // it waits for a key alone. An input that ignores this keeps working: it
+  // blocks no longer than the next tick, or not at all.
   virtual void SetClockNeed(double seconds) { (void)seconds; }
 
   // A key at once, or empty: one character, or byte 0 and the scan code.

@@ -35,10 +35,15 @@ double TickClock::TickAt(std::int64_t tick) const {
   return at;
 }
 
+bool TickClock::NeedMet(double seconds, double monotonicNow) const {
+  return std::isfinite(seconds) && static_cast<double>(static_cast<float>(Seconds(monotonicNow))) > seconds;
+}
+
 std::optional<std::int64_t> TickClock::FirstTickPast(double seconds, double monotonicNow) const {
   const std::int64_t next = Ticks(monotonicNow) + 1;
   // Beyond any day the run can last: no tick to wake at.
   if (std::isnan(seconds) || seconds > 1e12) return std::nullopt;
+  if (NeedMet(seconds, monotonicNow)) return next - 1;
   if (seconds < static_cast<double>(next) / kTicksPerSecond) return next;
   // Seconds() of a tick is the tick count divided by the rate; start just
   // below the answer and step to the first count that passes.

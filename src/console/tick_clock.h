@@ -29,10 +29,14 @@ class TickClock {
   double NextTickAt(double monotonicNow) const;
   // The monotonic time at which tick `tick` begins.
   double TickAt(std::int64_t tick) const;
-  // The first tick whose Seconds() is greater than `seconds`, no earlier than
-  // the tick after the one at monotonicNow (a need already met waits for the
-  // next tick, so that no poll returns at once over and over). None for an
-  // infinite need.
+  // The clock at monotonicNow, as the waits read it (single precision), has
+  // passed the finite clock need `seconds`: a wait for it ends now.
+  bool NeedMet(double seconds, double monotonicNow) const;
+  // The first tick whose Seconds() is greater than `seconds`: the tick at
+  // monotonicNow when the need is met already (a wait whose deadline has
+  // passed does not sleep), else a later one. The tick after the one at
+  // monotonicNow for kEveryTick (a plain poll that may need every tick, so
+  // that it never returns at once over and over). None for kNoClockNeed.
   std::optional<std::int64_t> FirstTickPast(double seconds, double monotonicNow) const;
   // The first tick after the one at monotonicNow at which blinking cells
   // change phase.

@@ -434,12 +434,13 @@ class WindowBackend final : public ConsoleBackend {
   // Blocks until the first tick at which the caller's clock need is met (the
   // next tick for a plain poll) or the next blink edge (the cursor blinks on
   // every screen), or an event (at once when one is waiting); then takes
-  // every event that came with it.
+  // every event that came with it. A need met already does not block: the
+  // events that are there are taken, and the wait ends in this pass.
   void Wait() {
     const double now = MonotonicSeconds();
     double until = std::min(now + kLongestSleepSeconds, clock_.TickAt(clock_.NextBlinkEdge(now)));
     if (const auto tick = clock_.FirstTickPast(clockNeed_, now)) until = std::min(until, clock_.TickAt(*tick));
-    const int timeout = std::max(1, MillisecondsUntil(until, now));
+    const int timeout = clock_.NeedMet(clockNeed_, now) ? 0 : std::max(1, MillisecondsUntil(until, now));
     if (x11_) {
       WaitOnDisplay(timeout, now);
       return;

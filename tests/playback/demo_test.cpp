@@ -180,20 +180,21 @@ TEST_P(PlaybackDemoTest, TooSmallADisplayPlaysNothing) {
 // A load ending at .3 of a second rounds down and leaves the screen about
 // 28.7 s later; one ending at .7 rounds up, about 29.3 s. With no timeout a
 // screen is left right after its copy, within half a second. Leaving takes
-// the poll that sees the deadline passed and the one poll of the second wait.
+// the poll at the tick that passes the deadline; the second wait then ends in
+// its first pass, without a tick of its own.
 TEST_P(PlaybackDemoTest, FirstWaitEndsAfterTheRoundedSecondPlusTimeoutLessOne) {
   const struct {
     double start;
     double timeout;
     double low, high;
   } cases[] = {
-      {100.3, 30, 28.7, 28.7 + 2 * kTick},
-      {100.7, 30, 29.3, 29.3 + 2 * kTick},
-      {100.5, 30, 28.5, 28.5 + 2 * kTick},  // 100.5 rounds to the even 100
-      {101.5, 30, 29.5, 29.5 + 2 * kTick},  // 101.5 rounds to 102
-      {100.3, 0, 0, 2 * kTick},
-      {100.7, 0, 0.3, 0.3 + 2 * kTick},     // the present second rounds up to 101
-      {100.3, 1.6, 0.7, 0.7 + 2 * kTick},   // 100 + 1.6 - 1 = 100.6 rounds to 101
+      {100.3, 30, 28.7, 28.7 + kTick},
+      {100.7, 30, 29.3, 29.3 + kTick},
+      {100.5, 30, 28.5, 28.5 + kTick},  // 100.5 rounds to the even 100
+      {101.5, 30, 29.5, 29.5 + kTick},  // 101.5 rounds to 102
+      {100.3, 0, 0, 0},
+      {100.7, 0, 0.3, 0.3 + kTick},     // the present second rounds up to 101
+      {100.3, 1.6, 0.7, 0.7 + kTick},   // 100 + 1.6 - 1 = 100.6 rounds to 101
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start << " " << c.timeout);
@@ -205,6 +206,48 @@ TEST_P(PlaybackDemoTest, FirstWaitEndsAfterTheRoundedSecondPlusTimeoutLessOne) {
     const double banner = Durations()[0];
     EXPECT_GE(banner, c.low - 1e-3);
     EXPECT_LE(banner, c.high + 1e-3);
+  }
+}
+
+// A wait whose deadline the clock has passed already ends in its first pass,
+// after one poll that does not sleep: the clock stays, so a screen shown
+// after its deadline is left at the tick it was shown in, and the present
+// second taken after it is not carried over a half. A wait of a tick or more
+// ends at the first tick past its deadline. Tick for tick: the banner's and
+// screen 0's time up, and the passes of all the waits.
+TEST_P(PlaybackDemoTest, AWaitWhoseDeadlineHasPassedEndsInItsFirstPass) {
+  const struct {
+    const char* name;
+    double start, timeout;
+    int bannerTicks, screenTicks;
+    long polls;
+  } cases[] = {
+      // Deadline 99 passed at the start; 100.45 stays in second 100.
+      {"timeout 0, shown at .45", 100.45, 0, 0, 0, 2 + 2},
+      {"timeout 0, shown at .3", 100.3, 0, 0, 0, 2 + 2},
+      // The present second rounds up to 101: the second wait lasts to the
+      // first tick past it (6 ticks), and screen 0 then goes at once.
+      {"timeout 0, shown at .7", 100.7, 0, 6, 0, 1 + 6 + 2},
+      // Deadline 100 + 1 - 1 = 100, passed at the start.
+      {"timeout 1, shown at .3", 100.3, 1, 0, 0, 2 + 2},
+      // Deadline 101: 8 ticks to pass it; screen 0, shown at 101.04, has
+      // deadline 101 passed.
+      {"timeout 1, shown at .6", 100.6, 1, 8, 0, 8 + 1 + 2},
+      // Deadline 129: 523 ticks to pass it, then one poll of the second wait.
+      {"timeout 30, second wait after the timeout", 100.3, 30, 523, 528, 523 + 1 + 528 + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteScreens();
+    backend_ = Made(HeadlessBackend::Options{.clockStart = c.start});
+    const double timeout = c.timeout;
+    EXPECT_EQ(Play(0, [timeout] { return timeout; }), 0);
+    ASSERT_EQ(Marks(), "B0");
+    const auto durations = Durations();
+    EXPECT_NEAR(durations[0], c.bannerTicks * kTick, 1e-4);
+    EXPECT_NEAR(durations[1], c.screenTicks * kTick, 1e-4);
+    EXPECT_EQ(backend_.Polls(), c.polls);
+    EXPECT_EQ(RowText(1), kSuccess);
   }
 }
 

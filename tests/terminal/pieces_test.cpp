@@ -152,18 +152,22 @@ TEST(TickClock, NamesTheMomentOfTheNextTickAndTheBlinkPhases) {
 
 // A wait that needs the clock only once it passes a second sleeps to the
 // first tick at which Seconds() does, never earlier and never a tick later;
-// a need already met waits for the next tick; blink edges fall every 5 ticks.
+// a need already met is met at the tick of now (no sleep), and a plain poll
+// waits for the next tick; blink edges fall every 5 ticks.
 TEST(TickClock, FindsTheFirstTickPastAClockNeedAndTheNextBlinkEdge) {
   const TickClock clock(36000.3, 10.0);
   for (double now : {10.0, 10.4, 11.77, 40.0}) {
-    for (double need : {36001.0, 36005.0, 36029.0, 36040.5, 36000.0 + 1 / 18.2}) {
+    for (double need : {36001.0, 36005.0, 36029.0, 36040.5, 36000.0 + 1 / 18.2, 36000.0, 36011.0}) {
       SCOPED_TRACE(::testing::Message() << now << " " << need);
       const auto tick = clock.FirstTickPast(need, now);
       ASSERT_TRUE(tick.has_value());
       const double at = clock.TickAt(*tick);
-      EXPECT_GT(*tick, clock.Ticks(now));
-      if (clock.Seconds(clock.NextTickAt(now)) > need) {
-        EXPECT_EQ(*tick, clock.Ticks(now) + 1) << "a need already met waits for the next tick";
+      EXPECT_EQ(clock.NeedMet(need, now), clock.Seconds(now) > need);
+      if (clock.Seconds(now) > need) {
+        EXPECT_EQ(*tick, clock.Ticks(now)) << "a need already met does not wait";
+        EXPECT_LE(at, now);
+      } else if (clock.Seconds(clock.NextTickAt(now)) > need) {
+        EXPECT_EQ(*tick, clock.Ticks(now) + 1);
       } else {
         EXPECT_GT(clock.Seconds(at), need);
         EXPECT_LE(clock.Seconds(clock.TickAt(*tick - 1)), need) << "one tick earlier would not do";
@@ -172,7 +176,9 @@ TEST(TickClock, FindsTheFirstTickPastAClockNeedAndTheNextBlinkEdge) {
     }
   }
   EXPECT_EQ(clock.FirstTickPast(kEveryTick, 10.0), clock.Ticks(10.0) + 1);
+  EXPECT_FALSE(clock.NeedMet(kEveryTick, 10.0));
   EXPECT_FALSE(clock.FirstTickPast(kNoClockNeed, 10.0).has_value());
+  EXPECT_FALSE(clock.NeedMet(kNoClockNeed, 10.0));
   // The blink edges are where BlinkVisible changes, and only there.
   double t = 10.0;
   for (int i = 0; i < 4; ++i) {

@@ -104,13 +104,12 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
 
   std::string PollKey() override {
     if (++polls_ > kMaxPolls) throw std::runtime_error("it polled the keyboard too often in one run (a hang?)");
-    // A poll for a deadline already passed, with nothing new shown, is no
-    // wait: the program looks once more and goes on (after a timeout, the
-    // wait after the action is such a look). The clock runs on by the pass.
-    if (std::isfinite(need_) && ClockAt(tick_) > need_ && !drawn_) {
-      Advance(tick_ + 1);
-      return {};
-    }
+    // A poll for a deadline already passed does not sleep: the wait ends in
+    // this pass and the clock stays. With nothing new shown it is no wait at
+    // all: the program looks once more and goes on (after a timeout, the
+    // wait after the action is such a look).
+    const bool needMet = std::isfinite(need_) && ClockAt(tick_) > need_;
+    if (needMet && !drawn_) return {};
     Holding now = Hold(false);
     const bool arrived = !held_ || keyTaken_ || !(now == *held_) || need_ != heldNeed_;
     if (arrived) {
@@ -128,12 +127,14 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
       if (next_ == steps_.size()) throw ReplayDone{};
       const Step& step = steps_[next_++];
       if (step) {
+        // The key comes in the tick the wait starts in: a screen can be
+        // left by a key at any tick it is up in, the one it appeared in too.
         keyTaken_ = true;
-        Advance(tick_ + 1);
         return *step;
       }
       if (need_ == slidaroo::kNoClockNeed) throw std::logic_error("a wait for a key alone has no deadline to wait for");
     }
+    if (needMet) return {};
     // The clock runs on, a tick a pass, until it has passed the deadline.
     std::int64_t tick = tick_ + 1;
     if (std::isfinite(need_))
