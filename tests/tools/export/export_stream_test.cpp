@@ -170,12 +170,12 @@ TEST(ExportStream, WritesTheBytesTheWholeOutputHad) {
     bool drawn;
   };
   const std::vector<Made> made = {
-      {{"cast"}, 257692, 0x9a8bf2ca1b1c81a6ull, false},
-      {{"cast", "--term", "truecolor"}, 309879, 0x7c98bb2fcb54e04eull, false},
-      {{"cast", "--mono"}, 45649, 0x90f40568332016beull, false},
-      {{"html"}, 80652, 0xafd7848ed3b47c9dull, true},
-      {{"gif", "--scale", "1"}, 684833, 0xecf12bf9e9594e69ull, true},
-      {{"gif", "--mono", "--scale", "3"}, 552173, 0x070e14bf6e5ce5baull, true},
+      {{"cast"}, 257299, 0x73db7fd4b41c7180ull, false},
+      {{"cast", "--term", "truecolor"}, 309429, 0xede5978e7cefd037ull, false},
+      {{"cast", "--mono"}, 45496, 0x6b26075f69fa9735ull, false},
+      {{"html"}, 80652, 0x7897e834b25afbc2ull, true},
+      {{"gif", "--scale", "1"}, 684833, 0xda83429ff910665full, true},
+      {{"gif", "--mono", "--scale", "3"}, 552173, 0xe80c0310584ca750ull, true},
   };
   const bool sameFont = Digest(ReadText(slidekit::DefaultFontPath())) == 0xdf515638a02ae4feull;
   for (const Made& m : made) {
