@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
   // Without the window back end built in, a run with no terminal gets the
   // terminal's own one-line refusal.
   if (!backend) backend = slidaroo::CreateTerminalBackend();
-  return slidaroo::RunProgram(arguments, *backend);
+  return slidaroo::RunProgram(arguments, *backend, nullptr, slidaroo::ReadRepetition(std::getenv("SLIDAROO_LOOP")));
 }

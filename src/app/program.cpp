@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "runtime/error_trap.h"
@@ -42,14 +43,22 @@ ScreenNeed ScreenNeedOfRun() {
   return {};
 }
 
-// The demo, with the screen count taken once for the whole run.
-[[noreturn]] void RunDemoPath() { RunDemoToReport(LastScreenNumber()); }
+// The demo, with the screen count taken once for the whole run. A lap of a
+// loop after the first reads the settings that Demo.exe holds now, as the
+// program started again would.
+[[noreturn]] void RunDemoPath(int lap) {
+  if (lap == 1) RunDemoToReport(LastScreenNumber());
+  const StoredSettings stored = ReadStoredSettings();
+  Playback.ScreenTimeoutSource = [timeout = stored.timeoutSeconds] { return timeout; };
+  RunDemoToReport(stored.lastScreenNumber);
+}
 
 // Start-up up to the run it chooses; every run ends the program by throwing
-// ProgramEnd. Returns a status only when the display is too small.
-int StartUp(const std::vector<std::string>& arguments, ConsoleBackend& backend) {
+// ProgramEnd. Returns a status only when the display is too small. A lap of a
+// loop after the first finds the display as the first left it, checked.
+int StartUp(const std::vector<std::string>& arguments, ConsoleBackend& backend, int lap) {
   ParseCommandLine(TakeCommandLine(arguments));
-  if (const ScreenNeed need = ScreenNeedOfRun(); need.rows > 0) {
+  if (const ScreenNeed need = ScreenNeedOfRun(); need.rows > 0 && lap == 1) {
     const std::string refusal = backend.CheckFullScreen(need.rows, need.columns);
     if (!refusal.empty()) {
       std::fprintf(stderr, "%s\n", refusal.c_str());
@@ -62,7 +71,7 @@ int StartUp(const std::vector<std::string>& arguments, ConsoleBackend& backend) 
     SettingValue = ReadSettingValue(Word(2));
     SettingCommand(Word(1), SettingValue);
   }
-  RunDemoPath();
+  RunDemoPath(lap);
 }
 
 // A line end, then the error's name and the rest of its line.
@@ -103,13 +112,17 @@ bool RunDrawsFullScreen(const std::vector<std::string>& arguments) {
   return fullScreen;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend, ConsoleRecord* record) {
+namespace {
+
+// One run, or one lap of a loop, up to its end; the display is not handed
+// back.
+int RunLap(const std::vector<std::string>& arguments, ConsoleBackend& backend, ConsoleRecord* record, int lap) {
   ResetProgramState();
   int status = 0;
   try {
     try {
       StartConsole(backend, record);
-      status = StartUp(arguments, backend);
+      status = StartUp(arguments, backend, lap);
     } catch (const std::bad_alloc&) {
       throw UnhandledError{"Out of memory", ""};
     }
@@ -122,7 +135,35 @@ int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backen
     FinishDisplay(backend, status);
     throw;
   }
+  return status;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend, ConsoleRecord* record,
+               Repetition repetition) {
+  int status = 0;
+  for (int lap = 1;; ++lap) {
+    status = RunLap(arguments, backend, record, lap);
+    // Only the demo loops, and only while its laps end on their report with
+    // nobody asking for the end.
+    const bool again = repetition == Repetition::kLoop && WordCount == 0 && status == 0 && !Playback.LeftWithEsc;
+    if (!again) break;
+    // The report the lap ended on is shown before the next lap starts anew.
+    try {
+      FlushConsole();
+    } catch (const ProgramEnd& end) {
+      status = end.status;  // the terminal is gone
+      break;
+    } catch (const UnhandledError&) {
+      // The next lap draws the whole screen again.
+    }
+  }
   return FinishDisplay(backend, status);
+}
+
+Repetition ReadRepetition(const char* loop) {
+  return loop != nullptr && std::string_view(loop) == "1" ? Repetition::kLoop : Repetition::kOnce;
 }
 
 }  // namespace slidaroo

@@ -14,7 +14,15 @@ namespace slidaroo {
 // them, UTF-8) and returns its exit status. Every program-wide value starts
 // afresh, so tests may call it many times. With a record (a test's), every
 // console operation of the run is handed to it.
-int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend, ConsoleRecord* record = nullptr);
+// kLoop (SLIDAROO_LOOP=1) plays the demo again from the banner after each
+// report, on the same display, until a lap is left with Esc or ends some other
+// way than on its report; every other run is played once.
+enum class Repetition { kOnce, kLoop };
+int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backend, ConsoleRecord* record = nullptr,
+               Repetition repetition = Repetition::kOnce);
+
+// Pre: the value of SLIDAROO_LOOP, null when unset.
+Repetition ReadRepetition(const char* loop);
 
 // True when these arguments start a run that draws the whole screen (the
 // demo, the information page); false for the settings commands and error

@@ -36,6 +36,7 @@ void WriteReport(std::string_view outcome) {
 
 void FinishRun(bool leftWithEsc) {
   CloseAllFiles();
+  Playback.LeftWithEsc = leftWithEsc;
   if (ErrorFlag == 0) {
     // The whole screen back in the user's colours, the report on row 1.
     SetColor(Playback.SavedForeground, Playback.SavedBackground);
@@ -46,7 +47,7 @@ void FinishRun(bool leftWithEsc) {
     // Not cleared: what the run showed, a message included, stays visible.
     SetColor(kFailureForeground, kReportBackground);
     WriteReport(" unable to proceed.");
-    if (!leftWithEsc) KeepFinalScreenInSight();
+    if (!leftWithEsc && KeepFinalScreenInSight()) Playback.LeftWithEsc = true;
   }
   EndProgram();
 }

@@ -53,6 +53,10 @@ struct PlaybackState {
   // column 80), which the success report puts back.
   std::int16_t SavedForeground = 0;
   std::int16_t SavedBackground = 0;
+
+  // The viewer ended the show with Esc (at a screen, or at the failure report
+  // kept in sight): a show played in a loop ends with it.
+  bool LeftWithEsc = false;
 };
 
 extern PlaybackState Playback;

@@ -126,6 +126,23 @@ void ChangeSetting(const std::string& key, std::int16_t value) {
   CloseAllFiles();
 }
 
+StoredSettings ReadStoredSettings() {
+  StoredSettings settings{LastScreenNumber(), TimeoutSeconds()};
+  const ScopedErrorTrap trap;
+  const auto flag = ErrorFlag;
+  ErrorFlag = 0;
+  int file = OpenFile(kExecutableName, FileMode::Read);
+  if (ErrorFlag == 0) {
+    if (const auto match = FindSettingsRecord(file, RecordKey(ScreensRecord()), EndRunIfAsked))
+      settings.lastScreenNumber = RoundToInt16(ReadNumber(match->Digits()));
+    if (const auto match = FindSettingsRecord(file, RecordKey(TimeoutRecord()), EndRunIfAsked))
+      settings.timeoutSeconds = ReadNumber(match->Digits());
+    CloseFile(file);
+  }
+  ErrorFlag = flag;
+  return settings;
+}
+
 void SettingCommand(const std::string& word, std::int16_t value) {
   WriteTitleLine();
   // The keys come from the records themselves, so the program's code holds no

@@ -28,6 +28,15 @@ inline constexpr SettingsMessage kReadOnlyMessage = {
 inline constexpr std::string_view kOutOfRangeLine =
     "Tovik Slidaroo can store values from 1 to 999 only.  Nothing was changed.";
 
+// The settings as Demo.exe in the current folder holds them now, which a run
+// started again would read: each is the loaded copy's where the file cannot
+// be read or holds no such record. Leaves ErrorFlag and the trap as they were.
+struct StoredSettings {
+  std::int16_t lastScreenNumber = 0;
+  double timeoutSeconds = 0;
+};
+StoredSettings ReadStoredSettings();
+
 // Writes the title line and runs the command word (TIMEOUT, SCREENS, HELP or
 // an unknown word) with the second word's value; ends the program.
 [[noreturn]] void SettingCommand(const std::string& word, std::int16_t value);

@@ -98,7 +98,12 @@ class WindowBackend final : public ConsoleBackend {
 
   std::string CheckFullScreen(int, int) override { return window_ ? std::string() : Open(); }
 
-  void Attach(VideoMemory& video) override { attached_ = &video; }
+  // Each lap of a loop starts with video memory afresh: the window shows it
+  // whole, as a window opened anew would.
+  void Attach(VideoMemory& video) override {
+    attached_ = &video;
+    fullRedraw_ = true;
+  }
 
   void Flush(Cursor cursor, bool) override {
     TakeUpdate(*attached_, cursor);
@@ -136,6 +141,9 @@ class WindowBackend final : public ConsoleBackend {
   }
 
   void KeepFinalLine(std::string_view text, bool failure) override {
+    // A lap of a loop has its report said when the next lap ends, as each
+    // run of a loop of runs says its own.
+    SayFinalLine();
     finalLine_ = std::string();
     for (const char c : text) finalLine_->append(GlyphUtf8(static_cast<std::uint8_t>(c)));
     finalLineIsFailure_ = failure;
@@ -173,14 +181,7 @@ class WindowBackend final : public ConsoleBackend {
   void Finish() override {
     if (const int n = WindowSignals::Terminating(); n != 0 && !endStatus_) endStatus_ = kSignalStatusBase + n;
     Close();
-    // The window is gone: the run's result as a plain line, the report on
-    // standard output and an unhandled error's line on standard error.
-    if (finalLine_) {
-      std::FILE* out = finalLineIsFailure_ ? stderr : stdout;
-      std::fprintf(out, "%s\n", finalLine_->c_str());
-      std::fflush(out);
-      finalLine_.reset();
-    }
+    SayFinalLine();
     // A signal that no poll has reported yet ends the run with its own status.
     if (endStatus_ && !endDelivered_) {
       endDelivered_ = true;
@@ -539,6 +540,17 @@ class WindowBackend final : public ConsoleBackend {
   }
 
   // ---- the end -------------------------------------------------------------
+
+  // The run's result as a plain line, for a window that does not stay: the
+  // report on standard output and an unhandled error's line on standard
+  // error.
+  void SayFinalLine() {
+    if (!finalLine_) return;
+    std::FILE* out = finalLineIsFailure_ ? stderr : stdout;
+    std::fprintf(out, "%s\n", finalLine_->c_str());
+    std::fflush(out);
+    finalLine_.reset();
+  }
 
   [[noreturn]] void EndRun(int status) {
     endStatus_ = status;

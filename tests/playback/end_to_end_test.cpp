@@ -66,14 +66,28 @@ class Show {
     WriteBytes(folder_ / "s1.scp", NamedWindow("SCREEN-ONE", "SCREEN-ONE-MONO"));
     WriteBytes(folder_ / "s2.scp", NamedRawScreen("SCREEN-TWO"));
   }
-  std::unique_ptr<PtySession> Start(const std::string& term = "xterm-256color", bool monochrome = false) {
+  std::unique_ptr<PtySession> Start(const std::string& term = "xterm-256color", bool monochrome = false,
+                                    std::vector<std::string> extraEnvironment = {}) {
     PtyOptions options;
     options.term = term;
     options.extraEnvironment = {monochrome ? "NO_COLOR=1" : "COLORTERM=truecolor"};
+    options.extraEnvironment.insert(options.extraEnvironment.end(), extraEnvironment.begin(), extraEnvironment.end());
     options.workingDirectory = folder_.Path();
     return std::make_unique<PtySession>(std::vector<std::string>{folder_ / "Demo.exe"}, options);
   }
   const TemporaryFolder& Folder() const { return folder_; }
+
+  // Demo.exe replaced by a copy with another SCREENS record, as the settings
+  // command replaces it: a new file renamed over the old.
+  void ReplaceScreensRecord(const std::string& screens) const {
+    const std::string exe = folder_ / "Demo.exe", copy = folder_ / "Demo.exe.new";
+    std::ifstream in(exe, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SetDigits(bytes, "SCREENS", screens);
+    std::ofstream(copy, std::ios::binary) << bytes;
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    std::filesystem::rename(copy, exe);
+  }
 
  private:
   // The record's key comes first in the file; its three digits follow it.
@@ -126,6 +140,40 @@ TEST(PlaybackEndToEnd, ShowPlaysThroughByTimeout) {
     EXPECT_EQ(s->Screen().RowText(0).substr(0, kSuccess.size()), kSuccess);
     EXPECT_TRUE(s->InLineModeWithEcho());
   }
+}
+
+// SLIDAROO_LOOP=1: after each report the show starts again from the banner
+// in the same process and terminal modes, with the settings and the files
+// read again; Esc ends the loop with that lap's report and status.
+TEST(PlaybackEndToEnd, ALoopPlaysTheShowAgainReadingItAnewUntilEsc) {
+  Show show("002", "002");
+  auto s = show.Start("xterm-256color", false, {"SLIDAROO_LOOP=1"});
+  for (const char* name : {"banner", "zero", "one", "two"}) ASSERT_TRUE(WaitForScreen(*s, name)) << name;
+  // While lap 1 ends, the show changes: a new banner, and one screen fewer.
+  WriteBytes(show.Folder() / "Banner.scp", NamedRawScreen("WELCOME-AGAIN"));
+  show.ReplaceScreensRecord("001");
+  // The report gives way to the next lap's banner at once.
+  ASSERT_TRUE(s->WaitForText("WELCOME-AGAIN")) << "no second lap";
+  ASSERT_TRUE(WaitForScreen(*s, "one"));
+  bool sawTwo = false;
+  ASSERT_TRUE(s->WaitFor(
+      [&](const VtermScreen& t) {
+        sawTwo = sawTwo || ScreenUp(t) == "two";
+        return t.Contains("WELCOME-AGAIN");
+      },
+      10))
+      << "no third lap";
+  EXPECT_FALSE(sawTwo) << "lap 2 read the old SCREENS";
+  EXPECT_FALSE(s->InLineModeWithEcho()) << "the terminal was handed back between laps";
+  s->Send("\x1B");
+  EXPECT_EQ(s->WaitForExit(), 0);
+  EXPECT_EQ(s->Screen().RowText(0).substr(0, kSuccess.size()), kSuccess);
+  EXPECT_TRUE(s->InLineModeWithEcho());
+  // The terminal was asked for its size and colours once, and handed back once.
+  const std::string& out = s->Output();
+  std::size_t handBacks = 0;
+  for (std::size_t at = out.find("\x1b[?25h"); at != std::string::npos; at = out.find("\x1b[?25h", at + 1)) ++handBacks;
+  EXPECT_EQ(handBacks, 1U);
 }
 
 // Keys as real terminals send them: PgDn and letters go on, PgUp goes back,

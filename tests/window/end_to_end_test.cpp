@@ -324,6 +324,45 @@ TEST_F(WindowEndToEnd, TheFailureReportStaysInSightUntilAKeyAClickOrAClose) {
   }
 }
 
+// SLIDAROO_LOOP=1 in a window: the show starts again after each report in the
+// same window, never another; Esc ends the loop with that lap's report.
+TEST_F(WindowEndToEnd, ALoopPlaysTheShowAgainInTheSameWindowUntilEsc) {
+  SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
+  display_.emplace(1600, 1000);
+  // A short show: the banner and screen 0, each up for about a second.
+  std::ifstream in(SLIDAROO_DEMO_EXE, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [key, digits] : {std::pair{"TIMEOUT", "002"}, {"SCREENS", "000"}}) {
+    const std::size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    bytes.replace(at + std::strlen(key), 3, digits);
+  }
+  const std::string exe = folder_ / "Demo.exe";
+  std::ofstream(exe, std::ios::binary) << bytes;
+  fs::permissions(exe, fs::perms::owner_all);
+  for (const char* name : {"Banner.scp", "s0.scp"}) fs::copy_file(kShow / name, folder_ / name);
+  program_.emplace(std::vector<std::string>{exe}, DesktopEnvironment(*display_, {"SLIDAROO_LOOP=1"}), folder_.Path());
+  window_ = display_->WaitForWindow("Slidaroo");
+  ASSERT_NE(window_, 0UL) << "no window; the program said: " << program_->Errors();
+  const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_);
+  const Picture zero = ToolPicture(kShow / "s0.scp", false, scratch_);
+  // Three laps: the banner, screen 0, the banner again, ... in the one window.
+  for (int lap = 1; lap <= 3; ++lap) {
+    SCOPED_TRACE("lap " + std::to_string(lap));
+    ASSERT_TRUE(WaitForScreen(banner, 2, nullptr, 10));
+    ASSERT_TRUE(WaitForScreen(zero, 2, nullptr, 10));
+    EXPECT_EQ(display_->WaitForWindow("Slidaroo", 1), window_);
+  }
+  ASSERT_EQ(program_->WaitForExit(0.1), std::nullopt);
+  ASSERT_TRUE(display_->TypeKeys(window_, {"Escape"}));
+  EXPECT_EQ(program_->WaitForExit(5), 0) << program_->Errors();
+  // Each lap's report, the last one's included.
+  const std::string output = program_->Output();
+  EXPECT_GE(std::count(output.begin(), output.end(), '\n'), 3) << output;
+  EXPECT_TRUE(output.ends_with(kReport)) << output;
+  EXPECT_EQ(program_->Errors(), "");
+}
+
 TEST_F(WindowEndToEnd, ClosingTheWindowEndsTheRunAsAHangUp) {
   Start(1600, 1000);
   display_->CloseWindow(window_);
