@@ -149,9 +149,12 @@ int RunProgram(const std::vector<std::string>& arguments, ConsoleBackend& backen
     // nobody asking for the end.
     const bool again = repetition == Repetition::kLoop && WordCount == 0 && status == 0 && !Playback.LeftWithEsc;
     if (!again) break;
-    // The report the lap ended on is shown before the next lap starts anew.
+    // The report the lap ended on is shown before the next lap starts anew,
+    // for one tick: Esc typed as a lap ends ends the loop, and a show that
+    // fails at once (no screens at all) does not spin.
     try {
       FlushConsole();
+      if (PollKey() == "\x1B") break;
     } catch (const ProgramEnd& end) {
       status = end.status;  // the terminal is gone
       break;
