@@ -871,6 +871,83 @@ void InstructionCounts(const Paths& paths, Table& table) {
   }
 }
 
+// A program writing coloured output at a steady rate (lines of coloured words
+// that scroll, as a build or a log does), then waiting: `slidekit record` and
+// a tmux client run it side by side, each in a pseudo-terminal of 25 x 80, and
+// the bytes each writes to its terminal and the processor time it takes are
+// compared (tmux: its client and its server, the one that emulates and draws).
+const char* const kColourGenerator = R"(import os, sys, time, random
+rate, seconds = float(sys.argv[1]), float(sys.argv[2])
+random.seed(7)
+words = ['build', 'ok', 'warning', 'linking', 'test', 'passed', 'src/file.cpp', '12.5 ms', 'done', 'error']
+step, sent, start = 0.02, 0, time.monotonic()
+while time.monotonic() - start < seconds:
+    due = int(rate * (time.monotonic() - start + step))
+    out = []
+    size = 0
+    while sent + size < due:
+        line = ''.join('\x1b[%d;%dm%s ' % (random.choice([31, 32, 33, 34, 35, 36, 37, 91, 92, 93]),
+                                          random.choice([40, 40, 40, 44]), random.choice(words))
+                       for _ in range(random.randint(3, 7))) + '\x1b[0m\r\n'
+        out.append(line)
+        size += len(line)
+    data = ''.join(out).encode()
+    os.write(1, data)
+    sent += len(data)
+    time.sleep(step)
+time.sleep(600)
+)";
+
+struct MirrorRun {
+  std::size_t bytes = 0;
+  double cpu = NAN;
+};
+
+void RecordBesideTmux(const Paths& paths, Table& table) {
+  if (paths.slidekit.empty() || std::system("command -v tmux >/dev/null 2>&1") != 0) return;
+  const std::string generator = WriteFile(paths.work + "/colours.py", kColourGenerator);
+  constexpr double kSeconds = 5;
+  table.Section("record's mirror beside tmux, the same coloured output for " + Format("%.0f s", kSeconds) +
+                ", both in 25 x 80 at once: bytes to the terminal and processor time");
+  for (const double rate : {20e3, 200e3, 2e6}) {
+    const std::string rateText = Format("%g", rate);
+    const std::string socket = "slidaroo-bench-" + std::to_string(getpid());
+    PtyProcess record({paths.slidekit, "record", "-o", paths.work + "/record", "--", "python3", generator, rateText,
+                       Format("%g", kSeconds)});
+    PtyProcess tmux({"tmux", "-L", socket, "-f", "/dev/null", "new-session", "-x", "80", "-y", "25",
+                     "python3 " + generator + " " + rateText + " " + Format("%g", kSeconds), ";", "set-option",
+                     "status", "off"});
+    const double start = Now();
+    pid_t server = -1;
+    // Both terminals read at once, as fast as they write, until the output
+    // has ended and the screens are drawn.
+    while (Now() < start + kSeconds + 1.5) {
+      record.ReadSome(65536, 2);
+      tmux.ReadSome(65536, 2);
+      if (server < 0 && Now() > start + 0.3) {
+        int status = 0;
+        const std::string pid = slidekit::RunForOutput({"tmux", "-L", socket, "display-message", "-p", "#{pid}"},
+                                                       {{}, {"TMUX", "TMUX_PANE"}}, status);
+        if (status == 0 && !pid.empty()) server = std::atoi(pid.c_str());
+      }
+    }
+    record.ReadAvailable();
+    tmux.ReadAvailable();
+    MirrorRun ours{record.Output().size(), record.ProcessorSeconds()};
+    MirrorRun theirs{tmux.Output().size(), tmux.ProcessorSeconds() + (server > 0 ? ProcessorSecondsOf(server) : NAN)};
+    int status = 0;
+    slidekit::RunForOutput({"tmux", "-L", socket, "kill-server"}, {{}, {"TMUX", "TMUX_PANE"}}, status);
+    record.Kill();
+    tmux.Kill();
+    const std::string what = Format("%g KB/s", rate / 1000);
+    const double bytesRatio = static_cast<double>(ours.bytes) / static_cast<double>(std::max<std::size_t>(theirs.bytes, 1));
+    table.Add({what + ": bytes written", std::to_string(ours.bytes), "tmux " + std::to_string(theirs.bytes),
+               Format("%.2f", bytesRatio), "<= 1.5 x", YesNo(ours.bytes > 0 && bytesRatio <= 1.5)});
+    table.Add({what + ": processor time", Format("%.3f s", ours.cpu), "tmux " + Format("%.3f s", theirs.cpu),
+               Format("%.2f", ours.cpu / theirs.cpu), "<= 1 x", YesNo(ours.cpu <= theirs.cpu)});
+  }
+}
+
 // The sample show made into a page, a recording and a GIF: the time the tool
 // takes (median of 5 runs) and the file's size.
 void Exports(const Paths& paths, Table& table) {
@@ -907,7 +984,7 @@ void Exports(const Paths& paths, Table& table) {
 
 int Main(int argc, char** argv) {
   Paths paths;
-  std::string only;  // one part of the table: idle, latency, output, scaling, slow, start, instructions, exports
+  std::string only;  // one part of the table: idle, latency, output, scaling, slow, start, record, instructions, exports
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--demo") paths.demo = fs::absolute(argv[i + 1]);
@@ -938,6 +1015,7 @@ int Main(int argc, char** argv) {
   if (wanted("scaling")) FolderScaling(paths, table);
   if (wanted("slow")) SlowTerminal(paths, keys, fast, table);
   if (wanted("start")) StartUp(paths, show, table);
+  if (wanted("record")) RecordBesideTmux(paths, table);
   if (!only.empty() && only != "instructions" && only != "output" && only != "exports") {
     table.Print();
     return 0;

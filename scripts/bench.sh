@@ -4,7 +4,7 @@
 # needs valgrind (for the instruction counts) and ncurses (for the peer).
 # BENCH_BEFORE=path/to/an/older/Demo.exe compares memory with that build in
 # the same run; further arguments go to the driver (--only idle|latency|
-# output|scaling|slow|start|instructions|exports for one part).
+# output|scaling|slow|start|record|instructions|exports for one part).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}

@@ -296,6 +296,31 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   return out.Take();
 }
 
+std::string ScreenRenderer::ScrollUp(int count) {
+  const int rows = std::min(rows_, kScreenRows);
+  if (count < 1 || count >= rows) return {};
+  UpdateBytes out;
+  // The rows brought in are blanks of the current background: on a terminal
+  // that erases in colour, the PC's own blank (light grey on black), known
+  // from then on; else the terminal's default, not known.
+  const LookWord blank = blankWords_[1][0x07] | 0x20;
+  ChangePen(out, features_.eraseInColour ? LookOfWord(blank).pen : TerminalDefaultPen());
+  out.Add("\x1b[1;");  // DECSTBM: the region is the rows drawn
+  out.AddNumber(rows);
+  out.Add('r');
+  MoveTo(out, rows - 1, 0);
+  for (int i = 0; i < count; ++i) out.Add('\n');  // a line feed at the region's foot scrolls it
+  out.Add("\x1b[r");                              // the whole terminal again; the cursor goes home
+  drawn_.at.reset();
+  auto& front = drawn_.front;
+  const auto shift = static_cast<std::ptrdiff_t>(count * kScreenColumns);
+  const auto end = front.begin() + static_cast<std::ptrdiff_t>(rows * kScreenColumns);
+  std::move(front.begin() + shift, end, front.begin());
+  std::fill(end - shift, end, features_.eraseInColour ? blank : 0);
+  drawn_.blinkRows >>= static_cast<std::size_t>(count);
+  return out.Take();
+}
+
 std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool everything) {
   if (!features_.eraseInColour || everything || !written_.all() || video.touched.count() < kScreenCells / 4)
     return std::nullopt;

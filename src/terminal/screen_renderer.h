@@ -47,6 +47,14 @@ class ScreenRenderer {
     drawn_.at.reset();
   }
 
+  // The top rows the renderer draws (all of its terminal's, at most 25)
+  // scroll up by `count` within a scroll region of their own, so that a line
+  // below them stays: the bytes that do it, and the cells known shifted with
+  // them; the rows brought in are the PC's blanks where the terminal erases
+  // in colour, else not known. Nothing for a count outside 1
+  // to the rows less one.
+  std::string ScrollUp(int count);
+
   // The bytes of one update: the cells touched since the last one and the
   // cells whose look changed (blink phase), then the cursor where the
   // adapter's cursor is. Clears the touched marks.

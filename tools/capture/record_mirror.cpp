@@ -12,6 +12,31 @@ namespace {
 // The status line is cut here even on a wider terminal.
 constexpr int kMostStatusColumns = 200;
 
+constexpr std::size_t kRowBytes = 2 * slidaroo::kScreenColumns;
+
+// How many rows the first `rows` rows of `before` moved up to make `after`:
+// the shift (1 to rows - 2) under which the most rows are the same, when
+// those are more than the rows the same where they were and at least half of
+// the rows moved; else 0.
+int ScrolledBy(const Image& before, const Image& after, int rows) {
+  const auto row = [](const Image& image, int r) { return image.data() + static_cast<std::size_t>(r) * kRowBytes; };
+  const auto same = [&](int shift) {
+    int n = 0;
+    for (int r = 0; r + shift < rows; ++r) n += std::equal(row(after, r), row(after, r) + kRowBytes, row(before, r + shift));
+    return n;
+  };
+  const int still = same(0);
+  if (still == rows) return 0;
+  int best = 0, bestSame = still;
+  for (int shift = 1; shift < rows - 1; ++shift) {
+    // A shift cannot beat the best once fewer rows than the best are left.
+    if (rows - shift <= bestSame) break;
+    const int n = same(shift);
+    if (n > bestSame && 2 * n >= rows - shift) best = shift, bestSame = n;
+  }
+  return best;
+}
+
 // The renderer's terminal: the rows the program's screen is shown in.
 int RendererRows(const MirrorLayout& layout) { return std::max(layout.screenRows, 1); }
 
@@ -51,20 +76,36 @@ void RecordMirror::Resize(int rows, int columns) {
 
 std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& status) {
   const Image image = screen.Cells();
-  // The cells that differ from the last draw are the renderer's stores; it
-  // draws those whose look on the terminal changed.
+  std::string out;
+  // Output that scrolled moves the rows shown up on the terminal too, at the
+  // cost of a few bytes, before what is new is drawn.
+  int scrolled = 0;
+  if (shown_) {
+    scrolled = ScrolledBy(*shown_, image, layout_.screenRows);
+    if (scrolled > 0) {
+      out = renderer_.ScrollUp(scrolled);
+      const auto shift = static_cast<std::ptrdiff_t>(scrolled * kRowBytes);
+      const auto end = shown_->begin() + static_cast<std::ptrdiff_t>(layout_.screenRows * kRowBytes);
+      std::move(shown_->begin() + shift, end, shown_->begin());
+    }
+  }
+  // The cells that differ from the last draw are the renderer's stores (all
+  // of the rows a scroll brought in); it draws those whose look on the
+  // terminal changed.
   slidaroo::VideoMemory video;
   std::copy(image.begin(), image.end(), video.bytes.begin());
+  const int broughtIn = (layout_.screenRows - scrolled) * slidaroo::kScreenColumns;
   for (int cell = 0; cell < slidaroo::kScreenCells; ++cell) {
     const auto at = static_cast<std::size_t>(2 * cell);
-    if (!shown_ || (*shown_)[at] != image[at] || (*shown_)[at + 1] != image[at + 1])
+    if (!shown_ || (scrolled > 0 && cell >= broughtIn) || (*shown_)[at] != image[at] ||
+        (*shown_)[at + 1] != image[at + 1])
       video.touched.set(static_cast<std::size_t>(cell));
   }
   shown_ = image;
 
   const int row = screen.CursorRow(), column = screen.CursorColumn();
   const slidaroo::Cursor cursor{std::min(row, layout_.screenRows - 1) + 1, column + 1};
-  std::string out = renderer_.Update(video, cursor, true);
+  out += renderer_.Update(video, cursor, true);
 
   // The status line, where there is a row for it (short of the last column,
   // so that no terminal is left waiting to wrap): drawn again when it

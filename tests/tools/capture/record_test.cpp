@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -284,38 +285,83 @@ TEST(ToolRecord, InAnEightyByTwentyFourTerminalRecordsAtOnceAndSaysWhatItHides) 
   EXPECT_FALSE(first.ends_with("\r\r")) << first;
 }
 
+// A program recorded in a terminal with room for the line below the screen:
+// it draws, reads a line, changes its screen and reads another.
+class MirrorRun {
+ public:
+  explicit MirrorRun(const std::string& script)
+      : session_({kSlidekit, "record", "-o", folder_.Path(), "--", "/bin/sh", "-c", script}, Options()) {}
+  PtySession& Session() { return session_; }
+  // Once `drawn` shows, the first Enter: the bytes the mirror sent for the
+  // change, once `changed` holds.
+  std::size_t BytesOfTheChange(std::string_view drawn, const std::function<bool(const slidekit::VtermScreen&)>& changed) {
+    if (!session_.WaitForText(drawn, 30) || !session_.WaitForText("Nothing saved yet", 30)) {
+      ADD_FAILURE() << session_.Output();
+      return 0;
+    }
+    session_.Drain(0.2);
+    const std::size_t before = session_.Output().size();
+    session_.Send("\r");
+    EXPECT_TRUE(session_.WaitFor(changed, 30));
+    session_.Drain(0.2);
+    return session_.Output().size() - before;
+  }
+  // The second Enter ends the program, and the recording with it.
+  void End() {
+    session_.Send("\r");
+    EXPECT_EQ(session_.WaitForExit(30), std::optional<int>(0));
+  }
+
+ private:
+  static PtyOptions Options() {
+    PtyOptions options;
+    options.rows = 26;
+    return options;
+  }
+  testing::TemporaryFolder folder_;
+  PtySession session_;
+};
+
 // The user's terminal gets the cells that changed, as the player sends
 // them: one cell changed in a coloured screen costs a few bytes, not its row.
 TEST(ToolRecord, TheMirrorSendsOnlyTheCellsThatChanged) {
-  testing::TemporaryFolder folder;
-  PtyOptions options;
-  options.rows = 26;
-  PtySession session(
-      {kSlidekit, "record", "-o", folder.Path(), "--", "/bin/sh", "-c",
-       "printf '\\033[44;33m\\033[2J'; for i in $(seq 25); do printf '\\033[%d;1Hrow %d of the painted screen' $i $i; "
-       "done; printf '\\033[1;1H'; read x; printf '\\033[5;10H\\033[31mX\\033[1;1H'; read y"},
-      options);
-  ASSERT_TRUE(session.WaitForText("row 25 of the painted screen", 30)) << session.Output();
-  ASSERT_TRUE(session.WaitForText("Nothing saved yet", 30));
-  session.Drain(0.2);
-  const std::size_t before = session.Output().size();
-  session.Send("\r");
-  ASSERT_TRUE(session.WaitFor([](const slidekit::VtermScreen& s) { return s.Cell(4, 9).text == "X"; }, 30));
-  session.Drain(0.2);
-  const std::string sent = session.Output().substr(before);
+  MirrorRun run(
+      "printf '\\033[44;33m\\033[2J'; for i in $(seq 25); do printf '\\033[%d;1Hrow %d of the painted screen' $i $i; "
+      "done; printf '\\033[1;1H'; read x; printf '\\033[5;10H\\033[31mX\\033[1;1H'; read y");
+  const std::size_t sent = run.BytesOfTheChange(
+      "row 25 of the painted screen", [](const slidekit::VtermScreen& s) { return s.Cell(4, 9).text == "X"; });
   // A move, a colour and the glyph, and the cursor back: far less than a row.
-  EXPECT_LE(sent.size(), 40u) << sent.size();
+  EXPECT_LE(sent, 40u);
+  const slidekit::VtermScreen& screen = run.Session().Screen();
   for (int row = 0; row < 25; ++row)
-    EXPECT_EQ(session.Screen().RowText(row).rfind(row == 4 ? "row 5 of Xhe" : "row " + std::to_string(row + 1) + " of", 0),
-              0u)
-        << session.Screen().RowText(row);
-  const slidekit::VtermCell changed = session.Screen().Cell(4, 9), beside = session.Screen().Cell(4, 8);
+    EXPECT_EQ(screen.RowText(row).rfind(row == 4 ? "row 5 of Xhe" : "row " + std::to_string(row + 1) + " of", 0), 0u)
+        << screen.RowText(row);
+  const slidekit::VtermCell changed = screen.Cell(4, 9), beside = screen.Cell(4, 8);
   EXPECT_EQ(changed.background, beside.background);
   EXPECT_NE(changed.foreground, beside.foreground);
-  EXPECT_EQ(session.Screen().CursorRow(), 0);
-  EXPECT_EQ(session.Screen().CursorColumn(), 0);
-  session.Send("\r");
-  ASSERT_EQ(session.WaitForExit(30), std::optional<int>(0));
+  EXPECT_EQ(screen.CursorRow(), 0);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+  run.End();
+}
+
+// Output that scrolls costs the new line and a few bytes, not the screen
+// again; the terminal's line below the screen stays where it is.
+TEST(ToolRecord, TheMirrorScrollsWithTheProgram) {
+  MirrorRun run(
+      "stty -echo; for i in $(seq 25); do printf '\\r\\n\\033[33;44mline %d of the log\\033[0m' $i; done; "
+      "read x; printf '\\r\\n\\033[32mline 26 of the log\\033[0m'; read y");
+  const std::size_t sent = run.BytesOfTheChange(
+      "line 25 of the log", [](const slidekit::VtermScreen& s) { return s.Contains("line 26 of the log"); });
+  EXPECT_LE(sent, 100u);  // the whole screen again is over 2000
+  const slidekit::VtermScreen& screen = run.Session().Screen();
+  for (int row = 0; row < 25; ++row)
+    EXPECT_EQ(screen.RowText(row).rfind("line " + std::to_string(row + 2) + " of the log", 0), 0u)
+        << row << ": " << screen.RowText(row);
+  EXPECT_EQ(screen.RowText(25).rfind("F12 saves the screen. Nothing saved yet.", 0), 0u) << screen.RowText(25);
+  // The rows moved keep their colours; the new one has its own.
+  EXPECT_EQ(screen.Cell(0, 0).background, screen.Cell(23, 0).background);
+  EXPECT_NE(screen.Cell(24, 0).foreground, screen.Cell(23, 0).foreground);
+  run.End();
 }
 
 TEST(ToolRecord, KnowsTheKeysTerminalsSendAndTheNextNumber) {
