@@ -50,16 +50,33 @@ class FramePainter {
         if (shown && *shown == look) continue;
         shown = look;
         DrawScreenCell(ch, attribute, font_, mono_, blinkVisible, cell_, 0, 0);
-        for (int dy = 0; dy < kGlyphHeight; ++dy)
+        // A cell is drawn in two colours at most: their indices are kept
+        // rather than looked up for every pixel.
+        slidaroo::Rgb known[2] = {cell_.At(0, 0), cell_.At(0, 0)};
+        std::uint8_t index[2] = {PaletteIndex(known[0]), PaletteIndex(known[0])};
+        for (int dy = 0; dy < kGlyphHeight; ++dy) {
+          const int y = row * kGlyphHeight + dy;
+          std::uint8_t* line = &pixels_[static_cast<std::size_t>(y * kScreenPixelWidth + column * kGlyphWidth)];
+          int first = kGlyphWidth, last = -1;
           for (int dx = 0; dx < kGlyphWidth; ++dx) {
-            const int x = column * kGlyphWidth + dx, y = row * kGlyphHeight + dy;
-            std::uint8_t& pixel = pixels_[static_cast<std::size_t>(y * kScreenPixelWidth + x)];
-            const std::uint8_t now = PaletteIndex(cell_.At(dx, dy));
-            if (pixel == now && !first_) continue;
-            pixel = now;
-            left = std::min(left, x), right = std::max(right, x);
-            top = std::min(top, y), bottom = std::max(bottom, y);
+            const slidaroo::Rgb colour = cell_.At(dx, dy);
+            std::uint8_t now;
+            if (colour == known[0]) {
+              now = index[0];
+            } else if (colour == known[1]) {
+              now = index[1];
+            } else {
+              known[1] = colour;
+              now = index[1] = PaletteIndex(colour);
+            }
+            if (line[dx] == now && !first_) continue;
+            line[dx] = now;
+            first = std::min(first, dx), last = dx;
           }
+          if (last < 0) continue;
+          left = std::min(left, column * kGlyphWidth + first), right = std::max(right, column * kGlyphWidth + last);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
       }
     first_ = false;
     if (right < 0) return {};
@@ -183,10 +200,16 @@ void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
   const Rect& r = frame.rect;
   Check(EGifPutImageDesc(gif, r.left * scale, r.top * scale, r.width * scale, r.height * scale, false, nullptr),
         "start a frame");
-  for (int y = 0; y < r.height * scale; ++y) {
-    const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y / scale * r.width)];
-    for (int x = 0; x < r.width * scale; ++x) line[static_cast<std::size_t>(x)] = source[x / scale];
-    Check(EGifPutLine(gif, line.data(), r.width * scale), "write a frame");
+  for (int y = 0; y < r.height; ++y) {
+    const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y * r.width)];
+    GifPixelType* out = line.data();
+    if (scale == 1) {
+      std::memcpy(out, source, static_cast<std::size_t>(r.width));
+    } else {
+      for (int x = 0; x < r.width; ++x)
+        for (int k = 0; k < scale; ++k) *out++ = source[x];
+    }
+    for (int k = 0; k < scale; ++k) Check(EGifPutLine(gif, line.data(), r.width * scale), "write a frame");
   }
 }
 
