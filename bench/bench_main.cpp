@@ -3,6 +3,8 @@
 //   slidaroo_bench --demo Demo.exe --peer bench_peer --sample <folder of the sample show>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <optional>
@@ -950,6 +953,70 @@ void RecordBesideTmux(const Paths& paths, Table& table) {
 
 // The sample show made into a page, a recording and a GIF: the time the tool
 // takes (median of 5 runs) and the file's size.
+// The screen files of a show's folder.
+std::size_t SampleScreens(const std::string& folder) {
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().extension() == ".scp";
+  return n;
+}
+
+// The peak resident memory (KiB) of a command run to its end, by the
+// kernel's count for the child; -1 when it fails.
+long PeakOfCommand(const std::vector<std::string>& arguments) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// A show of `screens` + 1 screens and a banner, each a link to one screen
+// whose every cell blinks (the sample's s1 with the blink bit set).
+std::string BlinkingShow(const Paths& paths, int screens) {
+  const std::string folder = paths.work + "/blinking-" + std::to_string(screens);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ifstream in(paths.sample + "/s1.scp", std::ios::binary);
+  std::string cells{std::istreambuf_iterator<char>(in), {}};
+  for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = static_cast<char>(cells[i] | 0x80);
+  std::ofstream(folder + "/blink.bin", std::ios::binary) << cells;
+  for (int i = 0; i <= screens; ++i) fs::create_symlink("blink.bin", folder + "/s" + std::to_string(i) + ".scp");
+  fs::create_symlink("blink.bin", folder + "/Banner.scp");
+  return folder;
+}
+
+// The exports' peak memory for a show of 9 and of 999 screens, one second
+// each: written as they are made, the peak does not follow the show. The web
+// page explores the show's states key by key, which at 999 screens takes
+// some twenty minutes: its long show has 99 screens.
+void ExportPeaks(const Paths& paths, Table& table) {
+  table.Section("exports' peak memory, a show of blinking screens (--timeout 1): 9 against 999 screens");
+  const std::map<int, std::string> shows = {{9, BlinkingShow(paths, 9)}, {99, BlinkingShow(paths, 99)},
+                                            {999, BlinkingShow(paths, 999)}};
+  for (const auto& [command, longShow] : {std::pair{"html", 99}, std::pair{"cast", 999}, std::pair{"gif", 999}}) {
+    long peak[2] = {0, 0};
+    int i = 0;
+    for (const int screens : {9, longShow}) {
+      peak[i++] = PeakOfCommand({paths.slidekit, command, shows.at(screens), "--screens", std::to_string(screens),
+                                 "--timeout", "1", "-o", paths.work + "/peak." + command, "--force"});
+    }
+    const double ratio = static_cast<double>(peak[1]) / static_cast<double>(peak[0]);
+    table.Add({std::string("slidekit ") + command + " peak, 9 / " + std::to_string(longShow) + " screens",
+               std::to_string(peak[0]) + " / " + std::to_string(peak[1]) + " KiB", "", Format("%.3f", ratio),
+               "within 10 %", YesNo(peak[0] > 0 && peak[1] > 0 && ratio <= 1.10 && ratio >= 0.9)});
+  }
+}
+
 void Exports(const Paths& paths, Table& table) {
   if (paths.slidekit.empty()) return;
   table.Section("exports of the sample show by slidekit: exec to exit, median of 5");
@@ -977,7 +1044,14 @@ void Exports(const Paths& paths, Table& table) {
     table.Add({"slidekit " + e.name, Format("%.3f s", median), std::to_string(size / 1024) + " KiB", "",
                e.sizeGoal ? "< 1 s, < " + std::to_string(e.sizeGoal / 1024) + " KiB" : "< 1 s",
                YesNo(ok && median < 1.0 && sizeMet)});
+    if (e.command == "gif") {
+      // A screen's share of the whole run (the show's own run included).
+      const double perScreen = median / static_cast<double>(SampleScreens(paths.sample)) * 1000.0;
+      table.Add({"slidekit gif --scale 1, a screen", Format("%.2f ms", perScreen), "9.8 ms before", "",
+                 "<= 3 ms", YesNo(ok && perScreen <= 3.0)});
+    }
   }
+  ExportPeaks(paths, table);
 }
 
 }  // namespace
