@@ -279,7 +279,9 @@ class WindowBackend final : public ConsoleBackend {
   }
 
   void Close() {
-    const DisplayWatch::Guard guard(watch_, kSilentLater);
+    // No watcher for a display never reached.
+    std::optional<DisplayWatch::Guard> guard;
+    if (videoStarted_) guard.emplace(watch_, kSilentLater);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);

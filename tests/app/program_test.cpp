@@ -245,6 +245,36 @@ TEST_F(Program, EachRunStartsAfresh) {
   EXPECT_EQ(Word(10), "");
 }
 
+// A loop plays only the demo again, on the display of its first lap, which is
+// handed back once; a key between laps is taken, Esc there ends the loop. (The
+// folder holds no screens: each lap of the demo ends on its report at once.)
+TEST_F(Program, ALoopRepeatsOnlyTheDemoUntilEscOnOneDisplay) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t keysLeft;  // of "x" and Esc
+  } cases[] = {
+      {{}, 0},              // lap 1, "x", lap 2, Esc: the end
+      {{"HELP"}, 1},        // the page takes one key and ends
+      {{"a", "b", "c"}, 1},  // so does the information page
+      {{"timeout"}, 2},     // a settings command takes none
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.arguments.empty() ? "(the demo)" : c.arguments[0];
+    HeadlessBackend::Options options;
+    options.stream = true;
+    options.maxPolls = 100;
+    EndingBackend backend(options);
+    backend.PushKey("x");
+    backend.PushKey("\x1B");
+    EXPECT_EQ(RunProgram(c.arguments, backend, nullptr, Repetition::kLoop), 0) << name;
+    EXPECT_EQ(backend.KeysLeft(), c.keysLeft) << name;
+    EXPECT_EQ(backend.finishes, 1) << name;
+  }
+  EXPECT_EQ(ReadRepetition("1"), Repetition::kLoop);
+  for (const char* value : {static_cast<const char*>(nullptr), "", "0", "yes", "1 "})
+    EXPECT_EQ(ReadRepetition(value), Repetition::kOnce) << (value ? value : "(unset)");
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
