@@ -88,8 +88,12 @@ void CheckTall(std::span<const std::uint8_t> text, const ImportOptions& options)
   FUZZ_CHECK(tall.rows >= 0 && tall.rows <= kMaxArtRows, "tall art of " + std::to_string(tall.rows) + " rows");
   FUZZ_CHECK(tall.cells.size() == static_cast<std::size_t>(tall.rows) * 160, "tall art's cells are not its rows");
   FUZZ_CHECK(tall.image == ArtScreen(tall, 0), "tall art's image is not its first screen");
-  if (screen.error.empty())
-    FUZZ_CHECK(tall.image == screen.image && tall.replaced == screen.replaced && tall.sauce == screen.sauce,
+  // A text that fits a screen whole (cropping aside, which keeps the top of
+  // art that goes on below, where tall art's screen has scrolled on).
+  ImportOptions whole = options;
+  whole.crop = false;
+  if (const ImportResult fits = ImportAnsiText(text, whole); fits.error.empty())
+    FUZZ_CHECK(tall.image == fits.image && tall.replaced == fits.replaced && tall.sauce == fits.sauce,
                "a text that is a screen gave another one as tall art");
   for (int row = 0; row < tall.rows; row += slidaroo::kImageRows) {
     const Image piece = ArtScreen(tall, row);

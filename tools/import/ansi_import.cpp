@@ -209,9 +209,10 @@ class Importer {
 
   // The rows that text may take: a screen's, or tall art's.
   int RowLimit() const { return options_.tall ? kMaxArtRows : kImageRows; }
-  // The rows that erasing in display covers: the screen's, or all that tall
-  // art has so far (at least a screen's).
-  int Bottom() const { return std::max(kImageRows, CanvasRows()); }
+  // The first of the 25 rows that erasing in display covers: the screen's,
+  // or in tall art the 25 down to the lowest it has drawn on, as a terminal
+  // shows the last rows it has scrolled to.
+  int ScreenTop() const { return options_.tall ? std::max(0, drawnRows_ - kImageRows) : 0; }
   int CanvasRows() const { return static_cast<int>(canvas_.size() / kRowBytes); }
   // Blank rows down to `row` (less than RowLimit()).
   void Grow(int row) {
@@ -413,17 +414,20 @@ class Importer {
 
   // 0 from the cursor to the screen's end, 1 from its start to the cursor,
   // 2 all of it (and the cursor goes home, as a PC's console driver does it),
-  // 3 the lines scrolled off, which a screen file has none of.
+  // 3 the lines scrolled off, which a screen file has none of. In tall art,
+  // the screen is the 25 rows from ScreenTop(), and home is its top row.
   void EraseInDisplay(int mode) {
+    const int top = ScreenTop(), bottom = top + kImageRows;
     if (mode == 0) {
       EraseInLine(0);
-      for (int row = row_ + 1; row < Bottom(); ++row) EraseCells(row, 0, kImageColumns);
+      for (int row = std::max(row_ + 1, top); row < bottom; ++row) EraseCells(row, 0, kImageColumns);
     } else if (mode == 1) {
-      for (int row = 0; row < std::min(row_, Bottom()); ++row) EraseCells(row, 0, kImageColumns);
+      for (int row = top; row < std::min(row_, bottom); ++row) EraseCells(row, 0, kImageColumns);
       EraseInLine(1);
     } else if (mode == 2) {
-      for (int row = 0, bottom = Bottom(); row < bottom; ++row) EraseCells(row, 0, kImageColumns);
-      row_ = column_ = 0;
+      for (int row = top; row < bottom; ++row) EraseCells(row, 0, kImageColumns);
+      row_ = top;
+      column_ = 0;
     }
   }
 

@@ -59,6 +59,8 @@ struct ImportResult {
 //    text-art editors write them;
 //  - tabs, carriage returns and line feeds; OSC strings are passed over; a
 //    0x1A byte ends the text, as it ends a DOS text file.
+// Tall art (`tall`) takes up to kMaxArtRows rows; erasing in display then
+// covers the 25 rows down to the lowest drawn on, as a terminal's screen.
 // A SAUCE record at the end (with its comments and the 0x1A before it) is
 // taken off; the text is then code page 437 bytes, as text art is, and lines
 // wrap at the record's width (80 when it gives none). A character drawn two
