@@ -208,6 +208,71 @@ class KeyFilter {
 
 }  // namespace
 
+// Saves the screen as the first free sN.scp from `number` on, and moves
+// `number` past it. The name is taken by making it, never by looking first:
+// the file is written whole without a name and then linked to one (or, where
+// the file system makes no unnamed file, created exclusively), so that when
+// another recorder in the same folder took a number, this one takes the next.
+std::string SaveNumbered(const std::string& folder, int& number, const Image& image) {
+  constexpr int kTries = 1000;
+  const auto pathOf = [&](int n) { return folder + "s" + std::to_string(n) + ".scp"; };
+  const auto writeAll = [&](int fd) {
+    for (std::size_t done = 0; done < image.size();) {
+      const ssize_t n = ::write(fd, image.data() + done, image.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      done += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+  };
+  const auto flushFolder = [&] {
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  };
+  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (unnamed >= 0) {
+    if (const int error = writeAll(unnamed); error != 0) {
+      ::close(unnamed);
+      throw ToolError{"cannot write " + Shown(pathOf(number)) + ": " + std::strerror(error)};
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    for (int tries = 0; tries < kTries; ++tries, ++number) {
+      const std::string path = pathOf(number);
+      int error = ::linkat(unnamed, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+      if (error != 0 && error != EEXIST)  // without the privilege for that, through /proc
+        error = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+      if (error == EEXIST) continue;
+      ::close(unnamed);
+      if (error != 0) throw ToolError{"cannot save " + Shown(path) + ": " + std::strerror(error)};
+      ++number;
+      flushFolder();
+      return path;
+    }
+    ::close(unnamed);
+  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    for (int tries = 0; tries < kTries; ++tries, ++number) {
+      const std::string path = pathOf(number);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) throw ToolError{"cannot save " + Shown(path) + ": " + std::strerror(errno)};
+      int error = writeAll(fd);
+      if (::close(fd) != 0 && error == 0) error = errno;
+      if (error != 0) {
+        ::unlink(path.c_str());
+        throw ToolError{"cannot write " + Shown(path) + ": " + std::strerror(error)};
+      }
+      ++number;
+      flushFolder();
+      return path;
+    }
+  } else {
+    throw ToolError{"cannot save in " + Shown(folder) + ": " + std::strerror(errno)};
+  }
+  throw ToolError{"no free name after " + pathOf(number)};
+}
+
 std::vector<std::string> KeySequences(const std::string& keyName) {
   const std::string name = Lower(keyName);
   // F1-F4: SS3 (xterm), CSI n ~ (vt220, rxvt), ESC [ [ A-D (the Linux console).
@@ -245,7 +310,7 @@ int NextScreenNumber(const std::string& folder) {
   return next;
 }
 
-RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
+RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo& io) {
   const std::vector<std::string> keySequences = KeySequences(request.keyName);
   if (keySequences.empty()) throw ToolError{"no such key " + Shown(request.keyName) + " (F1 to F12)"};
   if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)
@@ -293,24 +358,13 @@ RecordResult RecordScreens(const RecordRequest& request, ToolIo& io) {
     return line;
   };
   auto save = [&] {
-    const Image image = screen.Cells();
-    for (int tries = 0; tries < 1000; ++tries, ++number) {
-      const std::string path = folder + "s" + std::to_string(number) + ".scp";
-      struct stat info {};
-      if (::lstat(path.c_str(), &info) == 0) continue;  // never over a file that is there
-      try {
-        WriteOutput(path, image, false, io);
-        result.saved.push_back(path);
-        ++number;
-        // Without room for the line below the screen, the bell says it was saved.
-        if (mirror.Layout().statusRow < 0)
-          WriteAll(STDOUT_FILENO, "\a");
-      } catch (const ToolError& e) {
-        result.failures.push_back(e.message);
-      }
-      return;
+    try {
+      result.saved.push_back(SaveNumbered(folder, number, screen.Cells()));
+      // Without room for the line below the screen, the bell says it was saved.
+      if (mirror.Layout().statusRow < 0) WriteAll(STDOUT_FILENO, "\a");
+    } catch (const ToolError& e) {
+      result.failures.push_back(e.message);
     }
-    result.failures.push_back("no free name after " + folder + "s" + std::to_string(number) + ".scp");
   };
 
   {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cell_look.h"
+#include "kit/screen_file.h"
 #include "kit/tool_io.h"
 #include "terminal/screen_renderer.h"
 
@@ -40,6 +41,12 @@ std::vector<std::string> KeySequences(const std::string& keyName);
 // The number the next screen of the folder gets: one more than the highest
 // sN.scp there (any letter case), or 0.
 int NextScreenNumber(const std::string& folder);
+
+// Saves the screen as the first sN.scp in `folder` (ending in '/') from
+// `number` on that no other file holds, taken exclusively even against other
+// recorders saving there at the same time; `number` goes past it. Returns the
+// path. Throws ToolError.
+std::string SaveNumbered(const std::string& folder, int& number, const Image& image);
 
 // Records with the terminal on standard input and output, which must be one
 // of at least 80 columns; one of fewer than 26 rows shows the rows that fit

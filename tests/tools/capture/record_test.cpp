@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "support/playback_test_support.h"
@@ -209,6 +210,41 @@ TEST(ToolRecord, AProgramWritingHostileSequencesIsRecordedToItsEnd) {
   EXPECT_EQ(*exit, 0) << session.Output().substr(session.Output().size() > 2000 ? session.Output().size() - 2000 : 0);
   EXPECT_TRUE(session.InLineModeWithEcho());
   EXPECT_TRUE(session.Screen().Contains("slidekit record: no screen saved"));
+}
+
+// Four recorders saving into one folder at once, each every tenth of a
+// second: every screen each says it saved is there, under a name of its own,
+// and none was lost to another that took its number.
+TEST(ToolRecord, RecordersSavingIntoOneFolderAtOnceLoseNoScreen) {
+  testing::TemporaryFolder folder;
+  std::vector<std::unique_ptr<PtySession>> sessions;
+  for (int i = 0; i < 4; ++i)
+    sessions.push_back(std::make_unique<PtySession>(std::vector<std::string>{
+        kSlidekit, "record", "-o", folder / "shots", "--every", "0.1", "--", "/bin/sh", "-c",
+        "printf 'Recorder " + std::to_string(i) + "'; sleep 3"}));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (bool running = true; running && std::chrono::steady_clock::now() < end;) {
+    running = false;
+    for (auto& session : sessions) running = !session->WaitForExit(0).has_value() || running;
+  }
+  std::size_t said = 0;
+  for (auto& session : sessions) {
+    ASSERT_EQ(session->WaitForExit(0), std::optional<int>(0)) << session->Output();
+    EXPECT_FALSE(session->Screen().Contains("not saved")) << session->Output();
+    const std::string text = session->Output();
+    const std::size_t at = text.find("slidekit record: saved ");
+    ASSERT_NE(at, std::string::npos) << text;
+    said += static_cast<std::size_t>(std::stoi(text.substr(at + 23)));
+  }
+  EXPECT_GE(said, 4u * 10);
+  std::size_t files = 0;
+  for (int n = 0; n < 1000; ++n)
+    if (Exists(folder / ("shots/s" + std::to_string(n) + ".scp"))) {
+      ++files;
+      EXPECT_EQ(ReadFile(folder / ("shots/s" + std::to_string(n) + ".scp")).size(), 4000u) << n;
+    }
+  EXPECT_EQ(files, said);
+  EXPECT_EQ(slidekit::NextScreenNumber(folder / "shots"), static_cast<int>(said));  // no gap either
 }
 
 TEST(ToolRecord, SaysWhatItNeedsOfTheTerminalAndTheCommandLine) {
