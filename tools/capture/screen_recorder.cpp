@@ -150,8 +150,11 @@ void MakeFolder(const std::string& folder) {
     if (!S_ISDIR(info.st_mode)) throw ToolError{Shown(folder) + " is not a folder"};
     return;
   }
-  if (errno != ENOENT || ::mkdir(folder.c_str(), 0777) != 0)
-    throw ToolError{"cannot make the folder " + Shown(folder) + ": " + std::strerror(errno)};
+  if (errno == ENOENT && ::mkdir(folder.c_str(), 0777) == 0) return;
+  // Another recorder may have made it meanwhile.
+  const int error = errno;
+  if (error == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  throw ToolError{"cannot make the folder " + Shown(folder) + ": " + std::strerror(error)};
 }
 
 // Passes the user's keys on to the program, all but the recording's key.
