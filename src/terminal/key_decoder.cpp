@@ -150,7 +150,16 @@ std::optional<AnswerKind> KeyDecoder::CsiAnswer() const {
   return std::nullopt;
 }
 
+// An answer begins with its own Esc, and no key is Alt with an answer: an Esc
+// just before it (Esc Esc [ ? ... c) was typed alone, and is the Esc key.
+// Only an Esc that broke off a control string came from the terminal.
+void KeyDecoder::KeepPrefixEsc() {
+  if (escapePrefix_ && !escapeEndedString_) ready_.push_back(kEscKey);
+  escapePrefix_ = false;
+}
+
 void KeyDecoder::TakeAnswer(AnswerKind kind) {
+  KeepPrefixEsc();
   if (answers_.size() >= kMaxAnswersKept) answers_.pop_front();
   answers_.push_back({kind, sequence_});
   Awaiting* awaiting = kind == AnswerKind::kCursorPosition     ? &awaitedCursor_
@@ -163,6 +172,7 @@ void KeyDecoder::TakeAnswer(AnswerKind kind) {
 void KeyDecoder::BackToGround() {
   mode_ = Mode::kGround;
   escapePrefix_ = false;
+  escapeEndedString_ = false;
   sequence_.clear();
   overlong_ = false;
   stringContent_ = false;
@@ -190,6 +200,14 @@ bool KeyDecoder::Step(unsigned char byte) {
         AppendToSequence(byte);
         mode_ = byte == '[' ? Mode::kCsi : Mode::kSs3;
         return true;
+      }
+      if (escapePrefix_ && (byte == 'P' || byte == ']')) {
+        // Esc, then a control string begins: no key is Alt with a string,
+        // so the first Esc stood alone; the second starts the string.
+        KeepPrefixEsc();
+        escapeEndedString_ = false;
+        sequence_.assign(1, '\x1b');
+        return false;
       }
       if (escapePrefix_) {
         // Esc Esc and then not a sequence: Alt-Esc; the byte starts anew.
@@ -247,6 +265,7 @@ bool KeyDecoder::Step(unsigned char byte) {
         return true;
       }
       if (PrivateCsi()) {
+        KeepPrefixEsc();
         BackToGround();  // a report broken off is dropped, not a key
         return false;
       }
@@ -305,10 +324,12 @@ bool KeyDecoder::Step(unsigned char byte) {
         TakeAnswer(AnswerKind::kControlString);
         return true;
       }
-      // The Esc did not end the string: it starts anew, with this byte.
+      // The Esc did not end the string: it starts anew, with this byte. It
+      // came with the string, so it is never a lone Esc before an answer.
       EndStringBefore();
       mode_ = Mode::kEscape;
       sequence_.assign(1, '\x1b');
+      escapeEndedString_ = true;
       return false;
   }
   return true;
@@ -318,6 +339,7 @@ bool KeyDecoder::Step(unsigned char byte) {
 // was an answer and is dropped; without, the introducer was Alt with its key.
 void KeyDecoder::EndStringBefore() {
   if (stringContent_) {
+    KeepPrefixEsc();
     BackToGround();
   } else {
     Emit(AltKey(static_cast<unsigned char>(sequence_[1])).value_or(kOrdinaryKey).Text());
@@ -404,6 +426,7 @@ void KeyDecoder::DecideAfterSilence() {
       return;
     case Mode::kCsi:
       if (InAnswer()) {
+        KeepPrefixEsc();
         BackToGround();
         return;
       }

@@ -93,6 +93,8 @@ class KeyDecoder {
   void Emit(const std::string& key);
   // The answer in sequence_ is complete: kept, never a key.
   void TakeAnswer(AnswerKind kind);
+  // An answer follows an Esc typed just before it: that Esc is a key.
+  void KeepPrefixEsc();
   // The decoder back at ground; what came of a sequence is dropped.
   void BackToGround();
   // The answer a complete CSI sequence in sequence_ is, if it is one.
@@ -107,6 +109,7 @@ class KeyDecoder {
   std::deque<std::string> ready_;
   Mode mode_ = Mode::kGround;
   bool escapePrefix_ = false;  // an Esc came before this key: Alt held
+  bool escapeEndedString_ = false;  // the Esc in sequence_ broke off a control string
   std::string sequence_;       // the escape sequence so far, up to a cap
   bool stringContent_ = false;  // a control string has content past its introducer
   std::deque<TerminalAnswer> answers_;

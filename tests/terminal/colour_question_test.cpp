@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ void WriteBrownShow(const TemporaryFolder& folder) {
     bytes += '\x06';
   }
   std::ofstream(folder / "Banner.scp", std::ios::binary) << bytes;
+}
+
+// Screen 0, "GREEN": shown only when a key other than Esc leaves the banner.
+void WriteScreenZero(const TemporaryFolder& folder) {
+  std::string bytes;
+  const std::string text = "GREEN";
+  for (int i = 0; i < 2000; ++i) {
+    bytes += i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ';
+    bytes += '\x02';
+  }
+  std::ofstream(folder / "s0.scp", std::ios::binary) << bytes;
 }
 
 PtyOptions Xterm(const TemporaryFolder& folder) {
@@ -137,6 +149,72 @@ TEST(TerminalColourQuestion, LateAnswersAreNeverKeysAndNeverReachTheShell) {
     ASSERT_TRUE(s.WaitForText("END"));
     EXPECT_EQ(s.WaitForExit(), 0);
     EXPECT_EQ(s.Output().find(" 1b"), std::string::npos) << "an answer reached the shell: " << s.Output();
+  }
+}
+
+// Esc typed before the program starts waits in the terminal's input; the
+// answers to the colour question come right behind it. It is still the Esc
+// key (neither lost nor Alt-Esc), taken in the first pass of the first wait:
+// the banner and the information page end at once, and screen 0 never comes.
+TEST(TerminalColourQuestion, AnEscTypedAheadOfTheAnswersEndsTheRunAtOnce) {
+  TemporaryFolder folder;
+  WriteBrownShow(folder);
+  WriteScreenZero(folder);
+  const struct {
+    const char* name;
+    std::string words;
+  } cases[] = {
+      {"the banner", ""},
+      {"the information page", " HELP"},
+  };
+  const std::pair<const char*, std::string> answerSets[] = {
+      {"as xterm answers", kXtermRendition + kPaletteColour + kAttributes},
+      {"the device attributes alone", kAttributes},
+  };
+  for (const auto& k : cases) {
+    for (const auto& [how, answers] : answerSets) {
+      SCOPED_TRACE(std::string(k.name) + ", " + how);
+      PtySession s({"/bin/sh", "-c", "sleep 0.3; exec " + kDemo + k.words}, Xterm(folder));
+      s.Send("\x1b");  // while the shell sleeps: before the program starts
+      ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return Asked(s); }));
+      s.Send(answers);  // in one write, as a terminal answers
+      EXPECT_EQ(s.WaitForExit(1.5), 0) << "the Esc typed ahead was lost";
+      EXPECT_EQ(s.Output().find("GREEN"), std::string::npos) << "the banner was left by another key than Esc";
+      EXPECT_TRUE(s.InLineModeWithEcho());
+    }
+  }
+}
+
+// A terminal that floods the program with well-formed answers (every 20 ms
+// for 3 s): none is a key, and an Esc typed among them, whichever answer
+// follows it at once, still ends the show on the banner.
+TEST(TerminalColourQuestion, AnEscAmongAFloodOfAnswersEndsTheShow) {
+  TemporaryFolder folder;
+  WriteBrownShow(folder);
+  WriteScreenZero(folder);
+  const std::string answers[] = {kAttributes, kXtermRendition, kPaletteColour, "\x1b[24;80R"};
+  constexpr int kRounds = 150;
+  for (const int escAt : {40, 41, 42}) {
+    SCOPED_TRACE("Esc before answer " + std::to_string(escAt % 4));
+    PtySession s({kDemo}, Xterm(folder));
+    ASSERT_TRUE(s.WaitFor([&](const VtermScreen&) { return Asked(s); }));
+    s.Send(kXtermRendition + kPaletteColour + kAttributes);
+    ASSERT_TRUE(s.WaitForText("BROWN"));
+    std::optional<int> status;
+    int endedAt = -1;
+    for (int i = 0; i < kRounds && !status; ++i) {
+      if (i == escAt) s.Send("\x1b");  // an answer follows it at once
+      s.Send(answers[i % 4]);
+      s.Drain(0.02);
+      status = s.WaitForExit(0);
+      if (status) endedAt = i;
+    }
+    if (!status) status = s.WaitForExit(1.0);
+    ASSERT_TRUE(status) << "the Esc was lost among the answers";
+    EXPECT_EQ(*status, 0);
+    EXPECT_GE(endedAt, escAt) << "an answer was taken as a key";
+    EXPECT_EQ(s.Output().find("GREEN"), std::string::npos) << "the banner was left by another key than Esc";
+    EXPECT_TRUE(s.InLineModeWithEcho());
   }
 }
 

@@ -467,6 +467,46 @@ TEST(KeyDecoderAnswers, AStartedAnswerWaitsLongerAndIsDroppedWhenItBreaksOff) {
   EXPECT_EQ(Decode("\x1bPx"), std::vector<std::string>{}) << "content that never ends is dropped";
 }
 
+// An Esc typed just before an answer (typed ahead of the colour question, or
+// while a terminal answers) runs into the answer's own Esc: no key is Alt
+// with an answer, so it is the Esc key, in its place among the keys, whole
+// or split over reads; the answer is still taken, never a key.
+TEST(KeyDecoderAnswers, AnEscJustBeforeAnAnswerIsTheEscKey) {
+  const std::string da1 = "\x1b[?62;22c", rendition = "\x1bP1$r0;48:2::1:2:3m\x1b\\",
+                    palette = "\x1b]4;255;rgb:eeee/eeee/eeee\x07", position = "\x1b[24;80R";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> keys;
+    int answers;
+  } cases[] = {
+      {"device attributes", kEsc + da1, {kEsc}, 1},
+      {"among keys", "x" + kEsc + da1 + "y", {"x", kEsc, "y"}, 1},
+      {"rendition", kEsc + rendition, {kEsc}, 1},
+      {"palette colour", kEsc + palette + "q", {kEsc, "q"}, 1},
+      {"cursor position", kEsc + position, {kEsc}, 1},
+      {"every answer of the colour question", kEsc + rendition + palette + da1, {kEsc}, 3},
+      {"two Escs", kEsc + da1 + kEsc + da1, {kEsc, kEsc}, 2},
+      {"an answer broken off", kEsc + "\x1b[?64;1\r", {kEsc, "\r"}, 0},
+      // The Esc that broke off a control string came with it: no key.
+      {"after a string broken off", "\x1b]4;25" + kEsc + da1, {}, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (std::size_t split = 0; split < k.bytes.size(); ++split) {
+      SCOPED_TRACE("split after byte " + std::to_string(split));
+      KeyDecoder decoder;
+      decoder.Feed(k.bytes.substr(0, split), 5);
+      decoder.Feed(k.bytes.substr(split), 5 + kQuiet * 0.8);
+      EXPECT_EQ(Drain(decoder, 7), k.keys);
+      int answers = 0;
+      while (decoder.NextAnswer()) ++answers;
+      EXPECT_EQ(answers, k.answers);
+      EXPECT_FALSE(decoder.DecisionTime());
+    }
+  }
+}
+
 TEST(KeyDecoderAnswers, ARowOneCursorReportIsAnAnswerOnlyWhileOneIsAwaited) {
   const std::string ctrlF3 = Ext(96);
   {
