@@ -481,11 +481,14 @@ ShowRun KeyLatency(const Paths& paths, const KeyRun& keys, Table& table) {
   }
   const auto calls = [&](const char* name) { return perKey.count(name) ? perKey[name] : 0.0; };
   const bool counted = !through.empty() && !none.empty();
+  // A blink edge while a screen with blinking cells waits is one poll that
+  // times out and one write: the writes beyond one a key are those edges.
+  const double keyPolls = calls("poll") - std::max(0.0, calls("write") - 1);
   table.Add({"system calls a key (strace -f -c, " + std::to_string(keys.ptyKeys.size()) + " keys less none)",
              counted ? Format("%.2f", total) + " (" + each + ")" : "strace did not run",
              "replay 2 (read 1, write 1)", Format("%.2f", total / 2),
-             "rt_sigaction 0, newfstatat <= 1, poll <= 1",
-             YesNo(counted && calls("rt_sigaction") < 0.005 && calls("newfstatat") <= 1.005 && calls("poll") <= 1.005)});
+             "rt_sigaction 0, newfstatat <= 1, poll <= 1 besides the blink edges' (" + Format("%.2f", keyPolls) + ")",
+             YesNo(counted && calls("rt_sigaction") < 0.005 && calls("newfstatat") <= 1.005 && keyPolls <= 1.005)});
   return run;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program, the sample show and the benchmarks (into build/, or the
-# folder given as $1), then prints the table of figures. Takes about a minute;
-# needs valgrind (for the instruction counts) and ncurses (for the peer).
+# folder given as $1), then prints the table of figures. Takes about three
+# minutes; needs valgrind (for the instruction counts), ncurses (for the peer)
+# and strace (for the system calls a key).
 # BENCH_BEFORE=path/to/an/older/Demo.exe compares memory with that build in
 # the same run; further arguments go to the driver (--only idle|latency|
 # output|scaling|slow|start|record|instructions|exports for one part).

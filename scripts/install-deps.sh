@@ -29,6 +29,7 @@ test=(
   libc++-dev libc++abi-dev                # clang's standard library, for the build that checks the code is standard C++
   tmux                                    # the tests of slidekit grab and record run their own server
   valgrind                                # instruction counts in the benchmarks
+  strace                                  # the system calls a key: a terminal test and the benchmarks count them
   chromium chromium-driver python3-selenium  # a real browser that the tests play a show's web page in
   asciinema                               # a real player of terminal recordings, for the tests of slidekit cast
   python3-pil                             # decoding the animated GIF frame by frame in its test

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <string>
 
+#include "support/outside_programs.h"
 #include "support/pty_session.h"
 
 namespace slidaroo::testing {
@@ -326,7 +327,7 @@ TEST(TerminalEndToEnd, BlinksAndWaitsWithoutSpinning) {
 // read, the screen file's open (no look at its name before), its read, and the
 // screen's write, with no poll between the key and the write.
 TEST(TerminalEndToEnd, AKeyGoesToItsScreenWithoutAPollOrALookAtTheName) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  SLIDAROO_REQUIRE(std::vector<Outside>{Program("strace", "strace")});
   TemporaryFolder folder;
   WriteShow(folder);
   const auto screen = [&](int n) {
@@ -339,7 +340,7 @@ TEST(TerminalEndToEnd, AKeyGoesToItsScreenWithoutAPollOrALookAtTheName) {
   const std::string trace = folder / "trace";
   PtyOptions options;
   options.workingDirectory = folder.Path();
-  PtySession s({"/usr/bin/strace", "-f", "-o", trace, SLIDAROO_DEMO_EXE}, options);
+  PtySession s({FindProgram("strace"), "-f", "-o", trace, SLIDAROO_DEMO_EXE}, options);
   ASSERT_TRUE(s.WaitForText("THE BANNER SCREEN"));
   s.Send("x");
   ASSERT_TRUE(s.WaitForText("SCREEN NUMBER ZERO"));
