@@ -112,6 +112,114 @@ struct Encoder {
   }
 };
 
+// The pixels of one frame in GIF's LZW, as giflib codes them (the same codes
+// at the same widths, the table cleared at the same point, the same blocks),
+// with a table indexed by code and pixel instead of a hash: the sixteen
+// colours make it small. giflib still writes the rest of the file.
+class LzwEncoder {
+ public:
+  explicit LzwEncoder(std::vector<std::uint8_t>& out) : out_(out), next_(kCodes * kColours, 0) {}
+
+  void Start() {
+    out_.push_back(kCodeSize);
+    block_ = out_.size();
+    out_.push_back(0);
+    running_ = kEof + 1;
+    bits_ = kCodeSize + 1;
+    maxCode_ = 1 << bits_;
+    current_ = -1;
+    shift_ = 0;
+    dword_ = 0;
+    Clear();
+    Output(kClear);
+  }
+
+  void Pixels(const std::uint8_t* pixels, std::size_t count) {
+    std::size_t i = 0;
+    int code = current_;
+    if (code < 0 && count > 0) code = pixels[i++];
+    for (; i < count; ++i) {
+      const std::uint8_t pixel = pixels[i];
+      std::uint32_t& slot = next_[static_cast<std::size_t>(code) * kColours + pixel];
+      if (slot >> 16 == generation_) {
+        code = static_cast<int>(slot & 0xFFFF);
+        continue;
+      }
+      Output(code);
+      code = pixel;
+      if (running_ >= kMaxCode) {
+        Output(kClear);
+        running_ = kEof + 1;
+        bits_ = kCodeSize + 1;
+        maxCode_ = 1 << bits_;
+        Clear();
+      } else {
+        slot = generation_ << 16 | static_cast<std::uint32_t>(running_++);
+      }
+    }
+    current_ = code;
+  }
+
+  void Finish() {
+    Output(current_);
+    Output(kEof);
+    while (shift_ > 0) {
+      Byte(static_cast<std::uint8_t>(dword_ & 0xFF));
+      dword_ >>= 8;
+      shift_ -= 8;
+    }
+    shift_ = 0;
+    if (out_[block_] == 0) out_.pop_back();  // an empty block is not written
+    out_.push_back(0);  // the end of the frame's data
+  }
+
+ private:
+  static constexpr int kCodeSize = 4, kClear = 1 << kCodeSize, kEof = kClear + 1, kMaxCode = 4095;
+  static constexpr std::size_t kCodes = 4096, kColours = 16;
+
+  // Empties the table: entries of an older generation count as none.
+  void Clear() {
+    if (++generation_ == 0x10000) {
+      std::fill(next_.begin(), next_.end(), 0u);
+      generation_ = 1;
+    }
+  }
+
+  void Output(int code) {
+    dword_ |= static_cast<std::uint64_t>(code) << shift_;
+    shift_ += bits_;
+    while (shift_ >= 8) {
+      Byte(static_cast<std::uint8_t>(dword_ & 0xFF));
+      dword_ >>= 8;
+      shift_ -= 8;
+    }
+    // A code that no longer fits widens the codes after it.
+    if (running_ >= maxCode_ && code <= kMaxCode) maxCode_ = 1 << ++bits_;
+  }
+
+  void Byte(std::uint8_t byte) {
+    if (out_[block_] == 255) {
+      block_ = out_.size();
+      out_.push_back(0);
+    }
+    out_.push_back(byte);
+    ++out_[block_];
+  }
+
+  std::vector<std::uint8_t>& out_;
+  // The code of (code, pixel) below the generation it was made in.
+  std::vector<std::uint32_t> next_;
+  std::uint32_t generation_ = 0;
+  std::size_t block_ = 0;            // where the count of the current block is
+  int running_ = 0, bits_ = 0, maxCode_ = 0, current_ = -1, shift_ = 0;
+  std::uint64_t dword_ = 0;
+};
+
+void PutLittle16(std::vector<std::uint8_t>& out, int value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
+}
+
 }  // namespace
 
 int GifDelay(std::int64_t fromTick, std::int64_t toTick) {
@@ -160,6 +268,8 @@ struct GifStream::State {
   ShownFrameStream frames;
   std::optional<PendingFrame> pending;
   std::vector<GifPixelType> line;
+  std::vector<std::uint8_t> image;  // a frame's descriptor and data, reused
+  LzwEncoder lzw{image};
 };
 
 void GifStream::State::Start() {
@@ -198,19 +308,29 @@ void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
   EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), "write a frame's delay");
   const Rect& r = frame.rect;
-  Check(EGifPutImageDesc(gif, r.left * scale, r.top * scale, r.width * scale, r.height * scale, false, nullptr),
-        "start a frame");
+  // The frame's descriptor (no colours of its own, not interlaced) and its
+  // pixels, written here in giflib's stead.
+  image.clear();
+  image.push_back(',');
+  PutLittle16(image, r.left * scale);
+  PutLittle16(image, r.top * scale);
+  PutLittle16(image, r.width * scale);
+  PutLittle16(image, r.height * scale);
+  image.push_back(0);
+  lzw.Start();
   for (int y = 0; y < r.height; ++y) {
     const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y * r.width)];
-    GifPixelType* out = line.data();
-    if (scale == 1) {
-      std::memcpy(out, source, static_cast<std::size_t>(r.width));
-    } else {
+    const GifPixelType* row = source;
+    if (scale > 1) {
+      GifPixelType* out = line.data();
       for (int x = 0; x < r.width; ++x)
         for (int k = 0; k < scale; ++k) *out++ = source[x];
+      row = line.data();
     }
-    for (int k = 0; k < scale; ++k) Check(EGifPutLine(gif, line.data(), r.width * scale), "write a frame");
+    for (int k = 0; k < scale; ++k) lzw.Pixels(row, static_cast<std::size_t>(r.width * scale));
   }
+  lzw.Finish();
+  write(image);
 }
 
 // A frame that changes nothing adds its time to the one before.
