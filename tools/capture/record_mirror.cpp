@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/tick_clock.h"
 #include "console/video_memory.h"
 #include "kit/tool_messages.h"
 
@@ -37,6 +38,10 @@ int ScrolledBy(const Image& before, const Image& after, int rows) {
   return best;
 }
 
+// How long blinking cells stay in one phase: the player's.
+const auto kBlinkPhase = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    std::chrono::duration<double>(static_cast<double>(slidaroo::kBlinkTicks) / slidaroo::kTicksPerSecond));
+
 // The renderer's terminal: the rows the program's screen is shown in.
 int RendererRows(const MirrorLayout& layout) { return std::max(layout.screenRows, 1); }
 
@@ -64,6 +69,17 @@ RecordMirror::RecordMirror(slidaroo::ColourDepth depth, slidaroo::RendererFeatur
       layout_(LayoutOfMirror(rows)),
       renderer_(depth, RendererRows(layout_), columns, features) {
   renderer_.Invalidate();
+}
+
+bool RecordMirror::BlinkVisible(Clock::time_point now) const { return (now - start_) / kBlinkPhase % 2 == 0; }
+
+std::optional<RecordMirror::Clock::time_point> RecordMirror::NextBlinkEdge(Clock::time_point now) const {
+  if (!renderer_.HasBlinkingCells()) return std::nullopt;
+  return start_ + ((now - start_) / kBlinkPhase + 1) * kBlinkPhase;
+}
+
+bool RecordMirror::BlinkDue(Clock::time_point now) const {
+  return renderer_.HasBlinkingCells() && BlinkVisible(now) != blinkVisible_;
 }
 
 void RecordMirror::Resize(int rows, int columns) {
@@ -105,7 +121,8 @@ std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& sta
 
   const int row = screen.CursorRow(), column = screen.CursorColumn();
   const slidaroo::Cursor cursor{std::min(row, layout_.screenRows - 1) + 1, column + 1};
-  out += renderer_.Update(video, cursor, true);
+  blinkVisible_ = BlinkVisible(Clock::now());
+  out += renderer_.Update(video, cursor, blinkVisible_);
 
   // The status line, where there is a row for it (short of the last column,
   // so that no terminal is left waiting to wrap): drawn again when it
@@ -120,7 +137,8 @@ std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& sta
       status_ = line;
       renderer_.ForgetPenAndCursor();
       video.touched.reset();
-      out += renderer_.Update(video, cursor, true);
+      blinkVisible_ = BlinkVisible(Clock::now());
+  out += renderer_.Update(video, cursor, blinkVisible_);
     }
   }
 

@@ -6,6 +6,7 @@
 // the status line over the last of them; every row is recorded all the same.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,14 @@ class RecordMirror {
 
   const MirrorLayout& Layout() const { return layout_; }
 
+  // Blinking cells blink as the player blinks them: visible for a phase from
+  // the mirror's start, then hidden as long. The time of the next change of
+  // phase while the terminal shows a cell that blinks, and whether one has
+  // come since the last draw (a draw is then due).
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> NextBlinkEdge(Clock::time_point now) const;
+  bool BlinkDue(Clock::time_point now) const;
+
  private:
   slidaroo::ColourDepth depth_;
   slidaroo::RendererFeatures features_;
@@ -50,6 +59,9 @@ class RecordMirror {
   std::optional<Image> shown_;  // the cells at the last draw; none before the first
   std::optional<std::string> status_;  // the status line as shown; none when not known
   bool cursorShown_ = true;
+  Clock::time_point start_ = Clock::now();
+  bool blinkVisible_ = true;  // the phase of the last draw
+  bool BlinkVisible(Clock::time_point now) const;
 };
 
 }  // namespace slidekit

@@ -385,6 +385,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
       if (request.everySeconds > 0) wake = std::min(wake, nextSave);
       if (const auto d = keys.Deadline()) wake = std::min(wake, *d);
       if (endedAt) wake = std::min(wake, *endedAt + kDrainAfterEnd);
+      if (const auto edge = mirror.NextBlinkEdge(now)) wake = std::min(wake, *edge);
       const auto timeout = std::max<long long>(
           0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1);
       pollfd fds[3] = {{child.master, POLLIN, 0}, {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
@@ -449,7 +450,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
         drawn = true;
         while (nextSave <= after) nextSave += every;
       }
-      if (drawn) WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
+      if (drawn || mirror.BlinkDue(after)) WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
     }
   }
   // The program ends with its terminal, as with a terminal window closed; one

@@ -400,6 +400,22 @@ TEST(ToolRecord, TheMirrorScrollsWithTheProgram) {
   run.End();
 }
 
+// Blinking cells blink in the mirror as the player blinks them: drawn hidden
+// and visible in turn, whatever the user's terminal does with a blink of its own.
+TEST(ToolRecord, TheMirrorBlinksAsThePlayerDoes) {
+  MirrorRun run("printf '\033[5;31mBLINK\033[0m steady'; read x");
+  PtySession& session = run.Session();
+  ASSERT_TRUE(session.WaitForText("BLINK steady", 30)) << session.Output();
+  const auto shows = [&](const char* glyph) {
+    return session.WaitFor([&](const slidekit::VtermScreen& s) { return s.Cell(0, 0).text == glyph; }, 5);
+  };
+  EXPECT_TRUE(shows(" "));
+  EXPECT_EQ(session.Screen().Cell(0, 6).text, "s");
+  EXPECT_TRUE(shows("B"));
+  EXPECT_TRUE(shows(" "));
+  run.End();
+}
+
 TEST(ToolRecord, KnowsTheKeysTerminalsSendAndTheNextNumber) {
   EXPECT_EQ(slidekit::KeySequences("F12"), std::vector<std::string>{"\x1b[24~"});
   EXPECT_EQ(slidekit::KeySequences("f1"), (std::vector<std::string>{"\x1bOP", "\x1b[11~", "\x1b[[A"}));
