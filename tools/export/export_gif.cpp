@@ -49,26 +49,18 @@ class FramePainter {
         auto& shown = looks_[static_cast<std::size_t>(row * slidaroo::kScreenColumns + column)];
         if (shown && *shown == look) continue;
         shown = look;
-        DrawScreenCell(ch, attribute, font_, mono_, blinkVisible, cell_, 0, 0);
-        // A cell is drawn in two colours at most: their indices are kept
-        // rather than looked up for every pixel.
-        slidaroo::Rgb known[2] = {cell_.At(0, 0), cell_.At(0, 0)};
-        std::uint8_t index[2] = {PaletteIndex(known[0]), PaletteIndex(known[0])};
+        // The cell's glyph in its two colours, as the picture of a screen
+        // draws it, straight into palette indices.
+        const CellPaint paint = PaintOf(ch, attribute, mono_, blinkVisible);
+        const std::uint8_t colour[2] = {PaletteIndex(paint.background), PaletteIndex(paint.foreground)};
+        const auto& glyph = font_.glyphs[paint.glyph];
         for (int dy = 0; dy < kGlyphHeight; ++dy) {
           const int y = row * kGlyphHeight + dy;
           std::uint8_t* line = &pixels_[static_cast<std::size_t>(y * kScreenPixelWidth + column * kGlyphWidth)];
+          const int bits = paint.underline && dy == kUnderlineRow ? 0xFF : glyph[static_cast<std::size_t>(dy)];
           int first = kGlyphWidth, last = -1;
           for (int dx = 0; dx < kGlyphWidth; ++dx) {
-            const slidaroo::Rgb colour = cell_.At(dx, dy);
-            std::uint8_t now;
-            if (colour == known[0]) {
-              now = index[0];
-            } else if (colour == known[1]) {
-              now = index[1];
-            } else {
-              known[1] = colour;
-              now = index[1] = PaletteIndex(colour);
-            }
+            const std::uint8_t now = colour[(bits >> (7 - dx)) & 1];
             if (line[dx] == now && !first_) continue;
             line[dx] = now;
             first = std::min(first, dx), last = dx;
@@ -90,7 +82,6 @@ class FramePainter {
   bool mono_;
   std::vector<std::uint8_t> pixels_;
   std::array<std::optional<slidaroo::CellLook>, slidaroo::kScreenCells> looks_{};
-  Picture cell_{kGlyphWidth, kGlyphHeight, slidaroo::kPcPalette[0]};
   bool first_ = true;
 };
 
