@@ -37,6 +37,12 @@ constexpr const char* kProgramTerm = "xterm-256color";
 constexpr auto kKeyWait = std::chrono::milliseconds(50);
 // After the program ended, how long what it wrote last may take to arrive.
 constexpr auto kDrainAfterEnd = std::chrono::milliseconds(200);
+// What waits to go to the program (the emulator's answers, the user's keys)
+// while its terminal takes no more: past this, answers are dropped, and the
+// keys are no longer read until there is room.
+constexpr std::size_t kProgramQueueBound = 64 * 1024;
+// Reads of the program's output before a press of the key saves the screen.
+constexpr int kReadsBeforeSave = 16;
 
 // "2", "0.5", "1.25": seconds as the user wrote them, without trailing zeros.
 std::string FormatSeconds(double seconds) {
@@ -378,6 +384,12 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
     std::optional<Clock::time_point> endedAt;
     bool inputOpen = true, programOutput = true;
     char buffer[65536];
+    // Written only when the program's terminal can take it, so that the
+    // recording never waits for the program.
+    std::string toProgram;
+    const auto answer = [&](const std::string& replies) {
+      if (toProgram.size() + replies.size() <= kProgramQueueBound) toProgram += replies;
+    };
     while (programOutput) {
       const Clock::time_point now = Clock::now();
       if (endedAt && now - *endedAt >= kDrainAfterEnd) break;
@@ -388,15 +400,22 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
       if (const auto edge = mirror.NextBlinkEdge(now)) wake = std::min(wake, *edge);
       const auto timeout = std::max<long long>(
           0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1);
-      pollfd fds[3] = {{child.master, POLLIN, 0}, {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+      const short programEvents = static_cast<short>(POLLIN | (toProgram.empty() ? 0 : POLLOUT));
+      const bool readKeys = inputOpen && toProgram.size() < kProgramQueueBound;
+      pollfd fds[3] = {
+          {child.master, programEvents, 0}, {readKeys ? STDIN_FILENO : -1, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
       const int ready = ::poll(fds, 3, static_cast<int>(timeout));
       if (ready < 0 && errno != EINTR) break;
       bool drawn = false;
+      if (ready > 0 && (fds[0].revents & POLLOUT) != 0 && !toProgram.empty()) {
+        const ssize_t n = ::write(child.master, toProgram.data(), toProgram.size());
+        if (n > 0) toProgram.erase(0, static_cast<std::size_t>(n));
+      }
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         const ssize_t n = ::read(child.master, buffer, sizeof buffer);
         if (n > 0) {
           screen.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-          WriteAll(child.master, screen.TakeReplies());
+          answer(screen.TakeReplies());
           drawn = true;
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           programOutput = false;  // every holder of the program's terminal has closed it
@@ -407,13 +426,14 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
         if (n > 0) {
           int presses = 0;
           const std::string forward = keys.Take(std::string_view(buffer, static_cast<std::size_t>(n)), presses, Clock::now());
-          WriteAll(child.master, forward);
+          toProgram += forward;
           // Each press saves the screen as it is now, with what the program has
           // written so far.
           for (int k = 0; k < presses; ++k) {
-            for (ssize_t m; (m = ::read(child.master, buffer, sizeof buffer)) > 0;)
+            ssize_t m = 0;
+            for (int reads = 0; reads < kReadsBeforeSave && (m = ::read(child.master, buffer, sizeof buffer)) > 0; ++reads)
               screen.Feed(std::string_view(buffer, static_cast<std::size_t>(m)));
-            WriteAll(child.master, screen.TakeReplies());
+            answer(screen.TakeReplies());
             save();
           }
           drawn = drawn || presses > 0;
@@ -444,7 +464,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
         }
       }
       const Clock::time_point after = Clock::now();
-      WriteAll(child.master, keys.Expire(after));
+      toProgram += keys.Expire(after);
       if (request.everySeconds > 0 && after >= nextSave) {
         save();
         drawn = true;
@@ -460,7 +480,9 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
     ::kill(-child.pid, SIGHUP);
     int childStatus = 0;
     pid_t done = 0;
-    for (int wait = 0; wait < 200 && (done = ::waitpid(child.pid, &childStatus, WNOHANG)) == 0; ++wait) ::usleep(10000);
+    // Ended by a signal, the recording ends within a second.
+    const int waits = result.signal ? 40 : 200;
+    for (int wait = 0; wait < waits && (done = ::waitpid(child.pid, &childStatus, WNOHANG)) == 0; ++wait) ::usleep(10000);
     if (done == 0) {
       ::kill(-child.pid, SIGKILL);
       ::waitpid(child.pid, &childStatus, 0);

@@ -247,6 +247,28 @@ TEST(ToolRecord, RecordersSavingIntoOneFolderAtOnceLoseNoScreen) {
   EXPECT_EQ(slidekit::NextScreenNumber(folder / "shots"), static_cast<int>(said));  // no gap either
 }
 
+// A program in raw mode that asks the terminal far more than it reads fills
+// its terminal's input with answers: the recording goes on reading it, its
+// keys and its signals, and SIGTERM ends it within a second, the terminal
+// handed back.
+TEST(ToolRecord, AProgramThatAsksAndNeverReadsCannotHoldTheRecording) {
+  testing::TemporaryFolder folder;
+  PtySession session({kSlidekit, "record", "-o", folder.Path(), "--", "python3", "-c",
+                      "import os,tty,time; tty.setraw(0); os.write(1,b'\\x1b[c'*40000); os.write(1,b'Flooded'); "
+                      "time.sleep(30)"});
+  ASSERT_TRUE(session.WaitForText("Flooded", 30)) << session.Output().substr(0, 2000);
+  session.Drain(0.3);
+  const auto signalled = std::chrono::steady_clock::now();
+  session.Signal(SIGTERM);
+  const std::optional<int> exit = session.WaitForExit(30);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(*exit, 1);
+  EXPECT_TRUE(session.InLineModeWithEcho());
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: the recording was ended by signal 15"));
+}
+
 TEST(ToolRecord, SaysWhatItNeedsOfTheTerminalAndTheCommandLine) {
   PtyOptions narrow;
   narrow.columns = 79;
