@@ -261,6 +261,14 @@ struct GifStream::State {
   std::vector<GifPixelType> line;
   std::vector<std::uint8_t> image;  // a frame's descriptor and data, reused
   LzwEncoder lzw{image};
+  // The last frames coded, by their rectangle and pixels: cells that blink
+  // bring the same two frames back at every edge, each coded once.
+  struct Coded {
+    Rect rect;
+    std::vector<std::uint8_t> pixels, bytes;
+  };
+  std::array<Coded, 2> coded;
+  std::size_t nextCoded = 0;
 };
 
 void GifStream::State::Start() {
@@ -299,6 +307,10 @@ void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
   EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), "write a frame's delay");
   const Rect& r = frame.rect;
+  for (const Coded& c : coded)
+    if (!c.bytes.empty() && c.rect.left == r.left && c.rect.top == r.top && c.rect.width == r.width &&
+        c.rect.height == r.height && c.pixels == frame.pixels)
+      return write(c.bytes);
   // The frame's descriptor (no colours of its own, not interlaced) and its
   // pixels, written here in giflib's stead.
   image.clear();
@@ -321,6 +333,10 @@ void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
     for (int k = 0; k < scale; ++k) lzw.Pixels(row, static_cast<std::size_t>(r.width * scale));
   }
   lzw.Finish();
+  Coded& kept = coded[nextCoded++ % coded.size()];
+  kept.rect = r;
+  kept.pixels = frame.pixels;
+  kept.bytes = image;
   write(image);
 }
 
