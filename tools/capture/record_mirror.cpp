@@ -42,6 +42,9 @@ int ScrolledBy(const Image& before, const Image& after, int rows) {
 const auto kBlinkPhase = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
     std::chrono::duration<double>(static_cast<double>(slidaroo::kBlinkTicks) / slidaroo::kTicksPerSecond));
 
+// The least time between two draws while output keeps coming.
+constexpr auto kFrame = std::chrono::microseconds(1000000 / 60);
+
 // The renderer's terminal: the rows the program's screen is shown in.
 int RendererRows(const MirrorLayout& layout) { return std::max(layout.screenRows, 1); }
 
@@ -82,6 +85,12 @@ bool RecordMirror::BlinkDue(Clock::time_point now) const {
   return renderer_.HasBlinkingCells() && BlinkVisible(now) != blinkVisible_;
 }
 
+bool RecordMirror::FrameDue(Clock::time_point now, bool outputWaiting) const {
+  return !outputWaiting || now >= NextFrameAt();
+}
+
+RecordMirror::Clock::time_point RecordMirror::NextFrameAt() const { return lastDraw_ + kFrame; }
+
 void RecordMirror::Resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
@@ -121,7 +130,8 @@ std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& sta
 
   const int row = screen.CursorRow(), column = screen.CursorColumn();
   const slidaroo::Cursor cursor{std::min(row, layout_.screenRows - 1) + 1, column + 1};
-  blinkVisible_ = BlinkVisible(Clock::now());
+  lastDraw_ = Clock::now();
+  blinkVisible_ = BlinkVisible(lastDraw_);
   out += renderer_.Update(video, cursor, blinkVisible_);
 
   // The status line, where there is a row for it (short of the last column,
@@ -137,7 +147,8 @@ std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& sta
       status_ = line;
       renderer_.ForgetPenAndCursor();
       video.touched.reset();
-      blinkVisible_ = BlinkVisible(Clock::now());
+      lastDraw_ = Clock::now();
+  blinkVisible_ = BlinkVisible(lastDraw_);
   out += renderer_.Update(video, cursor, blinkVisible_);
     }
   }

@@ -49,6 +49,11 @@ class RecordMirror {
   using Clock = std::chrono::steady_clock;
   std::optional<Clock::time_point> NextBlinkEdge(Clock::time_point now) const;
   bool BlinkDue(Clock::time_point now) const;
+  // Whether a draw is worth making now: always when no more output is
+  // waiting, else once a frame has passed since the last draw (the screens
+  // between would never be seen); and when the next frame begins.
+  bool FrameDue(Clock::time_point now, bool outputWaiting) const;
+  Clock::time_point NextFrameAt() const;
 
  private:
   slidaroo::ColourDepth depth_;
@@ -61,6 +66,7 @@ class RecordMirror {
   bool cursorShown_ = true;
   Clock::time_point start_ = Clock::now();
   bool blinkVisible_ = true;  // the phase of the last draw
+  Clock::time_point lastDraw_{};
   bool BlinkVisible(Clock::time_point now) const;
 };
 

@@ -136,6 +136,12 @@ class UserTerminal {
   termios saved_{};
 };
 
+// Whether the program's output has more to read now.
+bool OutputWaiting(int master) {
+  pollfd p{master, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 bool TerminalSize(int& rows, int& columns) {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
@@ -390,6 +396,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
     const auto answer = [&](const std::string& replies) {
       if (toProgram.size() + replies.size() <= kProgramQueueBound) toProgram += replies;
     };
+    bool drawPending = false;  // the mirror is behind the screen
     while (programOutput) {
       const Clock::time_point now = Clock::now();
       if (endedAt && now - *endedAt >= kDrainAfterEnd) break;
@@ -398,6 +405,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
       if (const auto d = keys.Deadline()) wake = std::min(wake, *d);
       if (endedAt) wake = std::min(wake, *endedAt + kDrainAfterEnd);
       if (const auto edge = mirror.NextBlinkEdge(now)) wake = std::min(wake, *edge);
+      if (drawPending) wake = std::min(wake, mirror.NextFrameAt());
       const auto timeout = std::max<long long>(
           0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1);
       const short programEvents = static_cast<short>(POLLIN | (toProgram.empty() ? 0 : POLLOUT));
@@ -470,7 +478,13 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
         drawn = true;
         while (nextSave <= after) nextSave += every;
       }
-      if (drawn || mirror.BlinkDue(after)) WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
+      // While the program's output keeps coming, the mirror is drawn at most
+      // once a frame; once it pauses, at once.
+      drawPending = drawPending || drawn || mirror.BlinkDue(after);
+      if (drawPending && mirror.FrameDue(after, OutputWaiting(child.master))) {
+        WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
+        drawPending = false;
+      }
     }
   }
   // The program ends with its terminal, as with a terminal window closed; one
