@@ -65,9 +65,7 @@ std::string HiddenRowsNote(const MirrorLayout& layout) {
 }
 
 RecordMirror::RecordMirror(slidaroo::ColourDepth depth, slidaroo::RendererFeatures features, int rows, int columns)
-    : depth_(depth),
-      features_(features),
-      rows_(rows),
+    : rows_(rows),
       columns_(columns),
       layout_(LayoutOfMirror(rows)),
       renderer_(depth, RendererRows(layout_), columns, features) {

@@ -56,8 +56,6 @@ class RecordMirror {
   Clock::time_point NextFrameAt() const;
 
  private:
-  slidaroo::ColourDepth depth_;
-  slidaroo::RendererFeatures features_;
   int rows_, columns_;
   MirrorLayout layout_;
   slidaroo::ScreenRenderer renderer_;

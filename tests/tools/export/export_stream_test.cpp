@@ -111,7 +111,22 @@ std::pair<int, std::string> RunWithMemoryLimit(const std::vector<std::string>& a
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadText(errFile)};
 }
 
+// AddressSanitizer maps its shadow memory as the process goes, past any small
+// bound on the address space, and cannot report a failed allocation as one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST(ExportLimits, RunningOutOfMemoryIsOneLineAndStatusOne) {
+  if (kAddressSanitizer) GTEST_SKIP() << "a bound on the address space leaves AddressSanitizer no room to work in";
   TemporaryFolder folder;
   for (const Export& e : kExports) {
     int outOfMemory = 0;
