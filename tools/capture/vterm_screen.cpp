@@ -72,16 +72,19 @@ constexpr std::size_t kMaxHeld = 16384;
 std::string VtermInputGuard::Clean(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 3);
-  const auto emit = [&](std::string_view unit) {
+  trailingGlyph_ = 0;
+  const auto emit = [&](std::string_view unit, bool glyph) {
     if (state_ == State::Text) {
       out += held_;
       held_.clear();
       out += unit;
+      trailingGlyph_ = glyph ? unit.size() : 0;
     } else {
       held_ += unit;
       if (held_.size() >= kMaxHeld) {  // a string without end: what came of it goes on
         out += held_;
         held_.clear();
+        trailingGlyph_ = 0;
       }
     }
   };
@@ -98,6 +101,7 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
   };
   // One byte below 0x80, or one character (c is then 0x80).
   const auto step = [&](unsigned char c, std::string_view unit) {
+    const bool glyph = state_ == State::Text && c >= 0x20 && c != 0x7F;  // not the end of a sequence
     if (body_ && c != kEsc && c != kCan && c != kSub && c != 0x07) {
       if (bodyBytes_.size() < 8) bodyBytes_ += unit;
       return;
@@ -152,6 +156,7 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
         state_ = State::Text;
         const int count = separators_ > 0 ? 0 : std::max(value_, 1);
         for (int i = 0; i < count; ++i) out += lastGlyph_;
+        if (count > 0) trailingGlyph_ = lastGlyph_.size();
         return;
       } else {
         state_ = State::Text;  // its final byte, or one that ends it
@@ -159,8 +164,8 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
     } else if (state_ == State::Intermediates) {
       if (c > 0x2F) state_ = State::Text;
     }
-    if (state_ == State::Text && c >= 0x20 && c != 0x7F) lastGlyph_ = unit;
-    emit(unit);
+    if (glyph) lastGlyph_ = unit;
+    emit(unit, glyph);
   };
   const auto character = [&] {
     const bool valid = !(character_.size() == 2 && codePoint_ < 0xA0) && !(character_.size() == 3 && codePoint_ < 0x800) &&
@@ -240,14 +245,29 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
 // A character cut between two reads comes whole, as a terminal shows it: the
-// guard holds its start until its end has come.
+// guard holds its start until its end has come. The last glyph of a piece
+// waits for the next piece, or for the screen to be read: a combining mark
+// that comes in the next write after a glyph in the last column is lost by
+// libvterm, in the same write it is not.
 void VtermScreen::Feed(std::string_view bytes) {
   const std::string clean = guard_.Clean(bytes);
-  vterm_input_write(vt_, clean.data(), clean.size());
+  if (clean.empty()) return;
+  std::string text = std::move(glyphHeld_) + clean;
+  glyphHeld_ = text.substr(text.size() - guard_.TrailingGlyph());
+  text.resize(text.size() - glyphHeld_.size());
+  vterm_input_write(vt_, text.data(), text.size());
   vterm_screen_flush_damage(screen_);
 }
 
+void VtermScreen::Flush() const {
+  if (glyphHeld_.empty()) return;
+  vterm_input_write(vt_, glyphHeld_.data(), glyphHeld_.size());
+  vterm_screen_flush_damage(screen_);
+  glyphHeld_.clear();
+}
+
 void VtermScreen::Resize(int rows, int columns) {
+  Flush();
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(vt_, rows, columns);
@@ -260,18 +280,21 @@ std::string VtermScreen::TakeReplies() {
 }
 
 int VtermScreen::CursorRow() const {
+  Flush();
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.row;
 }
 
 int VtermScreen::CursorColumn() const {
+  Flush();
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.col;
 }
 
 Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced) const {
+  Flush();
   Image image{};
   for (std::size_t i = 0; i < image.size(); i += 2) {
     image[i] = ' ';
@@ -311,6 +334,7 @@ Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced
 }
 
 VtermCell VtermScreen::Cell(int row, int column) const {
+  Flush();
   VTermScreenCell c{};
   VtermCell out;
   if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &c)) return out;
@@ -335,6 +359,7 @@ VtermCell VtermScreen::Cell(int row, int column) const {
 }
 
 std::string VtermScreen::RowText(int row) const {
+  Flush();
   std::string text;
   for (int column = 0; column < columns_; ++column) text += Cell(row, column).text;
   return text;

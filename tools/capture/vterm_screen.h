@@ -37,6 +37,9 @@ namespace slidekit {
 class VtermInputGuard {
  public:
   std::string Clean(std::string_view bytes);
+  // The bytes at the end of the last piece cleaned that are one glyph
+  // written as text (0 when it ended otherwise).
+  std::size_t TrailingGlyph() const { return trailingGlyph_; }
 
  private:
   enum class State { Text, Escape, Parameters, Intermediates, String };
@@ -51,6 +54,7 @@ class VtermInputGuard {
   std::string held_;           // the sequence so far, to go on whole
   bool leader_ = false;        // a private marker came
   std::string lastGlyph_;      // the last glyph written, for a repeat
+  std::size_t trailingGlyph_ = 0;
   bool stringEscape_ = false;  // the escape began inside a string
   bool body_ = false;          // in a device control string's body
   std::string bodyBytes_;      // its start
@@ -129,6 +133,8 @@ class VtermScreen {
   bool cursorBlink_ = true;
   std::string replies_;
   VtermInputGuard guard_;
+  mutable std::string glyphHeld_;  // the last glyph fed, until more comes or the screen is read
+  void Flush() const;  // gives libvterm the glyph held
 };
 
 }  // namespace slidekit
