@@ -72,13 +72,13 @@ constexpr std::size_t kMaxHeld = 16384;
 std::string VtermInputGuard::Clean(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 3);
-  trailingGlyph_ = 0;
   const auto emit = [&](std::string_view unit, bool glyph) {
     if (state_ == State::Text) {
       out += held_;
       held_.clear();
       out += unit;
-      trailingGlyph_ = glyph ? unit.size() : 0;
+      // A character past ASCII may be a combining mark: it stays with the glyphs before it.
+      trailingGlyph_ = !glyph ? 0 : unit.size() == 1 ? 1 : trailingGlyph_ + unit.size();
     } else {
       held_ += unit;
       if (held_.size() >= kMaxHeld) {  // a string without end: what came of it goes on
@@ -253,7 +253,7 @@ void VtermScreen::Feed(std::string_view bytes) {
   const std::string clean = guard_.Clean(bytes);
   if (clean.empty()) return;
   std::string text = std::move(glyphHeld_) + clean;
-  glyphHeld_ = text.substr(text.size() - guard_.TrailingGlyph());
+  glyphHeld_ = text.substr(text.size() - std::min(text.size(), guard_.TrailingGlyph()));
   text.resize(text.size() - glyphHeld_.size());
   vterm_input_write(vt_, text.data(), text.size());
   vterm_screen_flush_damage(screen_);

@@ -37,8 +37,9 @@ namespace slidekit {
 class VtermInputGuard {
  public:
   std::string Clean(std::string_view bytes);
-  // The bytes at the end of the last piece cleaned that are one glyph
-  // written as text (0 when it ended otherwise).
+  // The bytes at the end of what was cleaned so far that are the last glyph
+  // written as text and the characters past ASCII after it (0 when it ended
+  // otherwise).
   std::size_t TrailingGlyph() const { return trailingGlyph_; }
 
  private:

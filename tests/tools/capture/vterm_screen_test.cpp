@@ -100,7 +100,8 @@ TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoFeedsWhole) {
 // moved the cursor off the screen) are read as a terminal reads them, whole
 // or fed byte by byte: the parameters past the 16th dropped, a number held
 // below overflow, a C1 control in UTF-8 one replaced column, a repeat written
-// out, a status request it cannot answer without its body.
+// out, a status request it cannot answer without its body, a combining mark
+// kept on the glyph of the last column.
 TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
   const std::string sixteenZeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
   const struct {
@@ -133,6 +134,14 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
     EXPECT_EQ(Cell(whole.Cells(), c.row, c.column), std::make_pair(c.character, c.attribute)) << c.name;
     EXPECT_EQ(bytewise.Cells(), whole.Cells()) << c.name;
   }
+  // A combining mark in the next piece after a glyph in the last column.
+  const std::string marked = std::string(79, 'a') + "e\xCC\x8A" + "3";
+  slidekit::VtermScreen whole(25, 80), bytewise(25, 80);
+  whole.Feed(marked);
+  for (const char byte : marked) bytewise.Feed(std::string(1, byte));
+  EXPECT_EQ(whole.Cell(0, 79).text, "e\u030A");
+  EXPECT_EQ(bytewise.Cell(0, 79).text, "e\u030A");
+  EXPECT_EQ(bytewise.RowText(1), whole.RowText(1));
 }
 
 TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {
