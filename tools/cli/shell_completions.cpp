@@ -75,7 +75,7 @@ std::string FishQuoted(std::string_view text) {
   return quoted + "'";
 }
 
-// A description in the brackets of an _arguments spec, or after the colon of
+// A description in the brackets of an _arguments entry, or after the colon of
 // a _describe entry.
 std::string ZshDescription(std::string_view text) {
   std::string shown;
