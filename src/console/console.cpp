@@ -33,7 +33,6 @@ struct Adapter {
   bool screenMode = true;  // false while output is a stream of lines
   bool streamColumnKnown = false;
   bool pendingOutput = false;
-  bool recording = false;         // a record is kept of the operations
   std::uint16_t displaySegment = kColourSegment;
 };
 
@@ -44,7 +43,7 @@ Adapter adapter;
 // that a run on a terminal or a window never builds one.
 template <typename Fill>
 void Record(ConsoleOp op, Fill fill) {
-  if (!adapter.recording) return;
+  if (!adapter.record) return;
   ConsoleEvent e;
   e.op = op;
   e.row = adapter.cursor.row;
@@ -226,7 +225,6 @@ void StartConsole(const ConsoleParts& parts) {
   adapter.keys = &parts.keys;
   adapter.clock = &parts.clock;
   adapter.record = parts.record;
-  adapter.recording = parts.record != nullptr;
   adapter.displaySegment = parts.display.Monochrome() ? kMonochromeSegment : kColourSegment;
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) adapter.video.Put(r, c, kBlank, kInitialAttribute);
@@ -414,7 +412,7 @@ void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t va
 void WriteVideoBytes(std::uint16_t segment, std::span<const std::uint16_t> offsets, const std::uint8_t* source) {
   // A kept record holds every store; otherwise the stores into the display's
   // buffer go straight in, with the checks of one store made once.
-  if (adapter.recording || offsets.empty() || segment != DisplaySegment()) {
+  if (adapter.record || offsets.empty() || segment != DisplaySegment()) {
     for (const std::uint16_t offset : offsets) WriteVideoByte(segment, offset, source[offset]);
     return;
   }

@@ -55,6 +55,25 @@ std::string ListWorkingDirectory() {
   return list;
 }
 
+CutStream ReadCutStream(InputReader& input) {
+  const std::uint8_t chosen = input.Byte();
+  std::vector<std::size_t> cuts;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint8_t at = input.Byte();
+    if (chosen & (1 << i)) cuts.push_back(at);
+  }
+  const auto rest = input.Rest();
+  CutStream stream{chosen, std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()), {}};
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    cut = std::min(cut + from, stream.whole.size());
+    stream.pieces.push_back(stream.whole.substr(from, cut - from));
+    from = cut;
+  }
+  stream.pieces.push_back(stream.whole.substr(from));
+  return stream;
+}
+
 void WriteWholeFile(const std::string& name, std::span<const std::uint8_t> bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cell_look.h"
 #include "console/video_memory.h"
@@ -46,6 +47,16 @@ class InputReader {
   std::size_t size_;
   std::size_t at_ = 0;
 };
+
+// The rest of the input as a byte stream, and the same stream cut into
+// pieces: the next byte chooses up to 8 cut points from the 8 bytes after it,
+// each that many bytes after the cut before (or at the stream's end).
+struct CutStream {
+  std::uint8_t chosen;  // the choice byte, which a target may read more from
+  std::string_view whole;
+  std::vector<std::string_view> pieces;
+};
+CutStream ReadCutStream(InputReader& input);
 
 // A terminal that understands exactly the sequences the screen renderer sends
 // (CUP, CHA, EL, ED, SGR, the auto-wrap mode) and UTF-8 glyphs of code page 437.

@@ -128,23 +128,7 @@ void CheckForm(const std::string& key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputReader input(data, size);
-  const std::uint8_t chosen = input.Byte();
-  std::vector<std::size_t> cuts;
-  for (int i = 0; i < 8; ++i) {
-    const std::uint8_t at = input.Byte();
-    if (chosen & (1 << i)) cuts.push_back(at);
-  }
-  const auto rest = input.Rest();
-  const std::string_view stream(reinterpret_cast<const char*>(rest.data()), rest.size());
-
-  std::vector<std::string_view> pieces;
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    cut = std::min(cut + from, stream.size());
-    pieces.push_back(stream.substr(from, cut - from));
-    from = cut;
-  }
-  pieces.push_back(stream.substr(from));
+  const auto [chosen, stream, pieces] = fuzz::ReadCutStream(input);
 
   const auto whole = Decode({stream}, 0);
   for (const auto& key : whole) CheckForm(key);

@@ -46,25 +46,8 @@ Read Feed(const std::vector<std::string_view>& pieces) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputReader input(data, size);
-  const std::uint8_t chosen = input.Byte();
-  std::vector<std::size_t> cuts;
-  for (int i = 0; i < 8; ++i) {
-    const std::uint8_t at = input.Byte();
-    if (chosen & (1 << i)) cuts.push_back(at);
-  }
-  const auto rest = input.Rest();
-  const std::string_view stream(reinterpret_cast<const char*>(rest.data()), rest.size());
-
-  std::vector<std::string_view> pieces;
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    cut = std::min(cut + from, stream.size());
-    pieces.push_back(stream.substr(from, cut - from));
-    from = cut;
-  }
-  pieces.push_back(stream.substr(from));
-
-  const Read whole = Feed({stream});
-  FUZZ_CHECK(Feed(pieces) == whole, "the screen changed with where the bytes were cut");
+  const slidaroo::fuzz::CutStream stream = slidaroo::fuzz::ReadCutStream(input);
+  const Read whole = Feed({stream.whole});
+  FUZZ_CHECK(Feed(stream.pieces) == whole, "the screen changed with where the bytes were cut");
   return 0;
 }
