@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   slidekit::ToolIo io;
   io.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  io.outFd = STDOUT_FILENO;
   // Describes the terminal, as it does for the player; nothing else is read.
   const char* colourTerm = std::getenv("COLORTERM");
   io.truecolour = colourTerm != nullptr &&

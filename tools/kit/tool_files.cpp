@@ -264,6 +264,14 @@ OutputFile::OutputFile(const std::string& path, bool force, ToolIo& io, std::uin
       throw ToolError{"standard output is a terminal: redirect it to a file or a pipe, or give a file name"};
     standardOutput_ = true;
     outStart_ = io.out.size();
+    if (io.outFd >= 0) {
+      // Written as it is made, after what the command gave standard output
+      // before it.
+      fd_ = io.outFd;
+      buffer_.assign(io.out.begin(), io.out.end());
+      io.out.clear();
+      outStart_ = 0;
+    }
     return;
   }
   hold_ = std::make_unique<HoldSignals>();
@@ -310,7 +318,9 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Discard() {
   if (standardOutput_) {
-    io_.out.resize(outStart_);
+    // What has gone out already stays out; the rest goes nowhere.
+    if (fd_ == kGathered) io_.out.resize(outStart_);
+    buffer_.clear();
     return;
   }
   if (fd_ >= 0) FileCalls().close(fd_);
@@ -324,7 +334,8 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
     throw ToolError{Shown(path_) + " would be larger than " + ByteSizeText(maxBytes_) +
                     (limitName_.empty() ? "" : " (" + limitName_ + ")") + ", so it is not written"};
   size_ += bytes.size();
-  if (standardOutput_) {
+  if (standardOutput_ && fd_ == kNoOutput) return;
+  if (standardOutput_ && fd_ == kGathered) {
     io_.out.append(bytes.begin(), bytes.end());
     return;
   }
@@ -334,10 +345,12 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
     return;
   }
   Flush();
-  if (bytes.size() < kWriteBuffer) {
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  if (bytes.size() < kWriteBuffer || fd_ == kNoOutput) {
+    if (fd_ != kNoOutput) buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
   } else if (const int error = WriteAll(fd_, bytes); error != 0) {
-    throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
+    if (!standardOutput_) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
+    io_.outError = error;
+    fd_ = kNoOutput;
   }
 }
 
@@ -347,11 +360,19 @@ void OutputFile::Flush() {
   if (buffer_.empty()) return;
   const int error = WriteAll(fd_, buffer_);
   buffer_.clear();
+  if (error != 0 && standardOutput_) {
+    // Said once, as for any output of the tool that could not be written,
+    // when the run ends; nothing more goes there.
+    io_.outError = error;
+    fd_ = kNoOutput;
+    return;
+  }
   if (error != 0) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
 }
 
 void OutputFile::Finish() {
   if (standardOutput_) {
+    if (fd_ >= 0) Flush();
     finished_ = true;
     return;
   }

@@ -97,6 +97,8 @@ class OutputFile {
  private:
   void Flush();
   void Discard();
+  // fd_ of standard output gathered in ToolIo::out, and of one whose write failed.
+  static constexpr int kGathered = -1, kNoOutput = -2;
 
   std::string path_, target_, temporary_;
   ToolIo& io_;

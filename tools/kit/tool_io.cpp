@@ -34,7 +34,7 @@ slidaroo::ColourDepth TerminalDepth(const ToolIo& io, bool mono) {
 }
 
 int FinishToolRun(const ToolIo& io, int status, int outFd, int errFd) {
-  const int outError = WriteAll(outFd, io.out);
+  const int outError = io.outError != 0 ? io.outError : WriteAll(outFd, io.out);
   std::string err = io.err;
   if (outError != 0) {
     err += std::string(kToolName) + ": cannot write standard output: " + std::strerror(outError) + "\n";

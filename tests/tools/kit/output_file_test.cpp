@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "support/playback_test_support.h"
 #include "runtime/file_access.h"
 #include "cli/command_table.h"
+#include "kit/tool_files.h"
 
 namespace slidaroo {
 namespace {
@@ -303,6 +305,56 @@ TEST(ToolOutputFile, ADashIsStandardOutputButNeverATerminal) {
   ToolIo window;
   ASSERT_EQ(RunTool({"window", "2408", "full.scp", "-o", "-"}, window), 0) << window.err;
   EXPECT_EQ(window.out.size(), 2408u);
+}
+
+// The tool's own standard output: an output file "-" reaches it as it is
+// made, a buffer at a time, after what the command wrote there before, not
+// gathered whole until the command ends; a write there that fails is said in
+// one line at the end.
+TEST(ToolOutputFile, ADashGoesOutAsItIsMade) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  const auto readAll = [&ends] {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  };
+  ToolIo io;
+  io.outFd = ends[1];
+  io.out = "before\n";
+  {
+    slidekit::OutputFile out("-", false, io);
+    const std::string piece(1000, 'x');
+    for (int i = 0; i < 70; ++i) out.Write(piece);
+    // More than a buffer written, nothing finished: the first buffer is out.
+    const std::string early = readAll();
+    EXPECT_GE(early.size(), 32u * 1024);
+    EXPECT_EQ(early.substr(0, 8), "before\nx");
+    out.Finish();
+    EXPECT_EQ(early.size() + readAll().size(), 7u + 70000u);
+  }
+  EXPECT_EQ(io.out, "");
+  ::close(ends[0]);
+  {
+    ::signal(SIGPIPE, SIG_IGN);
+    ToolIo closed;
+    closed.outFd = ends[1];
+    slidekit::OutputFile out("-", false, closed);
+    out.Write(std::string(100, 'y'));
+    out.Finish();
+    ::signal(SIGPIPE, SIG_DFL);
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    EXPECT_EQ(slidekit::FinishToolRun(closed, 0, ends[1], errors[1]), 1);
+    ::close(errors[1]);
+    char said[256] = {};
+    EXPECT_GT(::read(errors[0], said, sizeof said - 1), 0);
+    ::close(errors[0]);
+    EXPECT_EQ(std::string(said), "slidekit: cannot write standard output: Broken pipe\n");
+  }
+  ::close(ends[1]);
 }
 
 TEST(ToolInputFile, EveryCommandRefusesAFifoAtOnce) {
