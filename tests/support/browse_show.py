@@ -13,6 +13,13 @@ Steps:
   state              prints "state FRAME MODE", as the page says
   until:FRAME        waits until the page shows FRAME (a minute at most) and prints
                      "after SECONDS FRAME", the seconds since the last open
+  size:WxH           the viewport W x H CSS pixels, one device pixel each, a mouse
+  phone:WxH          the viewport of a phone: W x H CSS pixels, three device pixels
+                     each, touch instead of a mouse
+  layout             prints "layout VW VH LEFT TOP WIDTH HEIGHT SCALE RENDERING": the
+                     viewport, the canvas's box in it (CSS pixels), the page's scale
+                     ("fit" or the whole scale) and the canvas's image-rendering
+  errors             prints "errors N", the errors the page's script has raised
 """
 import io
 import os
@@ -49,9 +56,30 @@ def browser(profile):
                  "--window-size=1000,700", "--force-device-scale-factor=1", "--force-color-profile=srgb",
                  "--hide-scrollbars", "--disable-dev-shm-usage"):
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
     return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
+def set_viewport(driver, size, phone):
+    width, height = (int(n) for n in size.split("x"))
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 3 if phone else 1, "mobile": phone})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5 if phone else 1})
+    # (A page with no viewport of its own, as the blank one, is wider on a phone.)
+    if driver.execute_script("return !!document.querySelector('meta[name=viewport]')"):
+        wait_until(lambda: driver.execute_script("return [window.innerWidth, window.innerHeight]") == [width, height])
+    # Two frames, for the page to take the resize.
+    driver.execute_async_script("var done = arguments[0]; requestAnimationFrame(function () { requestAnimationFrame(done); });")
+
+
+def print_layout(driver):
+    box = driver.execute_script(
+        "var c = document.getElementById('screen'), r = c.getBoundingClientRect();"
+        "return [window.innerWidth, window.innerHeight, r.left, r.top, r.width, r.height,"
+        " document.body.getAttribute('data-scale'), getComputedStyle(c).imageRendering];")
+    print("layout %d %d %.3f %.3f %.3f %.3f %s %s" % tuple(box), flush=True)
 
 
 def main():
@@ -83,6 +111,15 @@ def main():
                 elif kind == "until":
                     wait_until(lambda: driver.execute_script("return document.body.getAttribute('data-frame')") == arg, 60)
                     print("after %.3f %s" % (time.monotonic() - opened, arg), flush=True)
+                elif kind in ("size", "phone"):
+                    set_viewport(driver, arg, kind == "phone")
+                elif kind == "layout":
+                    print_layout(driver)
+                elif kind == "errors":
+                    errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+                    for entry in errors:
+                        print(entry["message"], file=sys.stderr)
+                    print("errors", len(errors), flush=True)
                 else:
                     raise RuntimeError("unknown step " + step)
         finally:

@@ -252,7 +252,8 @@ std::string StillsJson(const ShowStates& show, Pictures& pictures, bool mono) {
 
 }  // namespace
 
-void WriteHtml(const ExportRequest& request, const CodePageFont& font, const HtmlWriter& write, const ShowDemo& demo) {
+void WriteHtml(const ExportRequest& request, const CodePageFont& font, const HtmlWriter& write, const ShowDemo& demo,
+               const PageOptions& page) {
   const bool mono = request.settings.mono;
   const ShowStates show = ExploreShow(request.folder, request.settings, ExploredKeyCodes(), demo);
   std::vector<std::uint8_t> glyphs;
@@ -289,6 +290,7 @@ void WriteHtml(const ExportRequest& request, const CodePageFont& font, const Htm
   data += "\"ordinaryKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
   // A click is a key too, one with no PC form.
   data += "\"pointerKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
+  data += std::string("\"fit\":") + (page.fit ? "true" : "false") + ",\n";
   data += "\"start\":" + std::to_string(show.start) + ",\"startTick\":" + std::to_string(show.startTick) + ",\n";
   data += "\"states\":";
   write(data);
@@ -305,9 +307,10 @@ void WriteHtml(const ExportRequest& request, const CodePageFont& font, const Htm
   write("</script>\n</body>\n</html>\n");
 }
 
-std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo) {
+std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo,
+                     const PageOptions& options) {
   std::string page;
-  WriteHtml(request, font, [&page](std::string_view text) { page += text; }, demo);
+  WriteHtml(request, font, [&page](std::string_view text) { page += text; }, demo, options);
   return page;
 }
 

@@ -5,11 +5,13 @@
 // itself; the 8 x 16 glyphs of the console font, the palette and the looks of
 // every attribute; and a small script that knows no rule of the player and
 // plays these in a canvas (the same timing, the same keys) at the largest
-// integer scale that fits the window. Nothing is fetched.
+// size that fits the window: a whole scale, drawn crisp, where that fills
+// most of it, else (and when asked to fit) a fractional one, drawn smooth.
+// Nothing is fetched.
 //
 // A fragment addresses one frame, still: #banner, #s3 (as shown after the
 // screens before it in order), #help, #end; "&blink=off" shows the phase in
-// which blinking cells are hidden.
+// which blinking cells are hidden. "fit" (alone or after "&") scales to fit.
 #pragma once
 
 #include <functional>
@@ -22,15 +24,21 @@
 
 namespace slidekit {
 
+// How the page plays, beyond the show's own settings.
+struct PageOptions {
+  bool fit = false;  // always the largest fractional scale that fits, drawn smooth
+};
+
 // The page for the show in request.folder, as `demo` plays it (the player's
 // own by default; a test gives one with a rule changed), its screens acting
 // on the keys the player's screens act on. Throws ToolError.
-std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo = PlayersDemo);
+std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo = PlayersDemo,
+                     const PageOptions& page = {});
 
 // The same page handed to `write` piece by piece as it is made: the states
 // one by one as they are written out, then the pictures one by one.
 using HtmlWriter = std::function<void(std::string_view)>;
 void WriteHtml(const ExportRequest& request, const CodePageFont& font, const HtmlWriter& write,
-               const ShowDemo& demo = PlayersDemo);
+               const ShowDemo& demo = PlayersDemo, const PageOptions& page = {});
 
 }  // namespace slidekit

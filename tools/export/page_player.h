@@ -8,7 +8,7 @@ namespace slidekit {
 
 inline constexpr const char* kPageStyle =
     "html,body{margin:0;height:100%;background:#000;overflow:hidden}"
-    "canvas{position:absolute;image-rendering:pixelated;touch-action:none}";
+    "canvas{position:absolute;width:1px;height:1px;image-rendering:pixelated;touch-action:none}";
 
 inline constexpr const char* kPageBody = "<canvas id=\"screen\" width=\"640\" height=\"400\"></canvas>\n";
 
@@ -35,6 +35,7 @@ inline constexpr const char* kPlayer = R"JS(
   });
 
   var canvas = document.getElementById("screen"), context = canvas.getContext("2d");
+  var kMostDrawn = 12;  // the largest scale drawn: a 7680-pixel-wide picture
   var scale = 1, picture = null, shownPhase = true;
   var video = new Uint8Array(4000);  // what the display shows
   var mode = "still", state = null, leaveAt = Infinity, leaveTo = null, start = 0, timer = null;
@@ -44,14 +45,30 @@ inline constexpr const char* kPlayer = R"JS(
 
   // ---- drawing ---------------------------------------------------------------
 
+  // The largest size that fits the window, in device pixels a picture pixel:
+  // a whole scale, drawn pixel for pixel (nearest sampling), where it covers
+  // at least half the area the largest would; else, and whenever fitting is
+  // asked for, the largest itself, drawn at the whole scale above it (at
+  // least 1) and shown smoothly scaled to it.
+  var fitAsked = SHOW.fit === true;
   function fit() {
-    scale = Math.max(1, Math.floor(Math.min(window.innerWidth / 640, window.innerHeight / 400)));
-    var w = 640 * scale, h = 400 * scale;
-    canvas.width = w; canvas.height = h;
-    canvas.style.width = w + "px"; canvas.style.height = h + "px";
-    canvas.style.left = Math.max(0, Math.floor((window.innerWidth - w) / 2)) + "px";
-    canvas.style.top = Math.max(0, Math.floor((window.innerHeight - h) / 2)) + "px";
-    picture = context.createImageData(w, h);
+    var ratio = window.devicePixelRatio > 0 && isFinite(window.devicePixelRatio) ? window.devicePixelRatio : 1;
+    // The layout viewport: on a phone the window's inner size is that of the
+    // part shown, which zooming changes.
+    var page = document.documentElement;
+    var roomW = Math.max(1, page.clientWidth || window.innerWidth || 0) * ratio;
+    var roomH = Math.max(1, page.clientHeight || window.innerHeight || 0) * ratio;
+    var most = Math.min(roomW / 640, roomH / 400), whole = Math.floor(most);
+    var crisp = !fitAsked && whole >= 1 && whole * whole * 2 >= most * most;
+    scale = Math.min(kMostDrawn, crisp ? whole : Math.max(1, Math.ceil(most)));
+    var shown = crisp ? scale : most;
+    canvas.width = 640 * scale; canvas.height = 400 * scale;
+    canvas.style.width = 640 * shown / ratio + "px"; canvas.style.height = 400 * shown / ratio + "px";
+    canvas.style.left = Math.max(0, Math.floor((roomW - 640 * shown) / 2)) / ratio + "px";
+    canvas.style.top = Math.max(0, Math.floor((roomH - 400 * shown) / 2)) / ratio + "px";
+    canvas.style.imageRendering = crisp ? "pixelated" : "auto";
+    document.body.setAttribute("data-scale", crisp ? String(scale) : "fit");
+    picture = context.createImageData(640 * scale, 400 * scale);
   }
 
   function draw(visible) {
@@ -131,6 +148,8 @@ inline constexpr const char* kPlayer = R"JS(
     if (timer) clearInterval(timer);
     timer = null;
     var parts = location.hash.replace(/^#/, "").split("&");
+    var asked = SHOW.fit === true || parts.indexOf("fit") >= 0;
+    if (asked !== fitAsked) { fitAsked = asked; picture = null; }
     if (parts[0] && still(parts[0], parts.indexOf("blink=off") < 0)) return;
     start = performance.now();
     timer = setInterval(step, 20);
@@ -145,7 +164,9 @@ inline constexpr const char* kPlayer = R"JS(
     act(code);
   });
   document.addEventListener("pointerdown", function (e) { e.preventDefault(); act(SHOW.pointerKey); });
-  window.addEventListener("resize", function () { picture = null; draw(shownPhase); });
+  function relay() { picture = null; draw(shownPhase); }
+  window.addEventListener("resize", relay);
+  window.addEventListener("orientationchange", relay);
   window.addEventListener("hashchange", begin);
   begin();
 })();

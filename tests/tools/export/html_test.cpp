@@ -4,6 +4,8 @@
 // end as the player's keys do; left alone it moves on at the player's times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -300,6 +302,142 @@ TEST(ToolHtml, ScreenBytesAndNamesNeverReachThePageAsMarkup) {
   ASSERT_NE(data, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   EXPECT_EQ(page.substr(data, end - data).find_first_of("<>&"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace slidaroo
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::TemporaryFolder;
+
+// The picture with each pixel drawn as a square of k x k.
+slidekit::Picture Scaled(const slidekit::Picture& picture, int k) {
+  slidekit::Picture out(picture.width * k, picture.height * k, kPcPalette[0]);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) out.At(x, y) = picture.At(x / k, y / k);
+  return out;
+}
+
+// How far two pictures of any sizes are apart, seen as 160 x 100 cells
+// of averaged colour: the mean difference of a colour channel (0 to 255).
+double AveragedDifference(const slidekit::Picture& a, const slidekit::Picture& b) {
+  constexpr int kW = 160, kH = 100;
+  const auto averaged = [](const slidekit::Picture& p) {
+    std::vector<double> sum(kW * kH * 3), count(kW * kH);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const int cell = y * kH / p.height * kW + x * kW / p.width;
+        sum[cell * 3] += p.At(x, y).r;
+        sum[cell * 3 + 1] += p.At(x, y).g;
+        sum[cell * 3 + 2] += p.At(x, y).b;
+        ++count[cell];
+      }
+    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] /= std::max(1.0, count[i / 3]);
+    return sum;
+  };
+  const std::vector<double> x = averaged(a), y = averaged(b);
+  double total = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) total += std::abs(x[i] - y[i]);
+  return total / static_cast<double>(x.size());
+}
+
+struct Layout {
+  double viewportW = 0, viewportH = 0, left = 0, top = 0, width = 0, height = 0;
+  std::string scale, rendering;
+};
+
+Layout ReadLayout(const std::string& line) {
+  Layout l;
+  char scale[16] = {}, rendering[32] = {};
+  EXPECT_EQ(std::sscanf(line.c_str(), "layout %lf %lf %lf %lf %lf %lf %15s %31s", &l.viewportW, &l.viewportH, &l.left,
+                        &l.top, &l.width, &l.height, scale, rendering),
+            8)
+      << line;
+  l.scale = scale;
+  l.rendering = rendering;
+  return l;
+}
+
+// In every viewport the whole screen shows, as large as fits: at a whole
+// scale drawn pixel for pixel where that fills most of the room, else (on a
+// phone, in a 1024 x 768 window, and whenever --fit or #fit asks) fitted
+// exactly and smoothly scaled; turning the phone lays it out again.
+TEST(ToolHtml, TheWholeScreenShowsInEveryViewportAsLargeAsFits) {
+  SLIDAROO_REQUIRE(kBrowser);
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "show.html"});
+  RunToolOk({"html", kSampleShow, "-o", folder / "fit.html", "--fit"});
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  const auto frame = [&](const char* file) {
+    return PictureOf(timeline.updates[*slidekit::FirstUpdateShowing(timeline, file)].video, true);
+  };
+  struct Case {
+    std::string viewport, fragment, page;
+    std::string scale;  // "fit", or the whole scale
+    bool open = true;   // else the page open before, in a viewport changed (the phone turned)
+  };
+  const std::vector<Case> cases = {
+      {"phone:390x844", "s3", "show", "fit"},     {"phone:844x390", "s3", "show", "fit", false},
+      {"size:1300x900", "s3", "show", "2"},       {"size:1920x1080", "s3", "show", "2"},
+      {"size:640x400", "s3", "show", "1"},        {"size:1024x768", "s3", "show", "fit"},
+      {"size:1300x900", "s3&fit", "show", "fit"}, {"size:1920x1080", "s3", "fit", "fit"},
+      {"size:1x1", "s3", "show", "fit"},          {"size:1x1", "", "show", "fit"},
+  };
+  std::vector<std::string> steps;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    steps.push_back("page:" + folder / (c.page + ".html"));
+    steps.push_back(c.viewport);
+    if (c.open) steps.push_back("open:" + c.fragment);
+    steps.push_back("layout");
+    steps.push_back("shot:view" + std::to_string(i));
+  }
+  steps.push_back("errors");
+  const std::vector<std::string> lines = Browse(folder, folder / "show.html", steps);
+  ASSERT_EQ(lines.size(), cases.size() + 1);
+  EXPECT_EQ(lines.back(), "errors 0");
+  const slidekit::Picture s3 = frame("s3.scp"), s2 = frame("s2.scp");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.viewport + " #" + c.fragment + " " + c.page);
+    const Layout l = ReadLayout(lines[i]);
+    EXPECT_EQ(l.scale, c.scale);
+    // Inside the viewport, centred, in the screen's proportions.
+    EXPECT_GE(l.left, 0);
+    EXPECT_GE(l.top, 0);
+    EXPECT_LE(l.left + l.width, l.viewportW + 0.01);
+    EXPECT_LE(l.top + l.height, l.viewportH + 0.01);
+    EXPECT_NEAR(l.width / l.height, 1.6, 0.01);
+    // (Each side's margin a whole number of device pixels.)
+    EXPECT_NEAR(l.left * 2 + l.width, l.viewportW, 2.01);
+    EXPECT_NEAR(l.top * 2 + l.height, l.viewportH, 2.01);
+    if (c.scale == "fit") {
+      // As large as fits: it meets two sides of the viewport.
+      EXPECT_NEAR(std::max(l.width / l.viewportW, l.height / l.viewportH), 1.0, 0.002);
+      EXPECT_EQ(l.rendering, "auto");
+      if (c.viewport == "size:1x1") continue;
+      // Smoothly scaled, it is still the screen: nearer its own picture than
+      // the next screen's by far.
+      const slidekit::Picture shot = Shot(folder, "view" + std::to_string(i));
+      const double own = AveragedDifference(shot, s3);
+      const double other = AveragedDifference(shot, s2);
+      EXPECT_LT(own, 4.0);
+      EXPECT_GT(other, own * 3);
+    } else {
+      const int k = std::stoi(c.scale);
+      EXPECT_EQ(l.width, 640.0 * k);
+      EXPECT_EQ(l.rendering, "pixelated");
+      // The largest whole scale, and it fills more than half the room the
+      // largest size would.
+      const double most = std::min(l.viewportW / 640, l.viewportH / 400);
+      EXPECT_EQ(k, static_cast<int>(most));
+      EXPECT_GE(2.0 * k * k, most * most);
+      EXPECT_EQ(PixelMismatch(Shot(folder, "view" + std::to_string(i)), Scaled(s3, k)), "");
+    }
+  }
 }
 
 }  // namespace
