@@ -16,9 +16,9 @@ constexpr CommandOption kOutput = OutputOption("OUT.cast", "the recording to wri
 constexpr CommandOption kTerm{.name = "--term",
                               .argument = "xterm-256color|truecolor",
                               .help = "record for this terminal: the 256-colour palette, or the exact PC colours"};
-constexpr std::array<const CommandOption*, 7> kOptions{&kOutput,         &kTerm,         &kTimeoutOption,
-                                                       &kScreensOption,  &kShowMonoOption, &kMaxSizeOption,
-                                                       &kForceOption};
+constexpr std::array<const CommandOption*, 8> kOptions{&kOutput,         &kTerm,         &kSpeedOption,
+                                                       &kTimeoutOption,  &kScreensOption, &kShowMonoOption,
+                                                       &kMaxSizeOption,  &kForceOption};
 
 int RunCast(const CommandLine& line, ToolIo& io) {
   const std::string term = line.Value(kTerm).empty() ? "xterm-256color" : line.Value(kTerm);
@@ -27,7 +27,8 @@ int RunCast(const CommandLine& line, ToolIo& io) {
   const ExportRequest request = ReadExportRequest(line, kOutput, io, "cast");
   // Written as the show runs: nothing of it is kept but the last update.
   OutputFile file = OpenExportOutput(request, io);
-  CastStream cast(*terminal, request.settings.mono, [&file](std::string_view bytes) { file.Write(bytes); });
+  CastStream cast({.terminal = *terminal, .mono = request.settings.mono, .speed = request.speed},
+                  [&file](std::string_view bytes) { file.Write(bytes); });
   cast.End(PlayRequestedShow(request, [&cast](const DisplayUpdate& update) { cast.Add(update); }));
   file.Finish();
   return 0;
@@ -37,7 +38,7 @@ int RunCast(const CommandLine& line, ToolIo& io) {
 
 extern const Command kCastCommand{
     .name = "cast",
-    .synopsis = "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--timeout S] [--screens N] [--mono] [--max-size SIZE] [--force]",
+    .synopsis = "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--speed N] [--timeout S] [--screens N] [--mono] [--max-size SIZE] [--force]",
     .summary = "a terminal recording (asciicast) of the show in DIR",
     .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
                "no key is pressed, and records what the player writes to the terminal, at\n"

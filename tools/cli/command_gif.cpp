@@ -13,8 +13,9 @@ namespace {
 constexpr CommandOption kOutput = OutputOption("OUT.gif", "the animation to write");
 constexpr CommandOption kScale{
     .name = "--scale", .argument = "K", .help = "draw each pixel of the 640 x 400 screen K x K (1 to 8; default 2)"};
-constexpr std::array<const CommandOption*, 8> kOptions{&kOutput,         &kScale,      &kTimeoutOption, &kScreensOption,
-                                                       &kShowMonoOption, &kFontOption, &kMaxSizeOption, &kForceOption};
+constexpr std::array<const CommandOption*, 9> kOptions{&kOutput,        &kScale,          &kSpeedOption,
+                                                       &kTimeoutOption, &kScreensOption,  &kShowMonoOption,
+                                                       &kFontOption,    &kMaxSizeOption,  &kForceOption};
 
 int RunGif(const CommandLine& line, ToolIo& io) {
   const std::string& scaleText = line.Value(kScale);
@@ -23,7 +24,7 @@ int RunGif(const CommandLine& line, ToolIo& io) {
   const CodePageFont font = LoadPictureFont(line.Value(kFontOption));
   // Written as the show runs: each frame goes out once the next one is made.
   OutputFile file = OpenExportOutput(request, io);
-  GifStream gif(font, scale, request.settings.mono, request.settings.timeoutSeconds,
+  GifStream gif(font, scale, request.settings.mono, request.settings.timeoutSeconds, request.speed,
                 [&file](std::span<const std::uint8_t> bytes) { file.Write(bytes); });
   gif.End(PlayRequestedShow(request, [&gif](const DisplayUpdate& update) { gif.Add(update); }));
   file.Finish();
@@ -34,7 +35,7 @@ int RunGif(const CommandLine& line, ToolIo& io) {
 
 extern const Command kGifCommand{
     .name = "gif",
-    .synopsis = "[DIR] -o OUT.gif [--scale K] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
+    .synopsis = "[DIR] -o OUT.gif [--scale K] [--speed N] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
     .summary = "an animated GIF of the show in DIR",
     .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
                "no key is pressed, and draws every change as a frame of an animated GIF in\n"
@@ -43,7 +44,9 @@ extern const Command kGifCommand{
                "The seconds per screen and the highest screen number are those of the\n"
                "Demo.exe in DIR (without one, the template's, as a new show has them);\n"
                "--timeout and --screens set others. A warning tells when the last screen is\n"
-               "missing, so that the show would end on the failure report.\n"
+               "missing, so that the show would end on the failure report. --speed N plays\n"
+               "it N times faster: every time divided by N (0.1 to 100), the report held\n"
+               "at least a second.\n"
                "The output is written as it is made; one that would grow past --max-size\n"
                "(default 200M; K, M or G after the number) stops the command, leaving no file.\n",
     .options = kOptions,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "export/export_options.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/terminal_capabilities.h"
 
@@ -32,10 +33,10 @@ std::string JsonString(const std::string& text) {
 }
 
 // One write of the terminal at a tick of the run's clock.
-void AddEvent(const CastStream::Writer& write, std::int64_t tick, const std::string& bytes) {
+void AddEvent(const CastStream::Writer& write, std::int64_t tick, double speed, const std::string& bytes) {
   if (bytes.empty()) return;
   char time[32];
-  std::snprintf(time, sizeof time, "%.6f", SecondsAt(tick));
+  std::snprintf(time, sizeof time, "%.6f", SecondsAtSpeed(tick, speed));
   write("[" + std::string(time) + ", \"o\", " + JsonString(bytes) + "]\n");
 }
 
@@ -58,15 +59,17 @@ std::optional<CastTerminal> CastTerminalNamed(const std::string& name) {
 // The renderer as the terminal back end drives it: an update at every flush
 // of the console, and one at each blink edge while blinking cells show.
 struct CastStream::State {
-  State(const slidaroo::TerminalCapabilities& capabilities, Writer writer)
+  State(const slidaroo::TerminalCapabilities& capabilities, double speedUp, Writer writer)
       : caps(capabilities),
         write(std::move(writer)),
+        speed(speedUp),
         renderer(caps.depth, slidaroo::kScreenRows, slidaroo::kScreenColumns,
                  slidaroo::RendererFeatures{caps.repeatGlyph, caps.eraseInColour}),
         pending(caps.cursor.pcCursor) {}
 
   slidaroo::TerminalCapabilities caps;
   Writer write;
+  double speed;
   slidaroo::ScreenRenderer renderer;
   bool shownPhase = true;
   DisplayUpdate last;
@@ -75,9 +78,9 @@ struct CastStream::State {
   std::string pending;
 };
 
-CastStream::CastStream(CastTerminal terminal, bool mono, Writer write) {
-  const slidaroo::TerminalEnvironment environment = RecordedEnvironment(terminal, mono);
-  state_ = std::make_unique<State>(slidaroo::DescribeTerminal(environment), std::move(write));
+CastStream::CastStream(const CastOptions& options, Writer write) {
+  const slidaroo::TerminalEnvironment environment = RecordedEnvironment(options.terminal, options.mono);
+  state_ = std::make_unique<State>(slidaroo::DescribeTerminal(environment), options.speed, std::move(write));
   state_->write("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"" + std::string(kRecordedTerm) +
                 "\"" +
                 (environment.colorTerm ? ", \"COLORTERM\": \"" + *environment.colorTerm + "\"" : std::string()) +
@@ -95,12 +98,12 @@ void CastStream::Add(const DisplayUpdate& update) {
       slidaroo::VideoMemory still = s.last.video;
       still.touched.reset();
       s.shownPhase = BlinkVisibleAt(edge);
-      AddEvent(s.write, edge, s.renderer.Update(still, s.last.cursor, s.shownPhase));
+      AddEvent(s.write, edge, s.speed, s.renderer.Update(still, s.last.cursor, s.shownPhase));
     }
   }
   slidaroo::VideoMemory video = update.video;
   s.shownPhase = BlinkVisibleAt(update.tick);
-  AddEvent(s.write, update.tick, s.pending + s.renderer.Update(video, update.cursor, s.shownPhase));
+  AddEvent(s.write, update.tick, s.speed, s.pending + s.renderer.Update(video, update.cursor, s.shownPhase));
   s.pending.clear();
   s.last = update;
   s.started = true;
@@ -116,13 +119,14 @@ void CastStream::End(std::int64_t endTick) {
   still.touched.reset();
   if (s.renderer.HasBlinkingCells()) end += s.renderer.Update(still, s.last.cursor, true);
   end += s.renderer.EndAtCursor(s.last.cursor) + "\x1b[?25h" + s.caps.cursor.userCursor;
-  AddEvent(s.write, endTick, end);
+  AddEvent(s.write, endTick, s.speed, end);
   s.started = false;
 }
 
-std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal) {
+std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal, double speed) {
   std::string cast;
-  CastStream stream(terminal, timeline.settings.mono, [&cast](std::string_view bytes) { cast += bytes; });
+  CastStream stream({.terminal = terminal, .mono = timeline.settings.mono, .speed = speed},
+                    [&cast](std::string_view bytes) { cast += bytes; });
   for (const DisplayUpdate& update : timeline.updates) stream.Add(update);
   stream.End(timeline.endTick);
   return cast;

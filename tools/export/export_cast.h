@@ -1,7 +1,7 @@
 // A show as a terminal recording (asciicast version 2): a header for an 80 x 25
 // terminal, then the bytes that the player's terminal renderer writes for the
-// unattended show, each at the moment it writes them, blink edges included,
-// ending with the report.
+// unattended show, each at the moment it writes them (or that moment divided
+// by a speed), blink edges included, ending with the report.
 #pragma once
 
 #include <functional>
@@ -23,15 +23,23 @@ enum class CastTerminal {
 // "xterm-256color" or "truecolor"; nothing for any other name.
 std::optional<CastTerminal> CastTerminalNamed(const std::string& name);
 
-// The recording, one JSON line for the header and one for each write.
-std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal);
+// How a recording is made: for which terminal and display, and how fast.
+struct CastOptions {
+  CastTerminal terminal = CastTerminal::Palette256;
+  bool mono = false;
+  double speed = 1;  // every time of the show divided by it
+};
+
+// The recording, one JSON line for the header and one for each write; the
+// display as the timeline's settings say.
+std::string MakeCast(const ShowTimeline& timeline, CastTerminal terminal, double speed = 1);
 
 // The same recording made as the show runs: the header at once, then the
 // lines of each update as it comes, handed to `write`.
 class CastStream {
  public:
   using Writer = std::function<void(std::string_view)>;
-  CastStream(CastTerminal terminal, bool mono, Writer write);
+  CastStream(const CastOptions& options, Writer write);
   ~CastStream();
   void Add(const DisplayUpdate& update);
   void End(std::int64_t endTick);

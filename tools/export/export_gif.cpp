@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "console/cell_look.h"
+#include "export/export_options.h"
 #include "export/screen_picture.h"
 #include "kit/tool_files.h"
 
@@ -213,16 +214,17 @@ void PutLittle16(std::vector<std::uint8_t>& out, int value) {
 
 }  // namespace
 
-int GifDelay(std::int64_t fromTick, std::int64_t toTick) {
-  const auto centiseconds = [](std::int64_t tick) { return std::llround(SecondsAt(tick) * 100.0); };
+int GifDelay(std::int64_t fromTick, std::int64_t toTick, double speed) {
+  const auto centiseconds = [speed](std::int64_t tick) { return std::llround(SecondsAtSpeed(tick, speed) * 100.0); };
   return static_cast<int>(centiseconds(toTick) - centiseconds(fromTick));
 }
 
 struct GifStream::State {
-  State(const CodePageFont& font, int scaleBy, bool mono, double timeout, Writer writer)
+  State(const CodePageFont& font, int scaleBy, bool mono, double timeout, double speedUp, Writer writer)
       : write(std::move(writer)),
         scale(scaleBy),
         timeoutSeconds(timeout),
+        speed(speedUp),
         painter(font, mono),
         frames(mono, [this](const ShownFrame& frame, const DisplayUpdate& update) { Show(frame, update); }) {}
 
@@ -253,6 +255,7 @@ struct GifStream::State {
   Writer write;
   int scale;
   double timeoutSeconds;
+  double speed;
   std::exception_ptr failure;
   Encoder encoder;
   FramePainter painter;
@@ -344,7 +347,7 @@ void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
 void GifStream::State::Show(const ShownFrame& frame, const DisplayUpdate& update) {
   const Rect rect = painter.Paint(update.video, frame.blinkVisible);
   if (rect.Empty()) return;
-  if (pending) WriteFrame(*pending, GifDelay(pending->tick, frame.tick));
+  if (pending) WriteFrame(*pending, GifDelay(pending->tick, frame.tick, speed));
   if (!pending) pending.emplace();
   pending->tick = frame.tick;
   pending->rect = rect;
@@ -356,7 +359,8 @@ void GifStream::State::Show(const ShownFrame& frame, const DisplayUpdate& update
 }
 
 void GifStream::State::Finish() {
-  if (pending) WriteFrame(*pending, static_cast<int>(std::llround(std::max(1.0, timeoutSeconds) * 100)));
+  // The report's hold is the timeout at the speed, but never under a second.
+  if (pending) WriteFrame(*pending, static_cast<int>(std::llround(std::max(1.0, timeoutSeconds / speed) * 100)));
   pending.reset();
   int error = 0;
   const int closed = EGifCloseFile(encoder.gif, &error);
@@ -365,8 +369,9 @@ void GifStream::State::Finish() {
   if (closed == GIF_ERROR) throw ToolError{std::string("giflib could not finish: ") + GifErrorString(error)};
 }
 
-GifStream::GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, Writer write)
-    : state_(std::make_unique<State>(font, scale, mono, timeoutSeconds, std::move(write))) {
+GifStream::GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed,
+                     Writer write)
+    : state_(std::make_unique<State>(font, scale, mono, timeoutSeconds, speed, std::move(write))) {
   state_->Start();
 }
 
@@ -379,9 +384,9 @@ void GifStream::End(std::int64_t endTick) {
   state_->Finish();
 }
 
-std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale) {
+std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale, double speed) {
   std::vector<std::uint8_t> out;
-  GifStream stream(font, scale, timeline.settings.mono, timeline.settings.timeoutSeconds,
+  GifStream stream(font, scale, timeline.settings.mono, timeline.settings.timeoutSeconds, speed,
                    [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
   for (const DisplayUpdate& update : timeline.updates) stream.Add(update);
   stream.End(timeline.endTick);

@@ -17,10 +17,12 @@ namespace slidekit {
 
 inline constexpr int kMaxGifScale = 8;
 
-// Pre: 1 <= scale <= kMaxGifScale. The last frame, the report, stays for the
-// show's timeout (at least a second) before the picture starts again.
+// Pre: 1 <= scale <= kMaxGifScale, speed > 0. The last frame, the report,
+// stays for the show's timeout (at least a second) before the picture starts
+// again; every time, the timeout's too, is divided by `speed`.
 // Throws ToolError when giflib fails.
-std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale);
+std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale,
+                                  double speed = 1);
 
 // The same picture made as the show runs: each frame is encoded and handed
 // to `write` as soon as the next one gives its delay. Throws ToolError when
@@ -28,8 +30,8 @@ std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFo
 class GifStream {
  public:
   using Writer = std::function<void(std::span<const std::uint8_t>)>;
-  // Pre: 1 <= scale <= kMaxGifScale.
-  GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, Writer write);
+  // Pre: 1 <= scale <= kMaxGifScale, speed > 0.
+  GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed, Writer write);
   ~GifStream();
   void Add(const DisplayUpdate& update);
   void End(std::int64_t endTick);
@@ -39,8 +41,9 @@ class GifStream {
   std::unique_ptr<State> state_;
 };
 
-// The delay in hundredths of a second of frame k of frames starting at these
-// ticks, rounded so that the delays add up to the time of the last one.
-int GifDelay(std::int64_t fromTick, std::int64_t toTick);
+// The delay in hundredths of a second of a frame from one of these ticks to
+// the next, at `speed`, rounded so that the delays add up to the time of the
+// last one.
+int GifDelay(std::int64_t fromTick, std::int64_t toTick, double speed = 1);
 
 }  // namespace slidekit

@@ -35,12 +35,16 @@ ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& ou
     maxBytes = ReadByteSize(size);
     if (!maxBytes) throw UsageError{"--max-size takes a size in bytes, with K, M or G after it, not \"" + Shown(size) + "\""};
   }
+  double speed = 1;
+  if (const std::string& text = line.Value(kSpeedOption); line.Has(kSpeedOption))
+    speed = ReadDecimalNumber(kSpeedOption.name, text, kMinSpeed, kMaxSpeed);
   ExportRequest request = ReadExportRequest(line.files, line.Value(output), line.Has(kForceOption),
                                             line.Has(kShowMonoOption), line.Value(kTimeoutOption),
                                             line.Value(kScreensOption));
   const std::string warning = MissingLastScreen(request.folder, request.settings, line.Has(kScreensOption));
   if (!warning.empty()) Warn(io, command, warning);
   if (maxBytes) request.maxBytes = *maxBytes;
+  request.speed = speed;
   return request;
 }
 

@@ -28,6 +28,12 @@ inline constexpr CommandOption kFontOption{.name = "--font",
                                            .help = "draw the glyphs of the console font FONT (PSF, 8 x 16)",
                                            .needs = "a file name"};
 
+// How much faster than the show the exports that take time (cast, gif,
+// video) play it: every time of the show, blink edges included, divided by it.
+inline constexpr double kMinSpeed = 0.1, kMaxSpeed = 100;
+inline constexpr CommandOption kSpeedOption{
+    .name = "--speed", .argument = "N", .help = "play the show N times faster (0.1 to 100; default 1)"};
+
 // The largest output an export writes unless told otherwise: an ordinary
 // show's page, recording or picture is well inside it.
 inline constexpr std::uint64_t kDefaultMaxOutputBytes = 200ull * 1024 * 1024;
@@ -42,7 +48,11 @@ struct ExportRequest {
   bool force = false;
   std::uint64_t maxBytes = kDefaultMaxOutputBytes;
   ShowSettings settings;  // as the folder's Demo.exe (else the template) has them, the options over them
+  double speed = 1;       // --speed: the show's times are divided by it
 };
+
+// The seconds from the start of the run to `tick` when the show plays at `speed`.
+constexpr double SecondsAtSpeed(std::int64_t tick, double speed) { return SecondsAt(tick) / speed; }
 
 // Pre: at most one folder in `files`. The timeout (0 to 999 seconds) and the
 // highest screen number (0 to 999) given as options replace those of the
@@ -51,8 +61,8 @@ struct ExportRequest {
 ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std::string& output, bool force,
                                 bool mono, const std::string& timeout, const std::string& screens);
 
-// The request of a command line with the options above, --force, and
-// `output` (the command's -o). When the show would end on the failure report
+// The request of a command line with the options above, --force, --speed
+// (kMinSpeed to kMaxSpeed), and `output` (the command's -o). When the show would end on the failure report
 // because its last screen is missing, `command` warns of it. Throws as the one
 // above.
 ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output, ToolIo& io,

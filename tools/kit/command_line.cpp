@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "kit/tool_messages.h"
 
@@ -72,6 +73,35 @@ int ReadWholeNumber(std::string_view option, std::string_view text, int low, int
     throw UsageError{std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
                      std::to_string(high) + ", not \"" + Shown(text) + "\""};
   return static_cast<int>(*value);
+}
+
+std::optional<double> DecimalNumber(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.size() <= 15 &&
+           std::all_of(part.begin(), part.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  };
+  if (!digits(whole) || (point != std::string_view::npos && !digits(fraction))) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+double ReadDecimalNumber(std::string_view option, std::string_view text, double low, double high) {
+  const std::optional<double> value = DecimalNumber(text);
+  if (!value || *value < low || *value > high) {
+    const auto shown = [](double n) {
+      char out[32];
+      std::snprintf(out, sizeof out, "%g", n);
+      return std::string(out);
+    };
+    throw UsageError{std::string(option) + " takes a number from " + shown(low) + " to " + shown(high) + ", not \"" +
+                     Shown(text) + "\""};
+  }
+  return *value;
 }
 
 }  // namespace slidekit

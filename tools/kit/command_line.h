@@ -91,4 +91,13 @@ std::optional<std::int64_t> WholeNumber(std::string_view text);
 // A whole number from `low` to `high` given for `option`, or UsageError.
 int ReadWholeNumber(std::string_view option, std::string_view text, int low, int high);
 
+// The whole text as a number in decimal: digits, with a point and more digits
+// after it ("2", "0.5", "1.25"); no sign, exponent or other spelling. Nothing
+// for anything else.
+std::optional<double> DecimalNumber(std::string_view text);
+
+// A number from `low` to `high` given for `option` (as DecimalNumber reads
+// it), or UsageError.
+double ReadDecimalNumber(std::string_view option, std::string_view text, double low, double high);
+
 }  // namespace slidekit

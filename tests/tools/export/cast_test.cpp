@@ -258,6 +258,51 @@ TEST(ToolCast, HoldsTheBytesThePlayerWritesToARealTerminal) {
   }
 }
 
+// --speed N: the same writes, each at its time divided by N.
+TEST(ToolCast, ASpeedDividesEveryTimeAndKeepsTheBytes) {
+  TemporaryFolder folder;
+  const std::vector<std::string> show = {"cast", kSampleShow, "--screens", "2", "--timeout", "3", "--force", "-o"};
+  std::vector<std::string> arguments = show;
+  arguments.push_back(folder / "plain.cast");
+  RunToolOk(arguments);
+  std::string header;
+  const std::vector<CastEvent> base = ReadEvents(ReadText(folder / "plain.cast"), header);
+  ASSERT_GT(base.size(), 10u);
+  for (const double speed : {2.0, 0.5, 12.5}) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", speed);
+    SCOPED_TRACE(text);
+    arguments = show;
+    arguments.insert(arguments.end(), {folder / "fast.cast", "--speed", text});
+    RunToolOk(arguments);
+    std::string fastHeader;
+    const std::vector<CastEvent> fast = ReadEvents(ReadText(folder / "fast.cast"), fastHeader);
+    EXPECT_EQ(fastHeader, header);
+    ASSERT_EQ(fast.size(), base.size());
+    for (std::size_t k = 0; k < base.size(); ++k) {
+      EXPECT_EQ(fast[k].bytes, base[k].bytes) << k;
+      // Each at its tick of the clock, divided, to the microsecond the file holds.
+      EXPECT_NEAR(fast[k].time, slidekit::SecondsAt(std::llround(base[k].time * 18.2)) / speed, 0.51e-6) << k;
+    }
+    EXPECT_GT(base.back().time, 6.0);
+  }
+}
+
+// --speed is a number from 0.1 to 100, for the recording and the picture alike.
+TEST(ToolCast, RefusesASpeedOfNothingOrNoNumberInOneLine) {
+  TemporaryFolder folder;
+  for (const std::string command : {"cast", "gif"})
+    for (const std::string speed : {"0", "0.0", "-2", "101", "1000000000000000000000", "fast", "nan", "inf", "1e2",
+                                    ".5", "5.", "+2", "0x10", "2,5", "", "0.05"}) {
+      SCOPED_TRACE(command + " --speed [" + speed + "]");
+      slidekit::ToolIo io;
+      EXPECT_EQ(slidekit::RunTool({command, kSampleShow, "-o", folder / "a.out", "--speed", speed}, io), 2);
+      EXPECT_NE(io.err.find("--speed takes a number from 0.1 to 100, not"), std::string::npos) << io.err;
+      EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 1) << io.err;
+      EXPECT_FALSE(std::filesystem::exists(folder / "a.out"));
+    }
+}
+
 TEST(ToolCast, RefusesAWrongTerminalOrValueAndAMissingFolder) {
   TemporaryFolder folder;
   struct Case {

@@ -141,6 +141,36 @@ TEST(ToolGif, AtScaleTwoEachPixelIsASquareOfFour) {
             << x << "," << y;
 }
 
+// --speed N: the same frames, the delays divided by N and still adding up;
+// the report held for the timeout divided by N, at least a second.
+TEST(ToolGif, ASpeedDividesTheDelays) {
+  SLIDAROO_REQUIRE(kGifDecoder);
+  TemporaryFolder folder;
+  slidekit::ShowSettings settings;
+  settings.lastScreenNumber = 2;
+  settings.timeoutSeconds = 8;
+  const std::vector<ExpectedFrame> expected = ExpectedFrames(slidekit::PlayShow(kSampleShow, settings));
+  struct Case {
+    std::string speed;
+    double factor;
+    int reportMs;
+  };
+  for (const Case& c : std::vector<Case>{{"4", 4, 2000}, {"0.5", 0.5, 16000}, {"16", 16, 1000}}) {
+    SCOPED_TRACE(c.speed);
+    RunToolOk({"gif", kSampleShow, "-o", folder / "show.gif", "--scale", "1", "--screens", "2", "--timeout", "8",
+               "--speed", c.speed, "--force"});
+    const DecodedGif gif = Decode(folder, folder / "show.gif");
+    ASSERT_EQ(gif.frames.size(), expected.size());
+    long total = 0;
+    for (std::size_t k = 0; k + 1 < gif.frames.size(); ++k) {
+      EXPECT_EQ(gif.frames[k].second, Crc(expected[k].rgb)) << k;
+      total += gif.frames[k].first;
+      EXPECT_NEAR(total, slidekit::SecondsAt(expected[k + 1].tick - expected.front().tick) * 1000 / c.factor, 10) << k;
+    }
+    EXPECT_EQ(gif.frames.back().first, c.reportMs);
+  }
+}
+
 TEST(ToolGif, DelaysAreRoundedSoThatTheyAddUp) {
   // Ticks of 1/18.2 s in hundredths: 5 or 6 each, never drifting.
   long sum = 0;
