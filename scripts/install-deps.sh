@@ -28,6 +28,7 @@ test=(
   clang libclang-rt-14-dev                # libFuzzer and the sanitizers for fuzzing; the libc++ build
   libc++-dev libc++abi-dev                # clang's standard library, for the build that checks the code is standard C++
   tmux                                    # the tests of slidekit grab and record run their own server
+  dialog                                  # a real menu that the tests of slidekit record step through with its keys
   valgrind                                # instruction counts in the benchmarks
   strace                                  # the system calls a key: a terminal test and the benchmarks count them
   chromium chromium-driver python3-selenium  # a real browser that the tests play a show's web page in

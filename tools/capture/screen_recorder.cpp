@@ -22,7 +22,9 @@
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
 #include "capture/record_mirror.h"
+#include "capture/typed_keys.h"
 #include "capture/vterm_screen.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace slidekit {
 
@@ -32,9 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 // The terminal the program draws for: the one the emulator is.
 constexpr const char* kProgramTerm = "xterm-256color";
-// How long a part of the key's sequence waits for the rest before it goes to
-// the program as typed.
-constexpr auto kKeyWait = std::chrono::milliseconds(50);
 // After the program ended, how long what it wrote last may take to arrive.
 constexpr auto kDrainAfterEnd = std::chrono::milliseconds(200);
 // What waits to go to the program (the emulator's answers, the user's keys)
@@ -113,7 +112,14 @@ class SignalHandlers {
   struct sigaction oldPipe_ {};
 };
 
+// A time as the key decoder takes it, in seconds, and back.
+double DecoderSeconds(Clock::time_point at) { return std::chrono::duration<double>(at.time_since_epoch()).count(); }
+Clock::time_point DecoderTime(double seconds) { return Clock::time_point(Seconds(seconds)); }
+
 // The user's terminal in raw mode on the alternate screen, and back as it was.
+// Its keypad sends its application sequences and a paste comes between the
+// bracketed paste marks, so that each goes to the program in the mode the
+// program set.
 class UserTerminal {
  public:
   UserTerminal() {
@@ -123,10 +129,10 @@ class UserTerminal {
     ::cfmakeraw(&raw);
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0)
       throw ToolError{std::string("cannot set the terminal's mode: ") + std::strerror(errno)};
-    WriteAll(STDOUT_FILENO, "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J");
+    WriteAll(STDOUT_FILENO, "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J\x1b=\x1b[?2004h");
   }
   ~UserTerminal() {
-    WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[?25h\x1b[?1049l");
+    WriteAll(STDOUT_FILENO, "\x1b[?2004l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l");
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
   }
   UserTerminal(const UserTerminal&) = delete;
@@ -168,58 +174,6 @@ void MakeFolder(const std::string& folder) {
   if (error == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
   throw ToolError{"cannot make the folder " + Shown(folder) + ": " + std::strerror(error)};
 }
-
-// Passes the user's keys on to the program, all but the recording's key.
-class KeyFilter {
- public:
-  explicit KeyFilter(std::vector<std::string> sequences) : sequences_(std::move(sequences)) {}
-
-  // Takes bytes typed; returns what goes to the program, and how many times
-  // the key was pressed among them.
-  std::string Take(std::string_view typed, int& presses, Clock::time_point now) {
-    held_ += typed;
-    std::string forward;
-    presses = 0;
-    for (;;) {
-      std::size_t best = std::string::npos, length = 0;
-      for (const std::string& s : sequences_)
-        if (const std::size_t at = held_.find(s); at < best) best = at, length = s.size();
-      if (best == std::string::npos) break;
-      forward += held_.substr(0, best);
-      held_.erase(0, best + length);
-      ++presses;
-    }
-    // A start of the key's sequence at the end waits a moment for the rest.
-    std::size_t keep = 0;
-    for (const std::string& s : sequences_)
-      for (std::size_t n = std::min(s.size() - 1, held_.size()); n > keep; --n)
-        if (held_.compare(held_.size() - n, n, s, 0, n) == 0) {
-          keep = n;
-          break;
-        }
-    forward += held_.substr(0, held_.size() - keep);
-    held_.erase(0, held_.size() - keep);
-    if (!held_.empty()) heldSince_ = now;
-    return forward;
-  }
-
-  // The bytes held back, once they have waited long enough for the rest.
-  std::string Expire(Clock::time_point now) {
-    if (held_.empty() || now - heldSince_ < kKeyWait) return {};
-    std::string out;
-    out.swap(held_);
-    return out;
-  }
-  std::optional<Clock::time_point> Deadline() const {
-    if (held_.empty()) return std::nullopt;
-    return heldSince_ + kKeyWait;
-  }
-
- private:
-  std::vector<std::string> sequences_;
-  std::string held_;
-  Clock::time_point heldSince_{};
-};
 
 }  // namespace
 
@@ -326,8 +280,7 @@ int NextScreenNumber(const std::string& folder) {
 }
 
 RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo& io) {
-  const std::vector<std::string> keySequences = KeySequences(request.keyName);
-  if (keySequences.empty()) throw ToolError{"no such key " + Shown(request.keyName) + " (F1 to F12)"};
+  if (KeySequences(request.keyName).empty()) throw ToolError{"no such key " + Shown(request.keyName) + " (F1 to F12)"};
   if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)
     throw ToolError{"record shows the program in a terminal: standard input and output must be one"};
   int rows = 0, columns = 0;
@@ -363,46 +316,72 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
 
   RecordResult result;
   VtermScreen screen(slidaroo::kImageRows, slidaroo::kImageColumns);
-  KeyFilter keys(keySequences);
-  RecordMirror mirror(request.depth, request.features, rows, columns);
-  auto status = [&] {
-    std::string line = key + " saves the screen. ";
-    if (result.saved.empty()) line += "Nothing saved yet.";
-    else line += std::to_string(result.saved.size()) + " saved, the last " + result.saved.back() + ".";
-    if (!result.failures.empty()) line += " Not saved: " + result.failures.back();
-    return line;
+  // The user's keys as the player reads them, with the terminal's own key
+  // strings where its terminfo entry was loaded.
+  TypedKeys keys(std::stoi(request.keyName.substr(1)),
+                 slidaroo::TerminfoLoaded() ? slidaroo::TerminfoKeySequences() : std::vector<slidaroo::KeySequence>{});
+  const auto ended = [&](int childStatus) {
+    result.commandStatus = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 128 + WTERMSIG(childStatus);
+    if (WIFSIGNALED(childStatus)) result.commandSignal = WTERMSIG(childStatus);
   };
-  auto save = [&] {
-    try {
-      result.saved.push_back(SaveNumbered(folder, number, screen.Cells()));
-      // Without room for the line below the screen, the bell says it was saved.
-      if (mirror.Layout().statusRow < 0) WriteAll(STDOUT_FILENO, "\a");
-    } catch (const ToolError& e) {
-      result.failures.push_back(e.message);
-    }
-  };
+  char buffer[65536];
 
   {
     UserTerminal terminal;
+    RecordMirror mirror(request.depth, request.features, rows, columns);
+    auto status = [&] {
+      std::string line = key + " saves the screen. ";
+      if (result.saved.empty()) line += "Nothing saved yet.";
+      else line += std::to_string(result.saved.size()) + " saved, the last " + result.saved.back() + ".";
+      if (!result.failures.empty()) line += " Not saved: " + result.failures.back();
+      return line;
+    };
+    auto save = [&] {
+      try {
+        result.saved.push_back(SaveNumbered(folder, number, screen.Cells()));
+        // Without room for the line below the screen, the bell says it was saved.
+        if (mirror.Layout().statusRow < 0) WriteAll(STDOUT_FILENO, "\a");
+      } catch (const ToolError& e) {
+        result.failures.push_back(e.message);
+      }
+    };
+
     WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
     const Clock::duration every = Seconds(request.everySeconds);
     Clock::time_point nextSave = Clock::now() + every;
     std::optional<Clock::time_point> endedAt;
     bool inputOpen = true, programOutput = true;
-    char buffer[65536];
     // Written only when the program's terminal can take it, so that the
     // recording never waits for the program.
     std::string toProgram;
     const auto answer = [&](const std::string& replies) {
       if (toProgram.size() + replies.size() <= kProgramQueueBound) toProgram += replies;
     };
-    bool drawPending = false;  // the mirror is behind the screen
+    // The keys decided so far, encoded in the modes the program has set by
+    // now; each press of the save key saves the screen as it is now, with
+    // what the program has written so far.
+    const auto passKeys = [&] {
+      int presses = 0;
+      toProgram += keys.TakeForProgram(screen, presses);
+      for (int k = 0; k < presses; ++k) {
+        ssize_t m = 0;
+        for (int reads = 0; reads < kReadsBeforeSave && (m = ::read(child.master, buffer, sizeof buffer)) > 0; ++reads)
+          screen.Feed(std::string_view(buffer, static_cast<std::size_t>(m)));
+        answer(screen.TakeReplies());
+        save();
+      }
+      while (keys.NextAnswer()) {
+      }  // the terminal's answers are nobody's keys
+      return presses > 0;
+    };
+    bool drawPending = passKeys();  // the mirror is behind the screen
     while (programOutput) {
       const Clock::time_point now = Clock::now();
       if (endedAt && now - *endedAt >= kDrainAfterEnd) break;
       Clock::time_point wake = now + std::chrono::seconds(1);
       if (request.everySeconds > 0) wake = std::min(wake, nextSave);
-      if (const auto d = keys.Deadline()) wake = std::min(wake, *d);
+      if (const auto d = keys.DecisionTime())
+        wake = std::min(wake, DecoderTime(*d));
       if (endedAt) wake = std::min(wake, *endedAt + kDrainAfterEnd);
       if (const auto edge = mirror.NextBlinkEdge(now)) wake = std::min(wake, *edge);
       if (drawPending) wake = std::min(wake, mirror.NextFrameAt());
@@ -432,19 +411,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
       if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n > 0) {
-          int presses = 0;
-          const std::string forward = keys.Take(std::string_view(buffer, static_cast<std::size_t>(n)), presses, Clock::now());
-          toProgram += forward;
-          // Each press saves the screen as it is now, with what the program has
-          // written so far.
-          for (int k = 0; k < presses; ++k) {
-            ssize_t m = 0;
-            for (int reads = 0; reads < kReadsBeforeSave && (m = ::read(child.master, buffer, sizeof buffer)) > 0; ++reads)
-              screen.Feed(std::string_view(buffer, static_cast<std::size_t>(m)));
-            answer(screen.TakeReplies());
-            save();
-          }
-          drawn = drawn || presses > 0;
+          keys.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), DecoderSeconds(Clock::now()));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           inputOpen = false;  // the user's terminal is gone: the program hangs up too
           ::kill(-child.pid, SIGHUP);
@@ -462,7 +429,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
             if (!endedAt && ::waitpid(child.pid, &childStatus, WNOHANG) == child.pid) {
               endedAt = Clock::now();
               result.commandEnded = true;
-              result.commandStatus = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 128 + WTERMSIG(childStatus);
+              ended(childStatus);
             }
           } else if (!result.signal) {
             result.signal = signals[i];
@@ -472,7 +439,8 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
         }
       }
       const Clock::time_point after = Clock::now();
-      toProgram += keys.Expire(after);
+      keys.Decide(DecoderSeconds(after));
+      drawn = passKeys() || drawn;
       if (request.everySeconds > 0 && after >= nextSave) {
         save();
         drawn = true;
@@ -501,7 +469,7 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
       ::kill(-child.pid, SIGKILL);
       ::waitpid(child.pid, &childStatus, 0);
     }
-    result.commandStatus = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 128 + WTERMSIG(childStatus);
+    ended(childStatus);
   }
   return result;
 }

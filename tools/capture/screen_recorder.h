@@ -31,6 +31,7 @@ struct RecordResult {
   std::vector<std::string> failures;  // screens that could not be saved, and why
   bool commandEnded = false;       // the program ended by itself
   int commandStatus = 0;           // the program's exit status (128 + a signal)
+  std::optional<int> commandSignal;  // the signal that ended the program
   std::optional<int> signal;       // the signal that ended the recording itself
 };
 

@@ -372,3 +372,64 @@ bool VtermScreen::Contains(std::string_view utf8) const {
 }
 
 }  // namespace slidekit
+
+// ---- The program's keyboard ----------------------------------------------
+// libvterm encodes the keys from the modes the program set; what it writes
+// comes out where its answers do, and is taken from there at once, apart
+// from the answers still to be passed on.
+
+namespace slidekit {
+
+namespace {
+
+VTermKey LibvtermKey(ProgramKey key, int function) {
+  switch (key) {
+    case ProgramKey::Enter: return VTERM_KEY_ENTER;
+    case ProgramKey::Tab: return VTERM_KEY_TAB;
+    case ProgramKey::Backspace: return VTERM_KEY_BACKSPACE;
+    case ProgramKey::Escape: return VTERM_KEY_ESCAPE;
+    case ProgramKey::Up: return VTERM_KEY_UP;
+    case ProgramKey::Down: return VTERM_KEY_DOWN;
+    case ProgramKey::Left: return VTERM_KEY_LEFT;
+    case ProgramKey::Right: return VTERM_KEY_RIGHT;
+    case ProgramKey::Home: return VTERM_KEY_HOME;
+    case ProgramKey::End: return VTERM_KEY_END;
+    case ProgramKey::PageUp: return VTERM_KEY_PAGEUP;
+    case ProgramKey::PageDown: return VTERM_KEY_PAGEDOWN;
+    case ProgramKey::Insert: return VTERM_KEY_INS;
+    case ProgramKey::Delete: return VTERM_KEY_DEL;
+    case ProgramKey::Function:
+      return function >= 1 && function <= 255 ? static_cast<VTermKey>(VTERM_KEY_FUNCTION(function)) : VTERM_KEY_NONE;
+    default: break;
+  }
+  // The keypad's keys stand in the same order in both.
+  return static_cast<VTermKey>(VTERM_KEY_KP_0 + (static_cast<int>(key) - static_cast<int>(ProgramKey::Keypad0)));
+}
+
+}  // namespace
+
+std::string VtermScreen::KeyBytes(ProgramKey key, unsigned modifiers, int function) {
+  const VTermKey code = LibvtermKey(key, function);
+  if (code == VTERM_KEY_NONE) return {};
+  const std::size_t before = replies_.size();
+  vterm_keyboard_key(vt_, code, static_cast<VTermModifier>(modifiers & VTERM_ALL_MODS_MASK));
+  std::string out = replies_.substr(before);
+  replies_.resize(before);
+  // In the keypad's numeric mode libvterm sends its Enter as a line feed;
+  // a terminal sends the Enter of the main keyboard.
+  if (key == ProgramKey::KeypadEnter && out == "\n") return KeyBytes(ProgramKey::Enter, modifiers);
+  return out;
+}
+
+std::string VtermScreen::PasteBytes(bool start) {
+  const std::size_t before = replies_.size();
+  if (start)
+    vterm_keyboard_start_paste(vt_);
+  else
+    vterm_keyboard_end_paste(vt_);
+  std::string out = replies_.substr(before);
+  replies_.resize(before);
+  return out;
+}
+
+}  // namespace slidekit

@@ -76,6 +76,15 @@ struct VtermCell {
   bool reverse = false;
 };
 
+// The keys beyond characters that the program's terminal encodes for it.
+enum class ProgramKey {
+  Enter, Tab, Backspace, Escape,
+  Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+  Function,  // F1, F2 ... by number
+  Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+  KeypadMultiply, KeypadPlus, KeypadComma, KeypadMinus, KeypadPeriod, KeypadDivide, KeypadEnter, KeypadEqual,
+};
+
 class VtermScreen {
  public:
   // An emulator of this size, in light grey on black, as a PC screen starts.
@@ -123,6 +132,16 @@ class VtermScreen {
   // The glyphs of a row as UTF-8, trailing blanks kept.
   std::string RowText(int row) const;
   bool Contains(std::string_view utf8) const;
+
+  // ---- The program's keyboard ----
+  // The bytes this terminal sends the program for a key, in the modes the
+  // program set: application or normal cursor keys, the keypad's mode,
+  // newline mode. `modifiers` are the bits of an xterm modifier parameter
+  // (Shift 1, Alt 2, Ctrl 4); `function` numbers a function key.
+  std::string KeyBytes(ProgramKey key, unsigned modifiers = 0, int function = 0);
+  // What goes before and after pasted text: the bracketed paste marks when
+  // the program asked for them, else nothing.
+  std::string PasteBytes(bool start);
 
  private:
   VTerm* vt_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "capture/screen_recorder.h"
 #include "cli/command.h"
@@ -78,8 +79,16 @@ int RunRecord(const CommandLine& line, ToolIo& io) {
     io.err += tool + "the recording was ended by signal " + std::to_string(*result.signal) + "\n";
     return 1;
   }
-  if (result.commandStatus != 0)
-    SayLine(io, tool + Shown(request.command[0]) + " ended with status " + std::to_string(result.commandStatus));
+  // The program's status is the recording's, and the last line says how it
+  // ended when that was not a success.
+  if (result.commandSignal) {
+    const char* name = ::strsignal(*result.commandSignal);
+    io.err += tool + Shown(request.command[0]) + " was ended by signal " + std::to_string(*result.commandSignal) +
+              (name != nullptr ? " (" + std::string(name) + ")" : std::string()) + "\n";
+  } else if (result.commandStatus != 0) {
+    io.err += tool + Shown(request.command[0]) + " exited with status " + std::to_string(result.commandStatus) + "\n";
+  }
+  if (result.commandStatus != 0) return result.commandStatus;
   return result.failures.empty() ? 0 : 1;
 }
 
@@ -100,7 +109,11 @@ extern const Command kRecordCommand{
                "as the program drew it: a background it erased, a bar it drew to the edge.\n"
                "When COMMAND ends, the terminal is handed back as it was and the saved files\n"
                "are listed; when DIR holds a show's Demo.exe, its SCREENS is raised to the\n"
-               "highest screen there, so that the new screens play. tmux is not used.\n",
+               "highest screen there, so that the new screens play. The recording ends\n"
+               "with COMMAND's exit status (128 + N when signal N ended it), and its last\n"
+               "line says how COMMAND ended when that was not a success. Keys go to\n"
+               "COMMAND as its terminal sends them in the modes it set (application cursor\n"
+               "keys, the keypad's mode, bracketed paste). tmux is not used.\n",
     .options = kOptions,
     .run = RunRecord,
 };

@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/outside_programs.h"
 #include "support/playback_test_support.h"
 #include "support/painted_screens.h"
 #include "support/pty_session.h"
@@ -149,9 +150,9 @@ TEST(ToolRecord, SavesEverySecondsAfterTheFilesAlreadyThere) {
   session.Send("\x03");  // Ctrl-C, to the program: it ends, and the recording with it
   const std::optional<int> exit = session.WaitForExit(30);
   ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(*exit, 0);
+  EXPECT_EQ(*exit, 130);  // the program's status
   EXPECT_TRUE(session.Screen().Contains("slidekit record: saved "));
-  EXPECT_TRUE(session.Screen().Contains("ended with status 130"));
+  EXPECT_TRUE(session.Screen().Contains("slidekit record: /bin/sh was ended by signal 2 (Interrupt)")) << session.Output();
   EXPECT_GT(session.Screen().Bells(), 0);  // no room below the screen: the bell tells of each save
   EXPECT_EQ(ReadFile(folder / "s5.scp"), Bytes(4000, 0x41));
   EXPECT_EQ(ReadFile(folder / "s6.scp").size(), 4000u);  // the first after the highest there
@@ -436,6 +437,111 @@ TEST(ToolRecord, TheMirrorBlinksAsThePlayerDoes) {
   EXPECT_TRUE(shows("B"));
   EXPECT_TRUE(shows(" "));
   run.End();
+}
+
+// The last line on the session's screen, without its trailing blanks.
+std::string LastLine(const PtySession& session) {
+  const slidekit::VtermScreen& screen = session.Screen();
+  for (int row = screen.Rows() - 1; row >= 0; --row) {
+    std::string text = screen.RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char* const kDigits = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) out += {kDigits[c >> 4], kDigits[c & 15]};
+  return out;
+}
+
+// A menu that sets application cursor keys: one Down moves to the second
+// entry, Enter chooses it, and the recording ends with the program's status.
+TEST(ToolRecordKeys, DialogsMenuIsSteppedWithDownAndLeftWithEnter) {
+  SLIDAROO_REQUIRE(std::vector<testing::Outside>{testing::Program("dialog", "dialog")});
+  testing::TemporaryFolder folder;
+  PtyOptions options;
+  options.rows = 26;
+  PtySession session({kSlidekit, "record", "-o", folder / "shots", "--", "/bin/sh", "-c",
+                      "dialog --menu Choose: 15 50 5 a A b B c C 2> " + folder / "choice"},
+                     options);
+  ASSERT_TRUE(session.WaitForText("Choose:", 30)) << session.Output();
+  session.Drain(0.3);
+  session.Send("\x1b[B");  // Down, as this terminal sends it
+  session.Drain(0.3);
+  session.Send("\r");
+  const std::optional<int> exit = session.WaitForExit(30);
+  ASSERT_TRUE(exit.has_value());
+  const Bytes choice = ReadFile(folder / "choice");
+  EXPECT_EQ(std::string(choice.begin(), choice.end()), "b");
+  EXPECT_EQ(*exit, 0) << LastLine(session);
+  EXPECT_EQ(LastLine(session), "slidekit record: no screen saved");
+
+  // Esc leaves the menu with the status 255, which the recording ends with.
+  PtySession left({kSlidekit, "record", "-o", folder / "shots", "--", "dialog", "--menu", "Choose:", "15", "50", "5", "a",
+                   "A", "b", "B"},
+                  options);
+  ASSERT_TRUE(left.WaitForText("Choose:", 30)) << left.Output();
+  left.Drain(0.3);
+  left.Send("\x1b");
+  EXPECT_EQ(left.WaitForExit(30), std::optional<int>(255));
+  EXPECT_EQ(LastLine(left), "slidekit record: dialog exited with status 255");
+}
+
+// A program that set application cursor keys and the keypad's application
+// mode, and one that set neither, get each key in their own form.
+TEST(ToolRecordKeys, AProgramGetsTheKeysInTheModeItSet) {
+  testing::TemporaryFolder folder;
+  const auto reader = [&](const std::string& modes, const std::string& file) {
+    // Raw, and every byte until "!" into the file.
+    return std::vector<std::string>{
+        kSlidekit, "record", "-o", folder / "shots", "--", "python3", "-c",
+        "import os,sys,tty,termios\n"
+        "tty.setraw(0, termios.TCSANOW)\n"
+        "os.write(1, b'" + modes + "Ready')\n"
+        "data = b''\n"
+        "while not data.endswith(b'!'): data += os.read(0, 100)\n"
+        "open('" + file + "', 'wb').write(data[:-1])\n"};
+  };
+  PtyOptions options;
+  options.rows = 26;
+  PtySession application(reader("\\x1b[?1h\\x1b=", folder / "application"), options);
+  PtySession normal(reader("", folder / "normal"), options);
+  // Down, Home, keypad 8 as the recorder's terminal sends them, and F12 between.
+  const std::string typed = "\x1b[B\x1b[H\x1b[24~\x1bOx!";
+  for (PtySession* session : {&application, &normal}) {
+    ASSERT_TRUE(session->WaitForText("Ready", 30)) << session->Output();
+    session->Send(typed);
+  }
+  EXPECT_EQ(application.WaitForExit(30), std::optional<int>(0));
+  EXPECT_EQ(normal.WaitForExit(30), std::optional<int>(0));
+  const Bytes inApplication = ReadFile(folder / "application"), inNormal = ReadFile(folder / "normal");
+  EXPECT_EQ(Hex(std::string(inApplication.begin(), inApplication.end())), Hex("\x1bOB\x1bOH\x1bOx"));
+  EXPECT_EQ(Hex(std::string(inNormal.begin(), inNormal.end())), Hex("\x1b[B\x1b[H" "8"));
+  EXPECT_TRUE(application.Screen().Contains("slidekit record: saved 1 screen:"));
+}
+
+// The recording ends with the program's status, and its last line says how
+// the program ended.
+TEST(ToolRecordKeys, EndsWithTheProgramsStatusAndSaysHowItEnded) {
+  const struct {
+    std::string script;
+    int status;
+    std::string last;
+  } cases[] = {
+      {"printf Drawn; exit 3", 3, "slidekit record: /bin/sh exited with status 3"},
+      {"printf Drawn; kill -TERM $$", 128 + SIGTERM, "slidekit record: /bin/sh was ended by signal 15 (Terminated)"},
+      {"printf Drawn; exit 0", 0, "slidekit record: no screen saved"},
+  };
+  for (const auto& c : cases) {
+    testing::TemporaryFolder folder;
+    PtySession session({kSlidekit, "record", "-o", folder.Path(), "--", "/bin/sh", "-c", c.script});
+    EXPECT_EQ(session.WaitForExit(30), std::optional<int>(c.status)) << c.script;
+    EXPECT_EQ(LastLine(session), c.last) << c.script;
+    EXPECT_TRUE(session.InLineModeWithEcho()) << c.script;
+  }
 }
 
 TEST(ToolRecord, KnowsTheKeysTerminalsSendAndTheNextNumber) {
