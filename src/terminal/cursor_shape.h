@@ -1,6 +1,6 @@
 // The PC's cursor on a terminal: a blinking underline where the terminal can
-// show one (its terminfo entry has Ss, or it is an xterm whose entry lacks
-// it), set when the run starts to draw the whole screen and handed back in
+// show one (its terminfo entry has Ss, or it is an xterm, rxvt-unicode or
+// mlterm, whose entries lack it), set when the run starts to draw the whole screen and handed back in
 // the terminal's default shape (Se) at every end, a stop included.
 #pragma once
 
