@@ -36,7 +36,9 @@ test=(
   python3-pil                             # decoding the animated GIF frame by frame in its test
   libx11-dev                              # the window tests read the window's pixels back and close it
   xvfb                                    # a display server of its own for the window tests
-  xdotool                                 # keys typed into the window in its tests
+  xdotool                                 # keys typed into the window in its tests, and into the terminals
+  xterm rxvt-unicode stterm mlterm        # real terminal emulators that the show is checked in (terminal matrix)
+  xfonts-base fonts-dejavu-core           # their fonts: xterm's own "fixed", and the others' default
   man-db                                  # man --warnings: the manual pages are shown without a warning
   zsh fish                                # the shell completions, completed in the real shells (bash is there)
 )
