@@ -24,6 +24,7 @@
 #include "capture/record_mirror.h"
 #include "capture/typed_keys.h"
 #include "capture/vterm_screen.h"
+#include "terminal/colour_query.h"
 #include "terminal/terminal_capabilities.h"
 
 namespace slidekit {
@@ -34,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 // The terminal the program draws for: the one the emulator is.
 constexpr const char* kProgramTerm = "xterm-256color";
+// How long answers to the colour question still awaited are read at the
+// end, so that none reaches the shell after the terminal is handed back.
+constexpr double kLateAnswerSeconds = 0.5;
 // After the program ended, how long what it wrote last may take to arrive.
 constexpr auto kDrainAfterEnd = std::chrono::milliseconds(200);
 // What waits to go to the program (the emulator's answers, the user's keys)
@@ -325,10 +329,40 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
     if (WIFSIGNALED(childStatus)) result.commandSignal = WTERMSIG(childStatus);
   };
   char buffer[65536];
+  // Reads what the user's terminal sends until `done` holds or `end` has
+  // come: keys typed meanwhile wait for the program, answers are handed to `take`.
+  const auto readAnswers = [&](Clock::time_point end, const auto& take, const auto& done) {
+    for (Clock::time_point now = Clock::now(); !done() && now < end; now = Clock::now()) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1;
+      const int ready = ::poll(&p, 1, static_cast<int>(wait));
+      if (ready < 0 && errno != EINTR) return;
+      if (ready > 0) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) return;
+        keys.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), DecoderSeconds(Clock::now()));
+      }
+      while (const auto answer = keys.NextAnswer()) take(*answer);
+    }
+  };
 
   {
     UserTerminal terminal;
-    RecordMirror mirror(request.depth, request.features, rows, columns);
+    // The colours the terminal shows, where its description may say less:
+    // asked as the player asks them, after raw mode, for at most a tenth of a
+    // second; keys typed meanwhile go to the program in their order.
+    slidaroo::ColourDepth depth = request.depth;
+    if (request.askColours) {
+      WriteAll(STDOUT_FILENO, slidaroo::kColourQuestion);
+      const Clock::time_point start = Clock::now();
+      keys.Expect(slidaroo::AnswerKind::kDeviceAttributes, DecoderSeconds(start) + kLateAnswerSeconds);
+      slidaroo::ColourAnswers answers;
+      readAnswers(
+          start + Seconds(slidaroo::kColourQuerySeconds),
+          [&](const slidaroo::TerminalAnswer& answer) { answers.Take(answer); }, [&] { return answers.Fenced(); });
+      depth = answers.Depth(depth);
+    }
+    RecordMirror mirror(depth, request.features, rows, columns);
     auto status = [&] {
       std::string line = key + " saves the screen. ";
       if (result.saved.empty()) line += "Nothing saved yet.";
@@ -453,6 +487,13 @@ RecordResult RecordScreens(const RecordRequest& request, [[maybe_unused]] ToolIo
         WriteAll(STDOUT_FILENO, mirror.Draw(screen, status()));
         drawPending = false;
       }
+    }
+    // Answers to the colour question still on their way are read before the
+    // terminal is handed back: after that they would be the shell's input.
+    if (inputOpen && !result.signal) {
+      const auto awaited = [&] { return keys.Awaited(slidaroo::AnswerKind::kDeviceAttributes, DecoderSeconds(Clock::now())); };
+      readAnswers(Clock::now() + Seconds(kLateAnswerSeconds), [](const slidaroo::TerminalAnswer&) {},
+                  [&] { return awaited() == 0; });
     }
   }
   // The program ends with its terminal, as with a terminal window closed; one

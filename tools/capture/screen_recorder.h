@@ -24,6 +24,9 @@ struct RecordRequest {
   std::string keyName = "F12";       // the key that saves
   slidaroo::ColourDepth depth = slidaroo::ColourDepth::Ansi16;  // of the user's terminal
   slidaroo::RendererFeatures features;  // what the user's terminal offers the renderer
+  // The terminal is asked whether it shows more colours than `depth`, as the
+  // player asks it at the start of a full-screen run.
+  bool askColours = false;
 };
 
 struct RecordResult {

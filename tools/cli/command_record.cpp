@@ -50,6 +50,9 @@ int RunRecord(const CommandLine& line, ToolIo& io) {
       slidaroo::ProbeTerminal(slidaroo::ReadTerminalEnvironment(), STDIN_FILENO, STDOUT_FILENO);
   request.depth = io.noColour ? slidaroo::ColourDepth::Monochrome : caps.depth;
   request.features = {caps.repeatGlyph, caps.eraseInColour};
+  // A terminal whose description may say less than it shows is asked, as the
+  // player asks it.
+  request.askColours = caps.askColours && caps.interactive && !io.noColour;
   const RecordResult result = RecordScreens(request, io);
   const std::string tool = std::string(kToolName) + " record: ";
   if (result.saved.empty()) {

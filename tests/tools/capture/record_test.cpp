@@ -544,6 +544,34 @@ TEST(ToolRecordKeys, EndsWithTheProgramsStatusAndSaysHowItEnded) {
   }
 }
 
+// A terminal that answers the colour question as a terminal showing 24-bit
+// colour does (the tests' emulator answers the rendition asked back and the
+// device attributes): the mirror draws in 24-bit colour, and keys typed
+// before the answers reach the program in their order, the answers never.
+TEST(ToolRecordKeys, AsksTheTerminalsColoursAsThePlayerDoesAndKeepsTheKeysTypedAhead) {
+  testing::TemporaryFolder folder;
+  PtyOptions options;
+  options.rows = 26;
+  options.term = "xterm";  // 8 colours by its entry: the player asks for more
+  PtySession session({kSlidekit, "record", "-o", folder / "shots", "--", "python3", "-c",
+                      "import os,tty,termios\n"
+                      "tty.setraw(0, termios.TCSANOW)\n"
+                      "os.write(1, b'\\x1b[44mReady')\n"
+                      "data = b''\n"
+                      "while not data.endswith(b'!'): data += os.read(0, 100)\n"
+                      "open('" + folder / "typed" + "', 'wb').write(data[:-1])\n"},
+                     options);
+  session.Send("ab");  // typed at once, before the question is even asked
+  ASSERT_TRUE(session.WaitForText("Ready", 30)) << session.Output();
+  session.Send("\x1b[B!");
+  ASSERT_EQ(session.WaitForExit(30), std::optional<int>(0)) << LastLine(session);
+  const Bytes typed = ReadFile(folder / "typed");
+  EXPECT_EQ(Hex(std::string(typed.begin(), typed.end())), Hex("ab\x1b[B"));
+  // The PC's blue, drawn as a 24-bit background.
+  EXPECT_NE(session.Output().find("48;2;0;0;170"), std::string::npos);
+  EXPECT_EQ(session.Output().find("\x1b[44"), std::string::npos);
+}
+
 TEST(ToolRecord, KnowsTheKeysTerminalsSendAndTheNextNumber) {
   EXPECT_EQ(slidekit::KeySequences("F12"), std::vector<std::string>{"\x1b[24~"});
   EXPECT_EQ(slidekit::KeySequences("f1"), (std::vector<std::string>{"\x1bOP", "\x1b[11~", "\x1b[[A"}));
