@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -188,19 +189,32 @@ std::string TargetJson(std::optional<std::size_t> to) {
 // "other", and the keys that lead elsewhere), and when and where it moves on
 // by itself (a table of ticks by the clock's place, shared between states,
 // and the state it moves on to, or one for each place).
-// Written state by state.
-void StatesJson(const ShowStates& show, Pictures& pictures, std::string& tablesJson, const HtmlWriter& write) {
-  std::map<std::vector<std::optional<std::int64_t>>, std::size_t> tables;
-  write("[");
-  for (std::size_t s = 0; s < show.states.size(); ++s) {
-    const ShowState& state = show.states[s];
+// Written state by state as the exploration hands them on; of each, only what
+// the stills need is kept.
+class StatesJson {
+ public:
+  StatesJson(Pictures& pictures, const HtmlWriter& write) : pictures_(pictures), write_(write) {}
+
+  void Start(std::size_t start, std::int64_t startTick) {
+    start_ = start;
+    startTick_ = startTick;
+  }
+
+  void State(std::size_t s, const ShowState& state) {
     std::optional<std::size_t> other;
     for (const auto& [code, to] : state.keys)
       if (code == slidaroo::kOrdinaryKey.Text()) other = to;
     std::string keys;
     for (const auto& [code, to] : state.keys)
       if (to != other) keys += (keys.empty() ? "" : ",") + JsonText(code) + ":" + TargetJson(to);
-    std::string json = "{\"picture\":" + std::to_string(pictures.Add(state.video)) + ",\"frame\":" + JsonText(state.frame) +
+    Kept kept;
+    kept.picture = static_cast<std::uint32_t>(pictures_.Add(state.video));
+    if (state.mode == "end") kept.still = "end";
+    if (state.mode == "screen") {
+      kept.still = state.frame.substr(0, state.frame.rfind('.'));
+      for (char& ch : kept.still) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    std::string json = "{\"picture\":" + std::to_string(kept.picture) + ",\"frame\":" + JsonText(state.frame) +
                        ",\"mode\":" + JsonText(state.mode) + ",\"keys\":{" + keys + "},\"other\":" + TargetJson(other);
     if (state.leaving.empty()) {
       json += ",\"after\":null";
@@ -215,47 +229,86 @@ void StatesJson(const ShowStates& show, Pictures& pictures, std::string& tablesJ
         after += (after.empty() ? "" : ",") + (leaving ? std::to_string(leaving->to) : std::string("null"));
       }
       json += ",\"after\":" + (targets.size() == 1 ? std::to_string(*targets.begin()) : "[" + after + "]");
-      const auto [at, added] = tables.emplace(ticks, tables.size());
+      const auto [at, added] = tables_.emplace(ticks, tables_.size());
       if (added) {
         std::string table;
         for (const std::optional<std::int64_t>& t : ticks)
           table += (table.empty() ? "" : ",") + (t ? std::to_string(*t) : std::string("null"));
-        tablesJson += (tablesJson.empty() ? "[" : ",\n[") + table + "]";
+        tablesJson_ += (tablesJson_.empty() ? "[" : ",\n[") + table + "]";
+        byNumber_.push_back(&at->first);
       }
       json += ",\"up\":" + std::to_string(at->second);
+      kept.up = static_cast<std::int32_t>(at->second);
+      if (targets.size() == 1) {
+        kept.after = *targets.begin();
+      } else {
+        kept.after = afterByPlace_.size();
+        std::vector<std::size_t> to;
+        for (const std::optional<ShowState::Leaving>& leaving : state.leaving) to.push_back(leaving ? leaving->to : 0);
+        afterByPlace_.push_back(std::move(to));
+        kept.byPlace = true;
+      }
     }
-    write((s ? ",\n" : "") + json + "}");
+    kept_.push_back(std::move(kept));
+    write_((s ? ",\n" : "[") + json + "}");
   }
-  tablesJson = "[" + tablesJson + "]";
-  write("]");
-}
 
-// The frames a fragment shows still: each screen as the show left alone
-// first shows it ("banner", "s3"), the key help overlay, and the end.
-std::string StillsJson(const ShowStates& show, Pictures& pictures, bool mono) {
-  std::map<std::string, std::size_t> stills;
-  for (const auto& [s, tick] : StatesLeftAlone(show)) {
-    const ShowState& state = show.states[s];
-    if (state.mode == "end") stills.emplace("end", pictures.Add(state.video));
-    if (state.mode != "screen") continue;
-    std::string fragment = state.frame.substr(0, state.frame.rfind('.'));
-    for (char& ch : fragment) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    stills.emplace(fragment, pictures.Add(state.video));
+  // After the last state.
+  void End() { write_(kept_.empty() ? "[]" : "]"); }
+  std::string TablesJson() const { return "[" + tablesJson_ + "]"; }
+
+  // The frames a fragment shows still: each screen as the show left alone
+  // first shows it ("banner", "s3"), the key help overlay, and the end. Left
+  // alone, from the start, the show passes through states in order until it
+  // comes to one it has passed before, to an end, or to a wait for a key
+  // alone.
+  std::string StillsJson(bool mono) const {
+    std::map<std::string, std::size_t> stills;
+    std::vector<bool> seen(kept_.size());
+    std::size_t s = start_;
+    for (std::int64_t tick = startTick_; s < kept_.size() && !seen[s];) {
+      seen[s] = true;
+      const Kept& kept = kept_[s];
+      if (!kept.still.empty()) stills.emplace(kept.still, kept.picture);
+      if (kept.up < 0) break;
+      const auto place = static_cast<std::size_t>(tick % kClockCycleTicks);
+      const std::optional<std::int64_t>& ticks = (*byNumber_[static_cast<std::size_t>(kept.up)])[place];
+      if (!ticks) break;
+      s = kept.byPlace ? afterByPlace_[kept.after][place] : kept.after;
+      tick += *ticks;
+    }
+    stills.emplace("help", pictures_.Add(KeyHelpOverlay(mono).bytes));
+    std::string out;
+    for (const auto& [fragment, picture] : stills)
+      out += (out.empty() ? "" : ",") + JsonText(fragment) + ":" + std::to_string(picture);
+    return "{" + out + "}";
   }
-  stills.emplace("help", pictures.Add(KeyHelpOverlay(mono).bytes));
-  std::string out;
-  for (const auto& [fragment, picture] : stills)
-    out += (out.empty() ? "" : ",") + JsonText(fragment) + ":" + std::to_string(picture);
-  return "{" + out + "}";
-}
 
+ private:
+  // What the stills need of a state.
+  struct Kept {
+    std::uint32_t picture = 0;
+    std::string still;      // the fragment it is the still of: a screen's or the end
+    std::int32_t up = -1;   // its table of ticks, -1 for none
+    std::size_t after = 0;  // the state it moves on to, or its targets' place in afterByPlace_
+    bool byPlace = false;
+  };
+  Pictures& pictures_;
+  const HtmlWriter& write_;
+  std::size_t start_ = 0;
+  std::int64_t startTick_ = 0;
+  std::map<std::vector<std::optional<std::int64_t>>, std::size_t> tables_;
+  std::vector<const std::vector<std::optional<std::int64_t>>*> byNumber_;
+  std::string tablesJson_;
+  std::deque<Kept> kept_;
+  std::vector<std::vector<std::size_t>> afterByPlace_;
+};
 
 }  // namespace
 
 void WriteHtml(const ExportRequest& request, const CodePageFont& font, const HtmlWriter& write, const ShowDemo& demo,
                const PageOptions& page) {
   const bool mono = request.settings.mono;
-  const ShowStates show = ExploreShow(request.folder, request.settings, ExploredKeyCodes(), demo);
   std::vector<std::uint8_t> glyphs;
   for (const auto& glyph : font.glyphs) glyphs.insert(glyphs.end(), glyph.begin(), glyph.end());
   std::string palette;
@@ -291,15 +344,21 @@ void WriteHtml(const ExportRequest& request, const CodePageFont& font, const Htm
   // A click is a key too, one with no PC form.
   data += "\"pointerKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
   data += std::string("\"fit\":") + (page.fit ? "true" : "false") + ",\n";
-  data += "\"start\":" + std::to_string(show.start) + ",\"startTick\":" + std::to_string(show.startTick) + ",\n";
-  data += "\"states\":";
   write(data);
 
+  // The states are written as they are explored.
   Pictures pictures;
-  std::string tables;
-  StatesJson(show, pictures, tables, write);
-  write(",\n\"ticksUp\":" + tables + ",\n");
-  write("\"stills\":" + StillsJson(show, pictures, mono) + ",\n");
+  StatesJson states(pictures, write);
+  ShowStateSink sink;
+  sink.start = [&states, &write](std::size_t start, std::int64_t startTick) {
+    states.Start(start, startTick);
+    write("\"start\":" + std::to_string(start) + ",\"startTick\":" + std::to_string(startTick) + ",\n\"states\":");
+  };
+  sink.state = [&states](std::size_t s, const ShowState& state) { states.State(s, state); };
+  ExploreShow(request.folder, request.settings, ExploredKeyCodes(), sink, demo);
+  states.End();
+  write(",\n\"ticksUp\":" + states.TablesJson() + ",\n");
+  write("\"stills\":" + states.StillsJson(mono) + ",\n");
   write("\"pictures\":");
   pictures.Json(write);
   write("\n};\n");

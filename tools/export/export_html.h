@@ -35,8 +35,8 @@ struct PageOptions {
 std::string MakeHtml(const ExportRequest& request, const CodePageFont& font, const ShowDemo& demo = PlayersDemo,
                      const PageOptions& page = {});
 
-// The same page handed to `write` piece by piece as it is made: the states
-// one by one as they are written out, then the pictures one by one.
+// The same page handed to `write` piece by piece as it is made: each state as
+// soon as the exploration has it, then the pictures one by one.
 using HtmlWriter = std::function<void(std::string_view)>;
 void WriteHtml(const ExportRequest& request, const CodePageFont& font, const HtmlWriter& write,
                const ShowDemo& demo = PlayersDemo, const PageOptions& page = {});

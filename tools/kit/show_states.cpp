@@ -1,10 +1,13 @@
 #include "kit/show_states.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 #include "console/console.h"
 #include "console/headless_backend.h"
@@ -70,11 +73,18 @@ std::string FrameOf(const std::string& opened, const ShowSettings& settings) {
   if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
   const std::string banner = slidaroo::ScreenFileName(slidaroo::kBannerName);
   if (slidaroo::SameNameIgnoringCase(name, banner)) return banner;
-  for (int n = 0; n <= settings.lastScreenNumber; ++n) {
-    const std::string screen = slidaroo::ScreenFileName(slidaroo::NumberedScreenName(n));
-    if (slidaroo::SameNameIgnoringCase(name, screen)) return screen;
-  }
-  return name;
+  // A numbered screen's name: "s", the number as it is written (no leading
+  // zero), the extension; read, not looked for among all the numbers.
+  const std::string first = slidaroo::ScreenFileName(slidaroo::NumberedScreenName(0));  // "s0.scp"
+  const std::string extension = first.substr(2);
+  if (name.size() < first.size() || name.size() > first.size() + 4 ||
+      !slidaroo::SameNameIgnoringCase(name.substr(0, 1), first.substr(0, 1)) ||
+      !slidaroo::SameNameIgnoringCase(name.substr(name.size() - extension.size()), extension))
+    return name;
+  const std::string digits = name.substr(1, name.size() - 1 - extension.size());
+  if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0')) return name;
+  const int n = std::stoi(digits);
+  return n <= settings.lastScreenNumber ? slidaroo::ScreenFileName(slidaroo::NumberedScreenName(n)) : name;
 }
 
 // The headless console, driven by a list of steps: at each wait of the
@@ -83,11 +93,9 @@ std::string FrameOf(const std::string& opened, const ShowSettings& settings) {
 // are spent it stops the run at the next wait.
 class DriverBackend final : public slidaroo::HeadlessBackend {
  public:
-  // `frames`: the frame of each name opened, kept from run to run.
   DriverBackend(Options options, std::int64_t startTick, const std::vector<Step>& steps, const ShowSettings& settings,
-                const std::string& lastOpened, std::map<std::string, std::string>& frames)
-      : HeadlessBackend(options), tick_(startTick), steps_(steps), settings_(settings), lastOpened_(lastOpened),
-        frames_(frames) {
+                const std::string& lastOpened)
+      : HeadlessBackend(options), tick_(startTick), steps_(steps), settings_(settings), lastOpened_(lastOpened) {
     SetClock(ClockAt(tick_));
   }
 
@@ -152,9 +160,11 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
     h.stage = slidaroo::Playback.Stage;
     if (ended) return h;
     if (!lastOpened_.empty()) {
-      auto frame = frames_.find(lastOpened_);
-      if (frame == frames_.end()) frame = frames_.emplace(lastOpened_, FrameOf(lastOpened_, settings_)).first;
-      h.frame = frame->second;
+      if (lastOpened_ != frameOpened_) {
+        frameOpened_ = lastOpened_;
+        frame_ = FrameOf(lastOpened_, settings_);
+      }
+      h.frame = frame_;
     }
     h.index = slidaroo::Playback.ScreenIndex;
     h.image = slidaroo::Playback.ScreenImage;
@@ -189,7 +199,7 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
   std::size_t next_ = 0;
   const ShowSettings& settings_;
   const std::string& lastOpened_;
-  std::map<std::string, std::string>& frames_;
+  std::string frameOpened_, frame_;  // the frame of the name opened last
   double need_ = slidaroo::kEveryTick;
   std::optional<Holding> held_;
   double heldNeed_ = 0;
@@ -198,9 +208,59 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
   Reached reached_;
 };
 
+// Screens' bytes, each kept once however many states hold them, by number.
+template <std::size_t N>
+class BytesPool {
+ public:
+  using Bytes = std::array<std::uint8_t, N>;
+  // The number of these bytes, kept now when they are new.
+  std::uint32_t Add(const Bytes& bytes) {
+    const std::optional<std::uint32_t> known = Find(bytes);
+    if (known) return *known;
+    const auto number = static_cast<std::uint32_t>(kept_.size());
+    kept_.push_back(bytes);
+    byHash_.emplace(Hash(bytes), number);
+    return number;
+  }
+  std::optional<std::uint32_t> Find(const Bytes& bytes) const {
+    const auto [from, to] = byHash_.equal_range(Hash(bytes));
+    for (auto at = from; at != to; ++at)
+      if (kept_[at->second] == bytes) return at->second;
+    return std::nullopt;
+  }
+
+ private:
+  static std::uint64_t Hash(const Bytes& bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i + 8 <= N; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      h = (h ^ word) * 0x100000001b3ull;
+      h ^= h >> 29;
+    }
+    return h;
+  }
+  std::deque<Bytes> kept_;
+  std::unordered_multimap<std::uint64_t, std::uint32_t> byHash_;
+};
+
+// A Holding as the explorer keeps it to know a state again: its screens'
+// bytes and its frame by number.
+struct HoldingKey {
+  bool ended = false;
+  bool timed = false;
+  slidaroo::DemoStage stage = slidaroo::DemoStage::Between;
+  std::int16_t index = 0;
+  std::uint32_t frame = 0, image = 0, video = 0;
+
+  auto Tie() const { return std::tie(ended, timed, stage, index, frame, image, video); }
+  bool operator<(const HoldingKey& other) const { return Tie() < other.Tie(); }
+};
+
 class Explorer {
  public:
-  Explorer(const ShowSettings& settings, const ShowDemo& demo) : settings_(settings), demo_(demo) {}
+  Explorer(const ShowSettings& settings, const std::vector<std::string>& keyCodes, const ShowDemo& demo)
+      : settings_(settings), keyCodes_(keyCodes), demo_(demo) {}
 
   // Runs the demo from its start (at this tick of the clock) through the
   // steps, to the wait after the last one or to the end.
@@ -212,7 +272,7 @@ class Explorer {
     slidaroo::HeadlessBackend::Options options;
     options.monochrome = settings_.mono;
     options.stream = true;  // as a terminal starts: at the user's cursor
-    DriverBackend backend(options, startTick, steps, settings_, lastOpened_, frames_);
+    DriverBackend backend(options, startTick, steps, settings_, lastOpened_);
     std::optional<ToolError> failure;
     bool ended = false;
     try {
@@ -238,41 +298,102 @@ class Explorer {
     return reached;
   }
 
-  ShowStates Explore(const std::vector<std::string>& keyCodes) {
+  // States are numbered as they are first reached and handed on in that
+  // order, each once its keys and its times are known.
+  void Explore(const ShowStateSink& sink) {
     const OpenWatch watch(lastOpened_);
-    ShowStates show;
     const Reached first = Replay({}, 0);
-    show.start = Intern(show, first.holding, {}, 0);
-    show.startTick = first.tick;
-    for (std::size_t s = 0; s < show.states.size(); ++s) {
-      if (!ended_[s]) {
-        for (const std::string& code : keyCodes) {
-          std::vector<Step> steps = paths_[s].steps;
-          steps.emplace_back(code);
-          const Reached reached = Replay(steps, paths_[s].startTick);
+    const std::size_t start = Intern(first.holding, kNoPath, kNoStep, 0);
+    sink.start(start, first.tick);
+    while (!pending_.empty()) {
+      const std::size_t s = handed_;
+      Pending& state = pending_.front();
+      if (!state.ended) {
+        for (std::size_t k = 0; k < keyCodes_.size(); ++k) {
+          std::vector<Step> steps = StepsOf(state.path);
+          steps.emplace_back(keyCodes_[k]);
+          const Reached reached = Replay(steps, state.startTick);
           if (reached.stepsLeft) throw ToolError{"the show does not play the same way twice"};
-          const std::size_t to = reached.stayed ? kStays : Intern(show, reached.holding, steps, paths_[s].startTick);
-          show.states[s].keys.emplace_back(code, to);
+          const std::size_t to =
+              reached.stayed ? kStays : Intern(reached.holding, state.path, static_cast<std::int32_t>(k), state.startTick);
+          pending_.front().state.keys.emplace_back(keyCodes_[k], to);
         }
       }
-      if (timed_[s]) Time(show, s);
+      if (pending_.front().timed) Time(s);
+      sink.state(s, pending_.front().state);
+      pending_.pop_front();
+      ++handed_;
     }
-    return show;
   }
 
  private:
-  // How a state is reached: these steps from a start at this tick.
-  struct Path {
-    std::vector<Step> steps;
+  // How a state is reached: its steps are those of the path it extends and
+  // one more, from a start at its tick. Kept for every state, a few bytes each.
+  static constexpr std::uint32_t kNoPath = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::int32_t kNoStep = -2, kClockStep = -1;  // else the key's place in keyCodes_
+  struct PathStep {
+    std::uint32_t before = kNoPath;
+    std::int32_t step = kNoStep;
+  };
+  // A state reached, not yet handed on.
+  struct Pending {
+    ShowState state;
+    std::uint32_t path = kNoPath;
     std::int64_t startTick = 0;
+    bool ended = false, timed = false;
   };
 
-  // The state for what the program holds, new ones reached as `steps` from
-  // `startTick` reach them.
-  std::size_t Intern(ShowStates& show, const Holding& holding, const std::vector<Step>& steps, std::int64_t startTick) {
-    const auto [at, added] = known_.emplace(holding, show.states.size());
+  std::vector<Step> StepsOf(std::uint32_t path) const {
+    std::vector<Step> steps;
+    for (std::uint32_t at = path; at != kNoPath && paths_[at].step != kNoStep; at = paths_[at].before)
+      steps.push_back(paths_[at].step == kClockStep ? Step{} : Step{keyCodes_[static_cast<std::size_t>(paths_[at].step)]});
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+  }
+
+  std::optional<HoldingKey> KeyOf(const Holding& holding, bool add) {
+    HoldingKey key;
+    key.ended = holding.ended;
+    key.timed = holding.timed;
+    key.stage = holding.stage;
+    key.index = holding.index;
+    if (add) {
+      key.frame = *FrameNumber(holding.frame, true);
+      key.image = images_.Add(holding.image);
+      key.video = videos_.Add(holding.video);
+      return key;
+    }
+    const std::optional<std::uint32_t> frame = FrameNumber(holding.frame, false), image = images_.Find(holding.image),
+                                       video = videos_.Find(holding.video);
+    if (!frame || !image || !video) return std::nullopt;
+    key.frame = *frame;
+    key.image = *image;
+    key.video = *video;
+    return key;
+  }
+
+  // A frame by number: a numbered screen's by its number, so that a long
+  // show's names are not kept; any other one kept once.
+  std::optional<std::uint32_t> FrameNumber(const std::string& frame, bool add) {
+    constexpr std::uint32_t kOthers = 1u << 20;
+    if (frame.size() > 5 && frame.size() < 12 && frame[0] == 's' && frame[1] != '0' && frame.ends_with(".scp")) {
+      const std::string digits = frame.substr(1, frame.size() - 5);
+      if (digits.find_first_not_of("0123456789") == std::string::npos) return static_cast<std::uint32_t>(std::stoul(digits));
+    }
+    if (frame == "s0.scp") return 0;
+    const auto known = otherFrames_.find(frame);
+    if (known != otherFrames_.end()) return known->second;
+    if (!add) return std::nullopt;
+    return otherFrames_.emplace(frame, kOthers + static_cast<std::uint32_t>(otherFrames_.size())).first->second;
+  }
+
+  // The number of the state for what the program holds, known or new; a new
+  // one is reached as the path `before` and the step `step` from `startTick`.
+  std::size_t Intern(const Holding& holding, std::uint32_t before, std::int32_t step, std::int64_t startTick) {
+    const auto [at, added] = known_.emplace(*KeyOf(holding, true), handed_ + pending_.size());
     if (!added) return at->second;
-    ShowState state;
+    Pending pending;
+    ShowState& state = pending.state;
     state.video = holding.video;
     if (holding.ended) {
       state.mode = "end";
@@ -284,50 +405,73 @@ class Explorer {
       state.mode = holding.stage == slidaroo::DemoStage::Frozen ? "freeze" : "screen";
       state.frame = holding.frame;
     }
-    show.states.push_back(std::move(state));
-    paths_.push_back({steps, startTick});
-    ended_.push_back(holding.ended);
-    timed_.push_back(!holding.ended && holding.timed);
+    pending.path = static_cast<std::uint32_t>(paths_.size());
+    paths_.push_back({before, step});
+    pending.startTick = startTick;
+    pending.ended = holding.ended;
+    pending.timed = !holding.ended && holding.timed;
+    pending_.push_back(std::move(pending));
     return at->second;
   }
 
-  // When and where state s moves on by itself, entered at each place of the
-  // clock's cycle: the demo run to it and on from starts shifted tick by
-  // tick. A place at which the runs never enter it (one reached only by the
-  // clock running out, at some places) has nothing.
-  void Time(ShowStates& show, std::size_t s) {
-    std::vector<Step> steps = paths_[s].steps;
+  // When and where state s (the first one not yet handed on) moves on by
+  // itself, entered at each place of the clock's cycle: the demo run to it
+  // and on from starts shifted tick by tick. A place at which the runs never
+  // enter it (one reached only by the clock running out, at some places) has
+  // nothing.
+  void Time(std::size_t s) {
+    const std::uint32_t path = pending_.front().path;
+    const std::int64_t pathStart = pending_.front().startTick;
+    std::vector<Step> steps = StepsOf(path);
     steps.emplace_back(std::nullopt);
     std::vector<std::optional<ShowState::Leaving>> leaving(kClockCycleTicks);
     for (std::int64_t shift = 0; shift < kClockCycleTicks; ++shift) {
-      const std::int64_t startTick = paths_[s].startTick + shift;
+      const std::int64_t startTick = pathStart + shift;
       const Reached reached = Replay(steps, startTick);
       // Where the steps reach at another time of day is not always s.
-      const auto came = known_.find(reached.previous);
-      if (reached.stepsLeft || came == known_.end() || came->second != s) continue;
-      const std::size_t to = Intern(show, reached.holding, steps, startTick);
+      const std::optional<HoldingKey> came = KeyOf(reached.previous, false);
+      const auto known = came ? known_.find(*came) : known_.end();
+      if (reached.stepsLeft || known == known_.end() || known->second != s) continue;
+      const std::size_t to = Intern(reached.holding, path, kClockStep, startTick);
       leaving[static_cast<std::size_t>(reached.previousTick % kClockCycleTicks)] =
           ShowState::Leaving{reached.tick - reached.previousTick, to};
     }
-    show.states[s].leaving = std::move(leaving);
+    pending_.front().state.leaving = std::move(leaving);
   }
 
   const ShowSettings& settings_;
+  const std::vector<std::string>& keyCodes_;
   const ShowDemo& demo_;
   std::string lastOpened_;
-  std::map<std::string, std::string> frames_;
-  std::map<Holding, std::size_t> known_;
-  std::vector<Path> paths_;
-  std::vector<bool> ended_, timed_;
+  std::map<std::string, std::uint32_t> otherFrames_;
+  BytesPool<slidaroo::kImageBytes> images_;
+  BytesPool<slidaroo::kVideoBytes> videos_;
+  std::map<HoldingKey, std::size_t> known_;
+  std::vector<PathStep> paths_;
+  std::deque<Pending> pending_;
+  std::size_t handed_ = 0;  // the states handed on, all those numbered below the first pending
 };
 
 }  // namespace
 
+void ExploreShow(const std::string& folder, const ShowSettings& settings, const std::vector<std::string>& keyCodes,
+                 const ShowStateSink& sink, const ShowDemo& demo) {
+  const InFolder here(folder);
+  Explorer explorer(settings, keyCodes, demo);
+  explorer.Explore(sink);
+}
+
 ShowStates ExploreShow(const std::string& folder, const ShowSettings& settings,
                        const std::vector<std::string>& keyCodes, const ShowDemo& demo) {
-  const InFolder here(folder);
-  Explorer explorer(settings, demo);
-  return explorer.Explore(keyCodes);
+  ShowStates show;
+  ShowStateSink sink;
+  sink.start = [&show](std::size_t start, std::int64_t startTick) {
+    show.start = start;
+    show.startTick = startTick;
+  };
+  sink.state = [&show](std::size_t, const ShowState& state) { show.states.push_back(state); };
+  ExploreShow(folder, settings, keyCodes, sink, demo);
+  return show;
 }
 
 std::vector<std::pair<std::size_t, std::int64_t>> StatesLeftAlone(const ShowStates& show) {

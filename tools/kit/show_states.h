@@ -67,6 +67,18 @@ struct ShowStates {
 ShowStates ExploreShow(const std::string& folder, const ShowSettings& settings,
                        const std::vector<std::string>& keyCodes, const ShowDemo& demo = PlayersDemo);
 
+// Where the exploration below hands its results: first the state of the first
+// wait and when the run reaches it, then each state, in the order of its
+// number, as soon as all of it is known. None is kept after it is handed on:
+// what the exploration holds does not grow with the show, but for a few bytes
+// a state by which it knows one again.
+struct ShowStateSink {
+  std::function<void(std::size_t start, std::int64_t startTick)> start;
+  std::function<void(std::size_t number, const ShowState& state)> state;
+};
+void ExploreShow(const std::string& folder, const ShowSettings& settings, const std::vector<std::string>& keyCodes,
+                 const ShowStateSink& sink, const ShowDemo& demo = PlayersDemo);
+
 // The states the show passes through left alone, from the start, with the
 // tick at which it enters each: in order, until it comes to one it has
 // passed before, to an end, or to a wait for a key alone.

@@ -279,6 +279,31 @@ TEST(ToolHtml, ThePageOfADemoWithARuleChangedFollowsItWithTheSameScript) {
   EXPECT_EQ(PixelMismatch(Shot(folder, "player-home"), PictureOf(s0, true)), "");
 }
 
+// The page is written as the show is explored: its first state reaches the
+// writer long before the exploration's last run of the demo, and the page is
+// the one made whole.
+TEST(ToolHtml, TheStatesAreWrittenAsTheyAreExplored) {
+  slidekit::ExportRequest request;
+  request.folder = kSampleShow;
+  request.settings.lastScreenNumber = 3;
+  long runs = 0, runsAtFirstState = -1;
+  const slidekit::ShowDemo counting = [&runs](const slidekit::ShowSettings& settings) {
+    ++runs;
+    slidekit::PlayersDemo(settings);
+  };
+  std::string page;
+  slidekit::WriteHtml(
+      request, PictureFont(),
+      [&](std::string_view text) {
+        page += text;
+        if (runsAtFirstState < 0 && page.find("\"states\":[{") != std::string::npos) runsAtFirstState = runs;
+      },
+      counting);
+  EXPECT_GT(runsAtFirstState, 0);
+  EXPECT_LT(runsAtFirstState * 10, runs) << runsAtFirstState << " of " << runs << " runs";
+  EXPECT_EQ(page, slidekit::MakeHtml(request, PictureFont()));
+}
+
 // Screen bytes that look like markup, in a folder whose name does: none of
 // it reaches the page as markup or script; the data holds no "<", ">" or "&".
 TEST(ToolHtml, ScreenBytesAndNamesNeverReachThePageAsMarkup) {
