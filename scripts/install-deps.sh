@@ -33,6 +33,7 @@ test=(
   strace                                  # the system calls a key: a terminal test and the benchmarks count them
   chromium chromium-driver python3-selenium  # a real browser that the tests play a show's web page in
   asciinema                               # a real player of terminal recordings, for the tests of slidekit cast
+  nodejs                                  # npm: the web player of recordings below, from the npm registry
   python3-pil                             # decoding the animated GIF frame by frame in its test
   libx11-dev                              # the window tests read the window's pixels back and close it
   xvfb                                    # a display server of its own for the window tests
@@ -41,6 +42,13 @@ test=(
   xfonts-base fonts-dejavu-core           # their fonts: xterm's own "fixed", and the others' default
   man-db                                  # man --warnings: the manual pages are shown without a warning
   zsh fish                                # the shell completions, completed in the real shells (bash is there)
+)
+
+# The tests' packages from the npm registry, into one folder that the tests
+# look in (tests/support/outside_programs.h), with the --test set.
+node_folder=/usr/local/lib/slidaroo-test-node
+node_packages=(
+  asciinema-player@3.19.0                 # the web player of terminal recordings: slidekit cast played in Chromium
 )
 
 # Making the Debian package (scripts/package.sh) and checking it
@@ -83,17 +91,33 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+node_missing=()
+if [[ " ${sets[*]} " == *" test "* ]]; then
+  for p in "${node_packages[@]}"; do
+    version=$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$node_folder/node_modules/${p%@*}/package.json" 2>/dev/null || true)
+    [ "$version" = "${p##*@}" ] || node_missing+=("$p")
+  done
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#node_missing[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 else
-  echo "Please install these Debian packages as root: ${missing[*]}" >&2
+  echo "Please install these packages as root: ${missing[*]} ${node_missing[*]}" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+fi
+if [ ${#node_missing[@]} -gt 0 ]; then
+  # Debian's nodejs leaves npm to a package of its own.
+  command -v npm >/dev/null 2>&1 || "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
+  echo "Installing from the npm registry into $node_folder: ${node_missing[*]}" >&2
+  "${sudo[@]}" mkdir -p "$node_folder"
+  "${sudo[@]}" npm install --prefix "$node_folder" --no-audit --no-fund --no-save "${node_missing[@]}"
+fi

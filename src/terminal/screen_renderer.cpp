@@ -193,7 +193,7 @@ void ScreenRenderer::ChangePen(UpdateBytes& out, const Pen& pen) {
 [[gnu::always_inline]] inline void ScreenRenderer::Put(UpdateBytes& out, int row, int column, LookWord look) {
   if (PenPart(look) != PenPart(drawn_.penWord)) ChangePen(out, LookOfWord(look).pen);
   // Autowrap off around the bottom-right cell, so that no terminal scrolls.
-  const bool corner = row == rows_ - 1 && column == columns_ - 1;
+  const bool corner = row == rows_ - 1 && column == columns_ - 1 && !features_.onlyMovesAndRenditions;
   if (corner) out.Add("\x1b[?7l");
   AddGlyph(out, GlyphOf(look));
   if (corner) out.Add("\x1b[?7h");
@@ -396,7 +396,9 @@ void ScreenRenderer::Skip(UpdateBytes& out, int row, int from, int to) {
   // A short gap of cells already shown in the current rendition costs fewer
   // bytes written again than skipped.
   const LookWord* shown = drawn_.front.data() + row * kScreenColumns;
-  const std::size_t skip = 3 + static_cast<std::size_t>(Digits(to + 1));  // CHA - ECMA-48 8.3.9
+  const bool absolute = features_.onlyMovesAndRenditions;
+  const std::size_t skip = absolute ? 4 + static_cast<std::size_t>(Digits(row + 1) + Digits(to + 1))
+                                    : 3 + static_cast<std::size_t>(Digits(to + 1));  // CHA - ECMA-48 8.3.9
   std::size_t again = 0;
   for (int g = from; g < to && again < skip; ++g) {
     if (!(shown[g] & kKnown) || PenPart(shown[g]) != PenPart(drawn_.penWord)) {
@@ -407,6 +409,8 @@ void ScreenRenderer::Skip(UpdateBytes& out, int row, int from, int to) {
   }
   if (again < skip) {
     for (int g = from; g < to; ++g) AddGlyph(out, GlyphOf(shown[g]));
+  } else if (absolute) {
+    MoveTo(out, row, to);
   } else {
     AppendSequence(out, to + 1, 'G');
     drawn_.at = std::pair{row, to};

@@ -24,6 +24,11 @@ namespace slidaroo {
 struct RendererFeatures {
   bool repeat = false;         // REP ("rep"): the glyph just written, n times more
   bool eraseInColour = false;  // ECH ("ech") fills with the current background ("bce")
+  // Nothing but absolute cursor moves (CUP), renditions (SGR) and glyphs, for
+  // the simplest of players: a gap in a row is crossed by an absolute move,
+  // not CHA, and the bottom-right cell is written with autowrap left on (the
+  // wrap it holds is cancelled by the next move). Off for a real terminal.
+  bool onlyMovesAndRenditions = false;
   bool operator==(const RendererFeatures&) const = default;
 };
 

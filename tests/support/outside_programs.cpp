@@ -67,11 +67,18 @@ std::string SystemPython() {
 }
 
 std::string MissingOutside(const std::vector<Outside>& needs) {
-  std::string missing, packages;
+  std::string missing, packages, npmPackages;
   for (const Outside& need : needs) {
     std::string what;
+    struct stat info {};
     if (need.kind == Outside::Kind::Program) {
       if (FindProgram(need.name).empty()) what = need.name + " not in PATH";
+    } else if (need.kind == Outside::Kind::NodePackage) {
+      if (::stat((kTestNodeModules + "/" + need.name + "/package.json").c_str(), &info) != 0) {
+        missing += (missing.empty() ? "" : ", ") + need.name + " not in " + kTestNodeModules;
+        npmPackages += " " + need.package;
+      }
+      continue;
     } else if (const std::string python = SystemPython(); python.empty()) {
       what = "no python3 to import " + need.name;
     } else if (!PythonImports(python, need.name)) {
@@ -82,7 +89,9 @@ std::string MissingOutside(const std::vector<Outside>& needs) {
     packages += " " + need.package;
   }
   if (missing.empty()) return {};
-  return missing + "; install Debian's" + packages + " (scripts/install-deps.sh --test)";
+  std::string install = packages.empty() ? "" : " Debian's" + packages;
+  if (!npmPackages.empty()) install += (install.empty() ? " npm's" : " and npm's") + npmPackages;
+  return missing + "; install" + install + " (scripts/install-deps.sh --test)";
 }
 
 bool EveryTestMustRun() {

@@ -18,12 +18,16 @@
 
 namespace slidaroo::testing {
 
+// Where scripts/install-deps.sh --test puts the tests' packages from the npm
+// registry (the web player of terminal recordings).
+inline const std::string kTestNodeModules = "/usr/local/lib/slidaroo-test-node/node_modules";
+
 // One thing a test needs from outside the project.
 struct Outside {
-  enum class Kind { Program, PythonModule };
+  enum class Kind { Program, PythonModule, NodePackage };
   Kind kind;
-  std::string name;     // a program looked up in PATH, or a module that Python imports
-  std::string package;  // the Debian package that brings it (scripts/install-deps.sh --test)
+  std::string name;     // a program looked up in PATH, a module that Python imports, a folder of kTestNodeModules
+  std::string package;  // the Debian (or npm) package that brings it (scripts/install-deps.sh --test)
 };
 
 inline Outside Program(std::string name, std::string package) {
@@ -31,6 +35,10 @@ inline Outside Program(std::string name, std::string package) {
 }
 inline Outside PythonModule(std::string name, std::string package) {
   return {Outside::Kind::PythonModule, std::move(name), std::move(package)};
+}
+inline Outside NodePackage(std::string name) {
+  std::string package = name;
+  return {Outside::Kind::NodePackage, std::move(name), std::move(package)};
 }
 
 // The program's path as PATH finds it (a name with a slash taken as it is);

@@ -84,6 +84,10 @@ TEST(OutsidePrograms, TheLineNamesEachMissingOneAndItsPackage) {
                             Program("lost", "lost-package")}),
             "gone not in PATH, lost not in PATH; install Debian's gone-package lost-package "
             "(scripts/install-deps.sh --test)");
+  // A package of the npm registry is looked for where install-deps puts it.
+  EXPECT_EQ(MissingOutside({Program("gone", "gone-package"), NodePackage("no-such-package-here")}),
+            "gone not in PATH, no-such-package-here not in " + kTestNodeModules +
+                "; install Debian's gone-package and npm's no-such-package-here (scripts/install-deps.sh --test)");
 }
 
 TEST(OutsidePrograms, AMissingOneFailsOnlyWhenCiIsTrue) {

@@ -16,9 +16,11 @@ constexpr CommandOption kOutput = OutputOption("OUT.cast", "the recording to wri
 constexpr CommandOption kTerm{.name = "--term",
                               .argument = "xterm-256color|truecolor",
                               .help = "record for this terminal: the 256-colour palette, or the exact PC colours"};
-constexpr std::array<const CommandOption*, 8> kOptions{&kOutput,         &kTerm,         &kSpeedOption,
-                                                       &kTimeoutOption,  &kScreensOption, &kShowMonoOption,
-                                                       &kMaxSizeOption,  &kForceOption};
+constexpr CommandOption kPlain{
+    .name = "--plain", .help = "write only cursor moves, colours and text, for players that know no other sequence"};
+constexpr std::array<const CommandOption*, 9> kOptions{&kOutput,        &kTerm,          &kPlain,
+                                                       &kSpeedOption,   &kTimeoutOption, &kScreensOption,
+                                                       &kShowMonoOption, &kMaxSizeOption, &kForceOption};
 
 int RunCast(const CommandLine& line, ToolIo& io) {
   const std::string term = line.Value(kTerm).empty() ? "xterm-256color" : line.Value(kTerm);
@@ -27,7 +29,7 @@ int RunCast(const CommandLine& line, ToolIo& io) {
   const ExportRequest request = ReadExportRequest(line, kOutput, io, "cast");
   // Written as the show runs: nothing of it is kept but the last update.
   OutputFile file = OpenExportOutput(request, io);
-  CastStream cast({.terminal = *terminal, .mono = request.settings.mono, .speed = request.speed},
+  CastStream cast({.terminal = *terminal, .mono = request.settings.mono, .speed = request.speed, .plain = line.Has(kPlain)},
                   [&file](std::string_view bytes) { file.Write(bytes); });
   cast.End(PlayRequestedShow(request, [&cast](const DisplayUpdate& update) { cast.Add(update); }));
   file.Finish();
@@ -38,7 +40,7 @@ int RunCast(const CommandLine& line, ToolIo& io) {
 
 extern const Command kCastCommand{
     .name = "cast",
-    .synopsis = "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--speed N] [--timeout S] [--screens N] [--mono] [--max-size SIZE] [--force]",
+    .synopsis = "[DIR] -o OUT.cast [--term xterm-256color|truecolor] [--plain] [--speed N] [--timeout S] [--screens N] [--mono] [--max-size SIZE] [--force]",
     .summary = "a terminal recording (asciicast) of the show in DIR",
     .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
                "no key is pressed, and records what the player writes to the terminal, at\n"
@@ -47,6 +49,9 @@ extern const Command kCastCommand{
                "of 256 colours) or truecolor (the exact PC colours). The seconds per screen\n"
                "and the highest screen number are those of the Demo.exe in DIR (without one,\n"
                "the template's, as a new show has them); --timeout and --screens set others.\n"
+               "--speed N plays it N times faster: every time divided by N (0.1 to 100).\n"
+               "--plain writes the same cells with absolute cursor moves, colours (SGR) and\n"
+               "text alone, for players that know no repeat, erase or cursor shape.\n"
                "--mono plays it as on a monochrome display. A warning tells when the last\n"
                "screen is missing, so that the show would end on the failure report.\n"
                "The output is written as it is made; one that would grow past --max-size\n"

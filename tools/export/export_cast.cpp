@@ -59,17 +59,20 @@ std::optional<CastTerminal> CastTerminalNamed(const std::string& name) {
 // The renderer as the terminal back end drives it: an update at every flush
 // of the console, and one at each blink edge while blinking cells show.
 struct CastStream::State {
-  State(const slidaroo::TerminalCapabilities& capabilities, double speedUp, Writer writer)
+  State(const slidaroo::TerminalCapabilities& capabilities, double speedUp, bool plainBytes, Writer writer)
       : caps(capabilities),
         write(std::move(writer)),
         speed(speedUp),
+        plain(plainBytes),
         renderer(caps.depth, slidaroo::kScreenRows, slidaroo::kScreenColumns,
-                 slidaroo::RendererFeatures{caps.repeatGlyph, caps.eraseInColour}),
-        pending(caps.cursor.pcCursor) {}
+                 plain ? slidaroo::RendererFeatures{.onlyMovesAndRenditions = true}
+                       : slidaroo::RendererFeatures{caps.repeatGlyph, caps.eraseInColour}),
+        pending(plain ? std::string() : caps.cursor.pcCursor) {}
 
   slidaroo::TerminalCapabilities caps;
   Writer write;
   double speed;
+  bool plain;
   slidaroo::ScreenRenderer renderer;
   bool shownPhase = true;
   DisplayUpdate last;
@@ -80,7 +83,8 @@ struct CastStream::State {
 
 CastStream::CastStream(const CastOptions& options, Writer write) {
   const slidaroo::TerminalEnvironment environment = RecordedEnvironment(options.terminal, options.mono);
-  state_ = std::make_unique<State>(slidaroo::DescribeTerminal(environment), options.speed, std::move(write));
+  state_ = std::make_unique<State>(slidaroo::DescribeTerminal(environment), options.speed, options.plain,
+                                   std::move(write));
   state_->write("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"" + std::string(kRecordedTerm) +
                 "\"" +
                 (environment.colorTerm ? ", \"COLORTERM\": \"" + *environment.colorTerm + "\"" : std::string()) +
@@ -112,13 +116,15 @@ void CastStream::Add(const DisplayUpdate& update) {
 void CastStream::End(std::int64_t endTick) {
   State& s = *state_;
   // The terminal handed back: blinking cells left visible, the cursor where
-  // the adapter's stands, shown, in the terminal's own shape.
+  // the adapter's stands, shown, in the terminal's own shape (plain: never
+  // hidden nor shaped, it is left as it is).
   if (!s.started) return;
   std::string end;
   slidaroo::VideoMemory still = s.last.video;
   still.touched.reset();
   if (s.renderer.HasBlinkingCells()) end += s.renderer.Update(still, s.last.cursor, true);
-  end += s.renderer.EndAtCursor(s.last.cursor) + "\x1b[?25h" + s.caps.cursor.userCursor;
+  end += s.renderer.EndAtCursor(s.last.cursor);
+  if (!s.plain) end += "\x1b[?25h" + s.caps.cursor.userCursor;
   AddEvent(s.write, endTick, s.speed, end);
   s.started = false;
 }

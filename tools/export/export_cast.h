@@ -1,7 +1,9 @@
 // A show as a terminal recording (asciicast version 2): a header for an 80 x 25
 // terminal, then the bytes that the player's terminal renderer writes for the
 // unattended show, each at the moment it writes them (or that moment divided
-// by a speed), blink edges included, ending with the report.
+// by a speed), blink edges included, ending with the report; or, plain, the
+// bytes of the same renderer drawing the same cells with cursor moves,
+// renditions and glyphs alone.
 #pragma once
 
 #include <functional>
@@ -28,6 +30,10 @@ struct CastOptions {
   CastTerminal terminal = CastTerminal::Palette256;
   bool mono = false;
   double speed = 1;  // every time of the show divided by it
+  // Only absolute cursor moves, renditions and glyphs, for players that know
+  // no more: no repeat, no erase, no cursor shape or visibility, no mode
+  // switched. The same cells as the player's own bytes draw.
+  bool plain = false;
 };
 
 // The recording, one JSON line for the header and one for each write; the

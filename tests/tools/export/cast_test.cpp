@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -127,10 +128,12 @@ void PlayUpTo(const TemporaryFolder& folder, const std::string& header, const st
   check(screen);
 }
 
-void ExpectEachScreenAtItsTime(const std::string& term, ColourDepth depth) {
+void ExpectEachScreenAtItsTime(const std::string& term, ColourDepth depth, const std::vector<std::string>& options = {}) {
   SCOPED_TRACE(term);
   TemporaryFolder folder;
-  RunToolOk({"cast", kSampleShow, "-o", folder / "show.cast", "--term", term});
+  std::vector<std::string> arguments = {"cast", kSampleShow, "-o", folder / "show.cast", "--term", term};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  RunToolOk(arguments);
   std::string header;
   const std::vector<CastEvent> events = ReadEvents(ReadText(folder / "show.cast"), header);
   EXPECT_EQ(header.rfind("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"", 0), 0u)
@@ -192,6 +195,169 @@ TEST(ToolCast, AsciinemaShowsEachScreenCellForCellAtItsTime) {
 TEST(ToolCast, InTrueColourTheColoursAreThePcsOwn) {
   SLIDAROO_REQUIRE(kRecordingPlayer);
   ExpectEachScreenAtItsTime("truecolor", ColourDepth::TrueColour);
+}
+
+// --plain: only cursor moves, renditions and text, yet each screen cell for cell.
+TEST(ToolCast, PlainInAsciinemaShowsEachScreenCellForCellAtItsTime) {
+  SLIDAROO_REQUIRE(kRecordingPlayer);
+  ExpectEachScreenAtItsTime("xterm-256color", ColourDepth::Palette256, {"--plain"});
+  ExpectEachScreenAtItsTime("truecolor", ColourDepth::TrueColour, {"--plain"});
+}
+
+// The control sequences of a recording's bytes, as "CSI ... final" with the
+// parameters left out ("\x1b[H", "\x1b[m", "\x1b[?l"), and its other control
+// bytes, counted.
+std::map<std::string, int> ControlsOf(const std::string& bytes) {
+  std::map<std::string, int> found;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte != 0x1B) {
+      if (byte < 0x20 || byte == 0x7F) ++found["control " + std::to_string(byte)];
+      continue;
+    }
+    std::string shape = "\x1b";
+    std::size_t k = i + 1;
+    if (k < bytes.size() && bytes[k] == '[') {
+      shape += '[';
+      for (++k; k < bytes.size() && static_cast<unsigned char>(bytes[k]) >= 0x30 && bytes[k] <= 0x3F; ++k)
+        if (bytes[k] < '0' || bytes[k] > ';') shape += bytes[k];  // a private marker
+      for (; k < bytes.size() && bytes[k] >= 0x20 && bytes[k] <= 0x2F; ++k) shape += bytes[k];
+    }
+    if (k < bytes.size()) shape += bytes[k];
+    ++found[shape];
+    i = k;
+  }
+  return found;
+}
+
+// Where two emulators show something different: the first cell whose
+// glyph, background, or (unless it is a blank) foreground and renditions
+// differ, or the cursor; empty when they look alike.
+std::string LookDifference(const VtermScreen& a, const VtermScreen& b) {
+  const auto look = [](const slidekit::VtermCell& cell) {
+    std::ostringstream out;
+    out << '[' << cell.text << "] on " << int{cell.background.r} << ',' << int{cell.background.g} << ','
+        << int{cell.background.b} << ' ' << cell.defaultBackground << cell.reverse;
+    if (cell.text != " " || cell.reverse || cell.underline)
+      out << " in " << int{cell.foreground.r} << ',' << int{cell.foreground.g} << ',' << int{cell.foreground.b} << ' '
+          << cell.defaultForeground << cell.bold << cell.underline << cell.blink;
+    return out.str();
+  };
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c)
+      if (const std::string one = look(a.Cell(r, c)), other = look(b.Cell(r, c)); one != other)
+        return "row " + std::to_string(r) + " column " + std::to_string(c) + ": " + one + " / " + other;
+  if (a.CursorRow() != b.CursorRow() || a.CursorColumn() != b.CursorColumn())
+    return "the cursor at " + std::to_string(a.CursorRow()) + "," + std::to_string(a.CursorColumn()) + " / " +
+           std::to_string(b.CursorRow()) + "," + std::to_string(b.CursorColumn());
+  return {};
+}
+
+// Of the whole show, for each terminal and the monochrome display: the plain
+// recording holds nothing but CUP, SGR and printable text, the default one
+// repeats and erases; fed into the emulator, the two show the same cells and
+// cursor at every moment of the show.
+TEST(ToolCast, PlainHoldsOnlyCursorMovesRenditionsAndTextAndDrawsTheSameCells) {
+  TemporaryFolder folder;
+  const std::vector<std::vector<std::string>> cases = {{"--term", "xterm-256color"}, {"--term", "truecolor"}, {"--mono"}};
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(options.back());
+    std::vector<std::string> arguments = {"cast", kSampleShow, "--force", "-o"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<std::string> plainArguments = arguments;
+    arguments.insert(arguments.begin() + 4, folder / "default.cast");
+    plainArguments.insert(plainArguments.begin() + 4, folder / "plain.cast");
+    plainArguments.push_back("--plain");
+    RunToolOk(arguments);
+    RunToolOk(plainArguments);
+    std::string header, plainHeader;
+    const std::vector<CastEvent> events = ReadEvents(ReadText(folder / "default.cast"), header);
+    const std::vector<CastEvent> plain = ReadEvents(ReadText(folder / "plain.cast"), plainHeader);
+    EXPECT_EQ(plainHeader, header);
+
+    std::string defaultBytes, plainBytes;
+    for (const CastEvent& e : events) defaultBytes += e.bytes;
+    for (const CastEvent& e : plain) plainBytes += e.bytes;
+    const std::map<std::string, int> controls = ControlsOf(plainBytes);
+    for (const auto& [shape, count] : controls)
+      EXPECT_TRUE(shape == "\x1b[H" || shape == "\x1b[m") << "plain holds " << count << " of " << shape.substr(1);
+    EXPECT_GT(controls.count("\x1b[H"), 0u);
+    const std::map<std::string, int> full = ControlsOf(defaultBytes);
+    EXPECT_TRUE(full.count("\x1b[b") == 1 && full.count("\x1b[X") == 1 && full.count("\x1b[ q") == 1);
+
+    // Moment by moment, each recording's writes up to then.
+    VtermScreen byDefault(25, 80), byPlain(25, 80);
+    std::size_t d = 0, p = 0;
+    int moments = 0;
+    while (d < events.size() || p < plain.size()) {
+      const double now = std::min(d < events.size() ? events[d].time : 1e9, p < plain.size() ? plain[p].time : 1e9);
+      for (; d < events.size() && events[d].time <= now; ++d) byDefault.Feed(events[d].bytes);
+      for (; p < plain.size() && plain[p].time <= now; ++p) byPlain.Feed(plain[p].bytes);
+      ASSERT_EQ(LookDifference(byPlain, byDefault), "") << "at " << now;
+      ++moments;
+    }
+    EXPECT_GT(moments, 100);
+  }
+}
+
+// The text of each screen as a player shows it, row by row: a blank where
+// the cell shows none; a block element (the PC's shades, halves and full
+// block, and the small square) a blank too, for the web player draws those as
+// pictures beside its text.
+std::vector<std::string> ShownText(const VideoMemory& video, bool blinkVisible) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::string row;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const CellLook look = LookOf(video.Character(r, c), video.Attribute(r, c), ColourDepth::TrueColour, blinkVisible);
+      const std::uint8_t g = look.glyph;
+      const bool picture = (g >= 0xB0 && g <= 0xB2) || (g >= 0xDB && g <= 0xDF) || g == 0xFE;
+      row += IsBlankGlyph(g) || picture ? std::string(" ") : std::string(GlyphUtf8(g));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The web player of recordings from the npm registry, in Chromium: at the
+// moment each screen comes, and at the end, the player's text is the
+// screen's, for the plain recording and for the default one.
+TEST(ToolCast, TheWebPlayerShowsEachScreensTextAtItsTime) {
+  std::vector<testing::Outside> needs = kBrowser;
+  needs.push_back(testing::NodePackage("asciinema-player"));
+  SLIDAROO_REQUIRE(needs);
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  std::vector<std::pair<double, std::vector<std::string>>> expected;
+  for (const std::string& name : SampleScreenFiles()) {
+    const DisplayUpdate& shown = timeline.updates[*slidekit::FirstUpdateShowing(timeline, name)];
+    // A little after the screen's write, well before the next tick's.
+    expected.push_back({slidekit::SecondsAt(shown.tick) + 0.02, ShownText(shown.video, slidekit::BlinkVisibleAt(shown.tick))});
+  }
+  expected.push_back({slidekit::SecondsAt(timeline.endTick) + 0.02, ShownText(timeline.updates.back().video, true)});
+  ASSERT_NE(expected.back().second[0].find("completed successfully"), std::string::npos);
+
+  TemporaryFolder folder;
+  for (const bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "--plain" : "the player's own bytes");
+    std::vector<std::string> arguments = {"cast", kSampleShow, "-o", folder / "show.cast", "--force"};
+    if (plain) arguments.push_back("--plain");
+    RunToolOk(arguments);
+    std::string command = SystemPython() + " '" + std::string(SLIDAROO_SOURCE_DIR) + "/tests/support/play_cast.py' '" +
+                          testing::kTestNodeModules + "' '" + folder / "show.cast" + "'";
+    for (const auto& [seconds, rows] : expected) command += " " + std::to_string(seconds);
+    command += " > '" + folder / "shown.txt" + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::istringstream shown(ReadText(folder / "shown.txt"));
+    for (const auto& [seconds, rows] : expected) {
+      std::string line;
+      std::getline(shown, line);
+      ASSERT_EQ(line.rfind("at ", 0), 0u) << line;
+      for (int r = 0; r < kScreenRows; ++r) {
+        std::getline(shown, line);
+        EXPECT_EQ(line, "|" + rows[static_cast<std::size_t>(r)] + "|") << "at " << seconds << " row " << r;
+      }
+    }
+  }
 }
 
 TEST(ToolCast, BlinkingCellsBlinkInTheRecording) {
