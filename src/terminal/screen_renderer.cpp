@@ -64,6 +64,23 @@ void AddGlyph(UpdateBytes& out, std::uint8_t glyph) { out.AddShort(kGlyphCodes[g
 
 std::size_t GlyphBytes(std::uint8_t glyph) { return kGlyphCodes[glyph].size; }
 
+// The fewest bytes of any glyph.
+const std::size_t kLeastGlyphBytes = [] {
+  std::size_t least = 4;
+  for (const GlyphCode& code : kGlyphCodes) least = std::min<std::size_t>(least, code.size);
+  return least;
+}();
+
+// The bytes of MoveTo's absolute move to a 0-based cell.
+std::size_t MoveBytes(int row, int column) {
+  std::size_t bytes = 3;  // CSI and the final H
+  if (row != 0 || column != 0) bytes += static_cast<std::size_t>(Digits(row + 1));
+  if (column != 0) bytes += 1 + static_cast<std::size_t>(Digits(column + 1));
+  return bytes;
+}
+
+constexpr std::size_t kNever = ~std::size_t{0};
+
 // A look's word: the glyph in bits 0-7, the pen's foreground in 8-15 and
 // background in 16-23, bold, underline, reverse and the terminal's default
 // colours in 24-27; then whether it is known at all (a front cell that is 0 is
@@ -76,6 +93,7 @@ constexpr std::uint32_t kBlankSight = std::uint32_t{1} << 30;
 constexpr std::uint32_t kGlyphByte = 0xFF;
 constexpr std::uint32_t kPenBytes = 0x0FFFFF00;  // the Pen, bits 8 to 27
 constexpr std::uint32_t kBackgroundByte = std::uint32_t{0xFF} << 16;
+constexpr std::uint32_t kTerminalDefaultBit = std::uint32_t{1} << 27;
 
 std::uint32_t PackedLook(const CellLook& look) {
   const Pen& pen = look.pen;
@@ -110,6 +128,15 @@ std::uint32_t Sight(std::uint32_t word) {
   // Without a branch: the mask keeps every bit unless the blank bit is set.
   const std::uint32_t blank = 0 - ((word >> 30) & 1);
   return word & (~blank | (kKnown | kErasable | kBlankSight | kBackgroundByte));
+}
+
+// The look drawn for `look` with the rendition `pen` in force (a blank's
+// word without its glyph): a blank whose only difference is its foreground
+// keeps the rendition.
+std::uint32_t KeptLook(std::uint32_t look, std::uint32_t pen) {
+  if ((look & kBlankSight) && (pen & kBlankSight) && ((look ^ pen) & kBackgroundByte) == 0)
+    return (look & ~kPenBytes) | (pen & kPenBytes);
+  return look;
 }
 
 }  // namespace
@@ -243,6 +270,7 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
   blinkVisible_ = blinkVisible;
   looksTaken_.reset();
   const bool everything = repaint_;
+  lastChoice_.reset();
   if (repaint_) {
     SetPen(std::nullopt);
     ChangePen(out, TerminalDefaultPen());
@@ -261,30 +289,11 @@ std::string ScreenRenderer::Update(VideoMemory& video, Cursor cursor, bool blink
 
   // Most of the screen turning into blanks of one background: erasing the
   // whole terminal in that background first (ED 2 - ECMA-48 8.3.39) is tried
-  // beside drawing without it, and the shorter kept. Both start from the
-  // same drawn state; the erase is tried on a copy of it.
-  if (const auto blank = ErasePen(video, everything)) {
-    const Drawn start = drawn_;
-    UpdateBytes plain(room);
-    DrawRows(plain, video, everything, everything);
-    Drawn drawnPlain = std::exchange(drawn_, start);
-    UpdateBytes erased(room);
-    ChangePen(erased, *blank);
-    erased.Add("\x1b[2J");
-    drawn_.front.fill(WordOf(CellLook{0x20, *blank}));
-    ClearOutside(erased);
-    // Once it is as long as the drawing without the erase, it cannot be the
-    // shorter: its drawing stops there.
-    if (erased.size() < plain.size()) DrawRows(erased, video, everything, true, plain.size());
-    if (erased.size() < plain.size()) {
-      out.Add(erased.View());
-    } else {
-      drawn_ = std::move(drawnPlain);
-      out.Add(plain.View());
-    }
-  } else {
+  // beside drawing without it, and the shorter kept.
+  if (const auto blank = ErasePen(video, everything))
+    DrawShorter(out, video, *blank, room);
+  else
     DrawRows(out, video, everything, everything);
-  }
   video.touched.reset();
 
   // The terminal's cursor where the adapter's is; one waiting after column 80
@@ -339,10 +348,136 @@ std::optional<Pen> ScreenRenderer::ErasePen(const VideoMemory& video, bool every
   return std::nullopt;
 }
 
-void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool everything, bool scanAll,
+void ScreenRenderer::DrawShorter(UpdateBytes& out, const VideoMemory& video, const Pen& blank, std::size_t room) {
+  // Both drawings start from the same drawn state; the second is made on a
+  // copy of it. The drawing without the erase goes first, and no further
+  // than a lower bound of the length with it: where it ends before, it is
+  // the shorter (or as long) and the erase is never drawn. Else the erase is
+  // drawn, no further than the first drawing's length where that is known.
+  const LookWord erasedWord = WordOf(CellLook{0x20, blank});
+  const Drawn start = drawn_;
+  penChange_.clear();
+  AppendPenChange(penChange_, start.pen, blank, depth_);
+  const std::size_t erasedLeast = penChange_.size() + 4 + ErasedLeastBytes(erasedWord);  // the rendition and ED 2
+  UpdateBytes plain(room), erased(room);
+  auto drawErased = [&](std::size_t limit) {
+    ChangePen(erased, blank);
+    erased.Add("\x1b[2J");
+    drawn_.front.fill(erasedWord);
+    ClearOutside(erased);
+    if (erased.size() < limit) DrawRows(erased, video, false, true, limit);
+  };
+  if (drawBothAlways_) {
+    DrawRows(plain, video, false, false);
+    Drawn drawnPlain = std::exchange(drawn_, start);
+    drawErased(std::string::npos);
+    lastChoice_ = EraseChoice{plain.size(), erased.size(), erasedLeast};
+    if (erased.size() >= plain.size()) drawn_ = std::move(drawnPlain);
+    out.Add(erased.size() < plain.size() ? erased.View() : plain.View());
+    return;
+  }
+  const bool plainWhole = DrawRows(plain, video, false, false, erasedLeast + 1);
+  if (plain.size() <= erasedLeast) {
+    out.Add(plain.View());
+    return;
+  }
+  // The drawing without the erase is at least as long as it went.
+  Drawn drawnPlain = std::exchange(drawn_, start);
+  drawErased(plainWhole ? plain.size() : std::string::npos);
+  if (erased.size() < plain.size()) {
+    out.Add(erased.View());
+    return;
+  }
+  if (plainWhole) {
+    drawn_ = std::move(drawnPlain);
+    out.Add(plain.View());
+    return;
+  }
+  // Stopped short of the erase's length: drawn again, no further than it.
+  Drawn drawnErased = std::exchange(drawn_, start);
+  UpdateBytes again(room);
+  DrawRows(again, video, false, false, erased.size() + 1);
+  if (again.size() > erased.size()) {
+    drawn_ = std::move(drawnErased);
+    out.Add(erased.View());
+  } else {
+    out.Add(again.View());
+  }
+}
+
+std::size_t ScreenRenderer::ErasedLeastBytes(LookWord erasedWord) {
+  const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
+  const LookWord erasedSight = Sight(erasedWord);
+  const std::size_t erasedGlyph = GlyphBytes(GlyphOf(erasedWord));
+  // The rendition in force, as a blank's word without its glyph. Every cell
+  // to draw is drawn in the rendition KeepingPen gives it, in order, whatever
+  // runs the drawing makes of them: the rendition changes are counted
+  // exactly.
+  LookWord pen = erasedWord & ~kGlyphByte;
+  std::size_t bytes = 0;
+  for (int r = 0; r < rows; ++r) {
+    const LookWord* looks = looks_.data() + r * kScreenColumns;
+    // The cells to draw of one sight that one run may cover (none between
+    // them stops a run): a glyph each, or at least one run of them.
+    std::size_t groupGlyphs = 0, groupRun = 0;
+    LookWord groupSight = 0;
+    int previous = -1;  // the last cell to draw so far in this row
+    int stop = -1;      // the first cell after it that ends a run of its sight, or -1
+    for (int c = 0; c < columns; ++c) {
+      const LookWord look = looks[c];
+      const LookWord sight = Sight(look);
+      if (sight == erasedSight) {
+        // Shown already, and of another sight than any cell to draw: a run
+        // stops here.
+        if (previous >= 0 && stop < 0) stop = c;
+        continue;
+      }
+      if (previous < 0) {
+        bytes += MoveBytes(r, c);  // every row's drawing starts with an absolute move
+      } else if (stop >= 0) {
+        // A run cannot reach this cell: the cursor skips to it from `stop`
+        // or before, by CHA (or an absolute move), or by writing the erased
+        // cells between again where they show in the rendition in force and
+        // that is shorter.
+        const std::size_t move =
+            features_.onlyMovesAndRenditions ? MoveBytes(r, c) : 3 + static_cast<std::size_t>(Digits(c + 1));
+        bytes += PenPart(erasedWord) == PenPart(pen) ? std::min(move, static_cast<std::size_t>(c - stop) * erasedGlyph) : move;
+      }
+      if (previous < 0 || stop >= 0 || sight != groupSight) {
+        bytes += std::min(groupGlyphs, groupRun);
+        groupGlyphs = 0;
+        groupSight = sight;
+        // One run: an erase of at least "CSI n X", or a glyph and a repeat
+        // of at least "CSI n b".
+        groupRun = features_.eraseInColour && (look & kErasable) ? 4 : kNever;
+      }
+      const std::size_t glyph = GlyphBytes(GlyphOf(look));
+      groupGlyphs += glyph;
+      if (features_.repeat) groupRun = std::min(groupRun, glyph + 4);
+      // The bottom-right cell is always put on its own, between autowrap off
+      // and on again unless only moves and renditions are sent.
+      if (r == rows_ - 1 && c == columns_ - 1 && !features_.onlyMovesAndRenditions) bytes += 10;
+      const LookWord drawn = KeptLook(look, pen);
+      if (PenPart(drawn) != PenPart(pen)) {
+        penChange_.clear();
+        const Pen to = LookOfWord(drawn).pen;
+        AppendPenChange(penChange_, LookOfWord(pen).pen, to, depth_);
+        bytes += penChange_.size();
+        pen = WordOf(CellLook{0x20, to}) & ~kGlyphByte;
+      }
+      previous = c;
+      stop = -1;
+    }
+    bytes += std::min(groupGlyphs, groupRun);
+  }
+  return bytes;
+}
+
+bool ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool everything, bool scanAll,
                               std::size_t limit) {
   const int rows = std::min(rows_, kScreenRows), columns = std::min(columns_, kScreenColumns);
-  for (int r = 0; r < rows && out.size() < limit; ++r) {
+  int r = 0;
+  for (; r < rows && out.size() < limit; ++r) {
     const auto row = static_cast<std::size_t>(r), start = row * kScreenColumns;
     // A row without stores and without blinking cells shows what it showed:
     // a blink edge costs only the rows that blink. The first stored cell is
@@ -354,6 +489,7 @@ void ScreenRenderer::DrawRows(UpdateBytes& out, const VideoMemory& video, bool e
     drawn_.blinkRows[row] = rowPhased_[row];
     DrawRow(out, r, CellsToDraw(video, r, everything));
   }
+  return r == rows;
 }
 
 ScreenRenderer::RowBits ScreenRenderer::CellsToDraw(const VideoMemory& video, int row, bool everything) const {
@@ -417,12 +553,7 @@ void ScreenRenderer::Skip(UpdateBytes& out, int row, int from, int to) {
   }
 }
 
-ScreenRenderer::LookWord ScreenRenderer::KeepingPen(LookWord look) const {
-  const LookWord pen = drawn_.penWord;
-  if ((look & kBlankSight) && (pen & kBlankSight) && ((look ^ pen) & kBackgroundByte) == 0)
-    return (look & ~kPenBytes) | (pen & kPenBytes);
-  return look;
-}
+ScreenRenderer::LookWord ScreenRenderer::KeepingPen(LookWord look) const { return KeptLook(look, drawn_.penWord); }
 
 int ScreenRenderer::RunLength(int row, int column, LookWord look, const RowBits& needed, Run& run) const {
   const LookWord sight = Sight(look);

@@ -65,6 +65,19 @@ class ScreenRenderer {
   // adapter's cursor is. Clears the touched marks.
   std::string Update(VideoMemory& video, Cursor cursor, bool blinkVisible);
 
+  // Draws every update that may start with an erase both with and without
+  // it and keeps the shorter, however far apart their lower bounds are: the
+  // choice the bounds must never change, for tests. Each such update's
+  // lengths and bounds are kept.
+  void DrawBothAlways() { drawBothAlways_ = true; }
+  struct EraseChoice {
+    std::size_t plain = 0, erased = 0;  // the drawings' lengths, the erase's own bytes included
+    std::size_t erasedLeast = 0;        // the lower bound of the length with the erase
+    bool operator==(const EraseChoice&) const = default;
+  };
+  // The last update's, when it may have started with an erase.
+  const std::optional<EraseChoice>& LastEraseChoice() const { return lastChoice_; }
+
   // True when the video memory at the last update held a cell that blinks
   // visibly, so that a blink edge is worth an update.
   bool HasBlinkingCells() const { return drawn_.blinkRows.any(); }
@@ -129,11 +142,23 @@ class ScreenRenderer {
   // The pen whose background most of the cells to draw turn blank in, when
   // erasing the whole terminal in it is worth trying first.
   std::optional<Pen> ErasePen(const VideoMemory& video, bool everything);
+  // The update's cells drawn into `out` both without and after erasing the
+  // terminal in `blank`'s background, and the shorter kept (without the
+  // erase when they are as long); the other drawing is made only where a
+  // lower bound of its length does not decide.
+  void DrawShorter(UpdateBytes& out, const VideoMemory& video, const Pen& blank, std::size_t room);
+  // A lower bound of the bytes DrawRows writes for the rows' changed cells
+  // once every cell shows `erasedWord` with its rendition in force (the
+  // erase's own bytes left out), made in one pass over the looks: each
+  // row's first move, the rendition changes exactly, for each stretch of
+  // cells of one sight that a run may cover its glyphs or the least run,
+  // and the skips over the cells that stop a run.
+  std::size_t ErasedLeastBytes(LookWord erasedWord);
   // The rows' changed cells added to `out`, each row from an absolute move;
   // `scanAll` looks at rows without stores or blinking cells too. Stops after
   // the row that brings `out` to `limit` bytes (what it leaves is then not to
-  // be used).
-  void DrawRows(UpdateBytes& out, const VideoMemory& video, bool everything, bool scanAll,
+  // be used, but for its length); true when it went through every row.
+  bool DrawRows(UpdateBytes& out, const VideoMemory& video, bool everything, bool scanAll,
                 std::size_t limit = std::string::npos);
   // How the cells of a row look in this update's blink phase, and whether a
   // blink changes any of them: taken once an update, for the rows it looks at.
@@ -176,6 +201,8 @@ class ScreenRenderer {
   BitSet<kScreenCells> written_;  // stored into since screen mode began
   bool outsideCleared_ = false;
   bool repaint_ = false;
+  bool drawBothAlways_ = false;
+  std::optional<EraseChoice> lastChoice_;
   std::string penChange_;  // room for making one rendition change
 };
 

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "console/cell_look.h"
-#include "console/screen_pixels.h"
 #include "export/export_options.h"
 #include "export/screen_picture.h"
 #include "kit/tool_files.h"
@@ -36,18 +35,14 @@ std::uint8_t PaletteIndex(slidaroo::Rgb colour) {
 // frame: only cells whose look changed are drawn again.
 class FramePainter {
  public:
-  FramePainter(const CodePageFont& font, bool mono, int cellWidth)
-      : font_(font),
-        mono_(mono),
-        cellWidth_(cellWidth),
-        width_(slidaroo::ScreenPixelWidth(cellWidth)),
-        pixels_(static_cast<std::size_t>(width_ * kScreenPixelHeight), 0) {}
+  explicit FramePainter(const CodePageFont& font, bool mono)
+      : font_(font), mono_(mono), pixels_(static_cast<std::size_t>(kScreenPixelWidth * kScreenPixelHeight), 0) {}
 
   // Draws the frame; returns the rectangle of the pixels that changed (all of
   // them for the first frame).
   Rect Paint(const slidaroo::VideoMemory& video, bool blinkVisible) {
     const slidaroo::ColourDepth depth = mono_ ? slidaroo::ColourDepth::Monochrome : slidaroo::ColourDepth::TrueColour;
-    int left = width_, right = -1, top = kScreenPixelHeight, bottom = -1;
+    int left = kScreenPixelWidth, right = -1, top = kScreenPixelHeight, bottom = -1;
     for (int row = 0; row < slidaroo::kScreenRows; ++row)
       for (int column = 0; column < slidaroo::kScreenColumns; ++column) {
         const std::uint8_t ch = video.Character(row, column), attribute = video.Attribute(row, column);
@@ -62,18 +57,17 @@ class FramePainter {
         const auto& glyph = font_.glyphs[paint.glyph];
         for (int dy = 0; dy < kGlyphHeight; ++dy) {
           const int y = row * kGlyphHeight + dy;
-          std::uint8_t* line = &pixels_[static_cast<std::size_t>(y * width_ + column * cellWidth_)];
-          const int bits = slidaroo::CellScanLine(
-              paint.glyph, paint.underline && dy == kUnderlineRow ? 0xFF : glyph[static_cast<std::size_t>(dy)], cellWidth_);
-          int first = cellWidth_, last = -1;
-          for (int dx = 0; dx < cellWidth_; ++dx) {
-            const std::uint8_t now = colour[(bits >> (cellWidth_ - 1 - dx)) & 1];
+          std::uint8_t* line = &pixels_[static_cast<std::size_t>(y * kScreenPixelWidth + column * kGlyphWidth)];
+          const int bits = paint.underline && dy == kUnderlineRow ? 0xFF : glyph[static_cast<std::size_t>(dy)];
+          int first = kGlyphWidth, last = -1;
+          for (int dx = 0; dx < kGlyphWidth; ++dx) {
+            const std::uint8_t now = colour[(bits >> (7 - dx)) & 1];
             if (line[dx] == now && !first_) continue;
             line[dx] = now;
             first = std::min(first, dx), last = dx;
           }
           if (last < 0) continue;
-          left = std::min(left, column * cellWidth_ + first), right = std::max(right, column * cellWidth_ + last);
+          left = std::min(left, column * kGlyphWidth + first), right = std::max(right, column * kGlyphWidth + last);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
       }
@@ -83,12 +77,10 @@ class FramePainter {
   }
 
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
-  int Width() const { return width_; }
 
  private:
   const CodePageFont& font_;
   bool mono_;
-  int cellWidth_, width_;
   std::vector<std::uint8_t> pixels_;
   std::array<std::optional<slidaroo::CellLook>, slidaroo::kScreenCells> looks_{};
   bool first_ = true;
@@ -228,12 +220,12 @@ int GifDelay(std::int64_t fromTick, std::int64_t toTick, double speed) {
 }
 
 struct GifStream::State {
-  State(const CodePageFont& font, int scaleBy, bool mono, double timeout, double speedUp, int cellWidth, Writer writer)
+  State(const CodePageFont& font, int scaleBy, bool mono, double timeout, double speedUp, Writer writer)
       : write(std::move(writer)),
         scale(scaleBy),
         timeoutSeconds(timeout),
         speed(speedUp),
-        painter(font, mono, cellWidth),
+        painter(font, mono),
         frames(mono, [this](const ShownFrame& frame, const DisplayUpdate& update) { Show(frame, update); }) {}
 
   // giflib's output, handed on; what the writer throws is kept and thrown
@@ -295,7 +287,7 @@ void GifStream::State::Start() {
   std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(16, colours.data()),
                                                                   GifFreeMapObject);
   if (!map) throw ToolError{"giflib could not make the palette"};
-  const int width = painter.Width() * scale, height = kScreenPixelHeight * scale;
+  const int width = kScreenPixelWidth * scale, height = kScreenPixelHeight * scale;
   Check(EGifPutScreenDesc(gif, width, height, 4, 0, map.get()), "write the picture's size");
 
   // Looping for ever: the application extension that players know it by.
@@ -361,7 +353,7 @@ void GifStream::State::Show(const ShownFrame& frame, const DisplayUpdate& update
   pending->rect = rect;
   pending->pixels.clear();
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const auto from = painter.Pixels().begin() + y * painter.Width() + rect.left;
+    const auto from = painter.Pixels().begin() + y * kScreenPixelWidth + rect.left;
     pending->pixels.insert(pending->pixels.end(), from, from + rect.width);
   }
 }
@@ -377,9 +369,9 @@ void GifStream::State::Finish() {
   if (closed == GIF_ERROR) throw ToolError{std::string("giflib could not finish: ") + GifErrorString(error)};
 }
 
-GifStream::GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed, int cellWidth,
+GifStream::GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed,
                      Writer write)
-    : state_(std::make_unique<State>(font, scale, mono, timeoutSeconds, speed, cellWidth, std::move(write))) {
+    : state_(std::make_unique<State>(font, scale, mono, timeoutSeconds, speed, std::move(write))) {
   state_->Start();
 }
 
@@ -392,10 +384,9 @@ void GifStream::End(std::int64_t endTick) {
   state_->Finish();
 }
 
-std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale, double speed,
-                                  int cellWidth) {
+std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale, double speed) {
   std::vector<std::uint8_t> out;
-  GifStream stream(font, scale, timeline.settings.mono, timeline.settings.timeoutSeconds, speed, cellWidth,
+  GifStream stream(font, scale, timeline.settings.mono, timeline.settings.timeoutSeconds, speed,
                    [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
   for (const DisplayUpdate& update : timeline.updates) stream.Add(update);
   stream.End(timeline.endTick);

@@ -1,5 +1,4 @@
-// A show as an animated GIF (through giflib): 640 x 400 pixels at scale 1
-// (720 x 400 in nine-dot cells),
+// A show as an animated GIF (through giflib): 640 x 400 pixels at scale 1,
 // the sixteen PC colours as its palette, one frame for each change of what
 // the unattended show shows, each with its delay, every frame after the first
 // only the rectangle that changed, looping for ever.
@@ -23,7 +22,7 @@ inline constexpr int kMaxGifScale = 8;
 // again; every time, the timeout's too, is divided by `speed`.
 // Throws ToolError when giflib fails.
 std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale,
-                                  double speed = 1, int cellWidth = kGlyphWidth);
+                                  double speed = 1);
 
 // The same picture made as the show runs: each frame is encoded and handed
 // to `write` as soon as the next one gives its delay. Throws ToolError when
@@ -31,10 +30,8 @@ std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFo
 class GifStream {
  public:
   using Writer = std::function<void(std::span<const std::uint8_t>)>;
-  // Pre: 1 <= scale <= kMaxGifScale, speed > 0, cellWidth 8 or 9 (a
-  // picture 640 or 720 pixels wide at scale 1).
-  GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed, int cellWidth,
-            Writer write);
+  // Pre: 1 <= scale <= kMaxGifScale, speed > 0.
+  GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed, Writer write);
   ~GifStream();
   void Add(const DisplayUpdate& update);
   void End(std::int64_t endTick);
