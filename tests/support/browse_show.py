@@ -6,7 +6,8 @@ Usage: browse_show.py PAGE OUT_DIR STEP...
 Steps:
   open[:FRAGMENT]    load the page afresh (with #FRAGMENT)
   page:PATH          the page that later steps open
-  shot:NAME          the canvas as the page shows it, to OUT_DIR/NAME.png (RGB)
+  shot:NAME          the canvas as the page shows it, to OUT_DIR/NAME.png (RGB), in
+                     device pixels
   key:KEY            a key typed: one character, or PAGE_UP, HOME, F1, ESCAPE, SPACE,
                      PAGE_DOWN, END, ENTER, SHIFT
   click              a click on the page
@@ -16,11 +17,27 @@ Steps:
   size:WxH           the viewport W x H CSS pixels, one device pixel each, a mouse
   phone:WxH          the viewport of a phone: W x H CSS pixels, three device pixels
                      each, touch instead of a mouse
-  layout             prints "layout VW VH LEFT TOP WIDTH HEIGHT SCALE RENDERING": the
-                     viewport, the canvas's box in it (CSS pixels), the page's scale
-                     ("fit" or the whole scale) and the canvas's image-rendering
+  layout             prints "layout VW VH LEFT TOP WIDTH HEIGHT SCALE RENDERING RATIO":
+                     the room for the picture (the viewport above the control bar),
+                     the canvas's box in it (CSS pixels), the page's scale ("fit" or
+                     the whole scale), the canvas's image-rendering
+                     and the device pixels a CSS pixel
   errors             prints "errors N", the errors the page's script has raised
+  move               the mouse moved over the page
+  bar                prints "bar VISIBILITY TOP MENU PAUSED LOOPING": whether the control
+                     bar shows, its top (CSS pixels), the screen its menu names, and
+                     whether its pause and loop buttons are pressed
+  press:ID           a click on the control ID (back, freeze, next, help, full, loop)
+  choose:TEXT        the screen TEXT chosen in the bar's menu ("Banner", "3 / 9")
+  tab                the Tab key; prints "focus NAME", the accessible name of the
+                     element then focused (its aria-label), or "focus none"
+  swipe:WAY          a finger drawn across the picture: left, right, or tap (in place)
+  note               prints "note LINES TEXT", the page's notice and the lines it takes
+                     on the page ("note 0" when it says nothing)
+  elements           prints "elements SCRIPTS IMAGES", the script and img elements
+  wait:SECONDS       waits that long
 """
+import base64
 import io
 import os
 import shutil
@@ -34,6 +51,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
 
 KEYS = {"PAGE_UP": Keys.PAGE_UP, "HOME": Keys.HOME, "F1": Keys.F1, "ESCAPE": Keys.ESCAPE, "SPACE": Keys.SPACE,
         "PAGE_DOWN": Keys.PAGE_DOWN, "END": Keys.END, "ENTER": Keys.ENTER, "SHIFT": Keys.SHIFT}
@@ -77,9 +95,24 @@ def set_viewport(driver, size, phone):
 def print_layout(driver):
     box = driver.execute_script(
         "var c = document.getElementById('screen'), r = c.getBoundingClientRect();"
-        "return [window.innerWidth, window.innerHeight, r.left, r.top, r.width, r.height,"
-        " document.body.getAttribute('data-scale'), getComputedStyle(c).imageRendering];")
-    print("layout %d %d %.3f %.3f %.3f %.3f %s %s" % tuple(box), flush=True)
+        "var bar = document.getElementById('controls');"
+        "return [window.innerWidth, bar ? bar.getBoundingClientRect().top : window.innerHeight,"
+        " r.left, r.top, r.width, r.height,"
+        " document.body.getAttribute('data-scale'), getComputedStyle(c).imageRendering, devicePixelRatio];")
+    print("layout %d %.3f %.3f %.3f %.3f %.3f %s %s %g" % tuple(box), flush=True)
+
+
+def swipe(driver, way):
+    x, y = driver.execute_script(
+        "var r = document.getElementById('screen').getBoundingClientRect();"
+        "return [r.left + r.width / 2, r.top + r.height / 2];")
+    to = {"left": x - 150, "right": x + 150, "tap": x}[way]
+    touch = lambda kind, at: driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": at, "y": y}]})
+    touch("touchStart", x)
+    for k in range(1, 6):
+        touch("touchMove", x + (to - x) * k / 5)
+    touch("touchEnd", to)
 
 
 def main():
@@ -98,8 +131,12 @@ def main():
                     opened = time.monotonic()
                     wait_until(lambda: driver.execute_script("return document.body && document.body.getAttribute('data-ready')") == "1")
                 elif kind == "shot":
-                    png = driver.find_element(By.ID, "screen").screenshot_as_png
-                    Image.open(io.BytesIO(png)).convert("RGB").save(os.path.join(out_dir, arg + ".png"))
+                    # The viewport as drawn, cut at the canvas's box in device pixels.
+                    box = driver.execute_script(
+                        "var r = document.getElementById('screen').getBoundingClientRect(), k = devicePixelRatio;"
+                        "return [r.left * k, r.top * k, r.right * k, r.bottom * k].map(Math.round);")
+                    png = base64.b64decode(driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"])
+                    Image.open(io.BytesIO(png)).convert("RGB").crop(tuple(box)).save(os.path.join(out_dir, arg + ".png"))
                 elif kind == "key":
                     ActionChains(driver).send_keys(KEYS.get(arg, arg)).perform()
                 elif kind == "click":
@@ -120,6 +157,40 @@ def main():
                     for entry in errors:
                         print(entry["message"], file=sys.stderr)
                     print("errors", len(errors), flush=True)
+                elif kind == "move":
+                    ActionChains(driver).move_to_element_with_offset(driver.find_element(By.TAG_NAME, "body"), 5, 5) \
+                        .move_by_offset(10, 10).perform()
+                elif kind == "bar":
+                    print("bar %s %.0f %s %s %s" % tuple(driver.execute_script(
+                        "var b = document.getElementById('controls'), m = document.getElementById('goto');"
+                        "return [getComputedStyle(b).visibility, b.getBoundingClientRect().top,"
+                        " (m.selectedOptions[0] ? m.selectedOptions[0].textContent : '-').replace(/ /g, ''),"
+                        " document.getElementById('freeze').getAttribute('aria-pressed'),"
+                        " document.getElementById('loop').getAttribute('aria-pressed')];")), flush=True)
+                elif kind == "press":
+                    ActionChains(driver).move_to_element(driver.find_element(By.ID, arg)).click().perform()
+                elif kind == "choose":
+                    Select(driver.find_element(By.ID, "goto")).select_by_visible_text(arg)
+                elif kind == "tab":
+                    ActionChains(driver).send_keys(Keys.TAB).perform()
+                    name = driver.execute_script(
+                        "var e = document.activeElement;"
+                        "return e && e !== document.body ? e.getAttribute('aria-label') || e.tagName : 'none';")
+                    print("focus", name, flush=True)
+                elif kind == "swipe":
+                    swipe(driver, arg)
+                elif kind == "note":
+                    lines, text = driver.execute_script(
+                        "var n = document.getElementById('note'), range = document.createRange(), tops = {};"
+                        "range.selectNodeContents(n);"
+                        "Array.prototype.forEach.call(range.getClientRects(), function (r) { tops[Math.round(r.top)] = 1; });"
+                        "return [Object.keys(tops).length, n.textContent];")
+                    print(("note %d %s" % (lines, text)).strip(), flush=True)
+                elif kind == "elements":
+                    print("elements %d %d" % tuple(driver.execute_script(
+                        "return [document.scripts.length, document.images.length];")), flush=True)
+                elif kind == "wait":
+                    time.sleep(float(arg))
                 else:
                     raise RuntimeError("unknown step " + step)
         finally:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -258,30 +259,31 @@ class StatesJson {
   std::string TablesJson() const { return "[" + tablesJson_ + "]"; }
 
   // The frames a fragment shows still: each screen as the show left alone
-  // first shows it ("banner", "s3"), the key help overlay, and the end. Left
-  // alone, from the start, the show passes through states in order until it
-  // comes to one it has passed before, to an end, or to a wait for a key
-  // alone.
+  // first shows it ("banner", "s3"), the key help overlay, and the end.
   std::string StillsJson(bool mono) const {
     std::map<std::string, std::size_t> stills;
-    std::vector<bool> seen(kept_.size());
-    std::size_t s = start_;
-    for (std::int64_t tick = startTick_; s < kept_.size() && !seen[s];) {
-      seen[s] = true;
-      const Kept& kept = kept_[s];
+    LeftAlone([&stills](std::size_t, std::int64_t, const Kept& kept) {
       if (!kept.still.empty()) stills.emplace(kept.still, kept.picture);
-      if (kept.up < 0) break;
-      const auto place = static_cast<std::size_t>(tick % kClockCycleTicks);
-      const std::optional<std::int64_t>& ticks = (*byNumber_[static_cast<std::size_t>(kept.up)])[place];
-      if (!ticks) break;
-      s = kept.byPlace ? afterByPlace_[kept.after][place] : kept.after;
-      tick += *ticks;
-    }
+    });
     stills.emplace("help", pictures_.Add(KeyHelpOverlay(mono).bytes));
     std::string out;
     for (const auto& [fragment, picture] : stills)
       out += (out.empty() ? "" : ",") + JsonText(fragment) + ":" + std::to_string(picture);
     return "{" + out + "}";
+  }
+
+  // The screens as the page's menu goes to them, in the order the show left
+  // alone first shows them: the fragment that names each ("banner", "s3"),
+  // the state it shows it in and the tick it enters that state at.
+  std::string EntriesJson() const {
+    std::set<std::string> named;
+    std::string out;
+    LeftAlone([&](std::size_t s, std::int64_t tick, const Kept& kept) {
+      if (kept.still.empty() || kept.still == "end" || !named.insert(kept.still).second) return;
+      out += (out.empty() ? "[" : ",[") + JsonText(kept.still) + "," + std::to_string(s) + "," +
+             std::to_string(tick) + "]";
+    });
+    return "[" + out + "]";
   }
 
  private:
@@ -293,6 +295,26 @@ class StatesJson {
     std::size_t after = 0;  // the state it moves on to, or its targets' place in afterByPlace_
     bool byPlace = false;
   };
+
+  // Left alone, from the start, the show passes through states in order
+  // until it comes to one it has passed before, to an end, or to a wait for
+  // a key alone: each handed to `pass` with the tick it is entered at.
+  template <typename Pass>
+  void LeftAlone(const Pass& pass) const {
+    std::vector<bool> seen(kept_.size());
+    std::size_t s = start_;
+    for (std::int64_t tick = startTick_; s < kept_.size() && !seen[s];) {
+      seen[s] = true;
+      const Kept& kept = kept_[s];
+      pass(s, tick, kept);
+      if (kept.up < 0) break;
+      const auto place = static_cast<std::size_t>(tick % kClockCycleTicks);
+      const std::optional<std::int64_t>& ticks = (*byNumber_[static_cast<std::size_t>(kept.up)])[place];
+      if (!ticks) break;
+      s = kept.byPlace ? afterByPlace_[kept.after][place] : kept.after;
+      tick += *ticks;
+    }
+  }
   Pictures& pictures_;
   const HtmlWriter& write_;
   std::size_t start_ = 0;
@@ -343,7 +365,12 @@ void WriteHtml(const ExportRequest& request, const CodePageFont& font, const Htm
   data += "\"ordinaryKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
   // A click is a key too, one with no PC form.
   data += "\"pointerKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
-  data += std::string("\"fit\":") + (page.fit ? "true" : "false") + ",\n";
+  data += std::string("\"fit\":") + (page.fit ? "true" : "false") + ",\"loop\":" + (page.loop ? "true" : "false") + ",\n";
+  // How long the report stays before a looping page starts again: the
+  // timeout, a second at least, as the GIF holds it.
+  data += "\"endTicks\":" + std::to_string(std::llround(std::max(1.0, request.settings.timeoutSeconds) *
+                                                         slidaroo::kTicksPerSecond)) +
+          ",\"highest\":" + std::to_string(request.settings.lastScreenNumber) + ",\n";
   write(data);
 
   // The states are written as they are explored.
@@ -359,6 +386,7 @@ void WriteHtml(const ExportRequest& request, const CodePageFont& font, const Htm
   states.End();
   write(",\n\"ticksUp\":" + states.TablesJson() + ",\n");
   write("\"stills\":" + states.StillsJson(mono) + ",\n");
+  write("\"entries\":" + states.EntriesJson() + ",\n");
   write("\"pictures\":");
   pictures.Json(write);
   write("\n};\n");

@@ -11,7 +11,9 @@
 //
 // A fragment addresses one frame, still: #banner, #s3 (as shown after the
 // screens before it in order), #help, #end; "&blink=off" shows the phase in
-// which blinking cells are hidden. "fit" (alone or after "&") scales to fit.
+// which blinking cells are hidden. "fit" (alone or after "&") scales to fit,
+// "loop" starts again after the report, "controls" keeps the control bar on.
+// A fragment that names nothing plays from the start and says so.
 #pragma once
 
 #include <functional>
@@ -26,7 +28,8 @@ namespace slidekit {
 
 // How the page plays, beyond the show's own settings.
 struct PageOptions {
-  bool fit = false;  // always the largest fractional scale that fits, drawn smooth
+  bool fit = false;   // always the largest fractional scale that fits, drawn smooth
+  bool loop = false;  // after the report, start again from the banner
 };
 
 // The page for the show in request.folder, as `demo` plays it (the player's

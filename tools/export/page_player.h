@@ -6,11 +6,37 @@
 
 namespace slidekit {
 
+// The control bar keeps a strip of this height at the bottom of the window,
+// below the picture; the script lays the picture out above it.
 inline constexpr const char* kPageStyle =
     "html,body{margin:0;height:100%;background:#000;overflow:hidden}"
-    "canvas{position:absolute;width:1px;height:1px;image-rendering:pixelated;touch-action:none}";
+    "body{touch-action:none;font:14px/1 sans-serif}"
+    "canvas{position:absolute;width:1px;height:1px;image-rendering:pixelated}"
+    "#note{position:fixed;top:0;left:0;right:0;margin:0;padding:4px;color:#ccc;text-align:center;"
+    "white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+    "#note:empty{display:none}"
+    "#controls{position:fixed;left:0;right:0;bottom:0;height:40px;display:flex;align-items:center;"
+    "justify-content:center;gap:4px;visibility:hidden;opacity:0;transition:opacity .2s;touch-action:manipulation}"
+    "body.controls #controls{visibility:visible;opacity:1}"
+    "#controls button,#controls select{font:inherit;color:#eee;background:#333;border:1px solid #666;"
+    "border-radius:4px;height:30px;padding:0 8px}"
+    "#controls [aria-pressed=true]{background:#0a6}"
+    "#controls :focus-visible{outline:2px solid #fc0}";
 
-inline constexpr const char* kPageBody = "<canvas id=\"screen\" width=\"640\" height=\"400\"></canvas>\n";
+inline constexpr const char* kPageBody =
+    "<canvas id=\"screen\" width=\"640\" height=\"400\"></canvas>\n"
+    "<p id=\"note\" role=\"status\"></p>\n"
+    "<div id=\"controls\" role=\"toolbar\" aria-label=\"Show controls\">"
+    "<button type=\"button\" id=\"back\" aria-label=\"Back one screen\" title=\"Back one screen (PgUp)\">Back</button>"
+    "<button type=\"button\" id=\"freeze\" aria-label=\"Pause\" aria-pressed=\"false\" title=\"Pause (Space)\">"
+    "Pause</button>"
+    "<button type=\"button\" id=\"next\" aria-label=\"Next screen\" title=\"Next screen (any other key)\">Next</button>"
+    "<select id=\"goto\" aria-label=\"Screen; go to another\" title=\"Go to a screen\"></select>"
+    "<button type=\"button\" id=\"help\" aria-label=\"Key help\" title=\"Key help (F1)\">Help</button>"
+    "<button type=\"button\" id=\"full\" aria-label=\"Full screen\" aria-pressed=\"false\">Full</button>"
+    "<button type=\"button\" id=\"loop\" aria-label=\"Loop\" aria-pressed=\"false\" "
+    "title=\"Start again after the report\">Loop</button>"
+    "</div>\n";
 
 // The script, run after SHOW is defined.
 inline constexpr const char* kPlayer = R"JS(
@@ -36,38 +62,42 @@ inline constexpr const char* kPlayer = R"JS(
 
   var canvas = document.getElementById("screen"), context = canvas.getContext("2d");
   var kMostDrawn = 12;  // the largest scale drawn: a 7680-pixel-wide picture
+  var bar = document.getElementById("controls"), note = document.getElementById("note");
+  var menu = document.getElementById("goto"), kBarRoom = 40;
   var scale = 1, picture = null, shownPhase = true;
   var video = new Uint8Array(4000);  // what the display shows
   var mode = "still", state = null, leaveAt = Infinity, leaveTo = null, start = 0, timer = null;
+  var looping = SHOW.loop === true, endedAt = Infinity;
 
   function tick() { return Math.floor((performance.now() - start) * SHOW.ticksPerSecond / 1000); }
   function blinkVisible(t) { return Math.floor(t / SHOW.blinkTicks) % 2 === 0; }
 
   // ---- drawing ---------------------------------------------------------------
 
-  // The largest size that fits the window, in device pixels a picture pixel:
-  // a whole scale, drawn pixel for pixel (nearest sampling), where it covers
-  // at least half the area the largest would; else, and whenever fitting is
-  // asked for, the largest itself, drawn at the whole scale above it (at
-  // least 1) and shown smoothly scaled to it.
+  // The largest size that fits the room above the bar, in CSS pixels a
+  // pixel of the screen: a whole scale, each pixel a square of whole device
+  // pixels (nearest sampling), where it covers at least half the area the
+  // largest would; else, and whenever fitting is asked for, the largest
+  // itself, drawn at the whole scale of device pixels above it and shown
+  // smoothly scaled down to it.
   var fitAsked = SHOW.fit === true;
   function fit() {
     var ratio = window.devicePixelRatio > 0 && isFinite(window.devicePixelRatio) ? window.devicePixelRatio : 1;
     // The layout viewport: on a phone the window's inner size is that of the
     // part shown, which zooming changes.
     var page = document.documentElement;
-    var roomW = Math.max(1, page.clientWidth || window.innerWidth || 0) * ratio;
-    var roomH = Math.max(1, page.clientHeight || window.innerHeight || 0) * ratio;
+    var roomW = Math.max(1, page.clientWidth || window.innerWidth || 0);
+    var roomH = Math.max(1, (page.clientHeight || window.innerHeight || 0) - kBarRoom);
     var most = Math.min(roomW / 640, roomH / 400), whole = Math.floor(most);
     var crisp = !fitAsked && whole >= 1 && whole * whole * 2 >= most * most;
-    scale = Math.min(kMostDrawn, crisp ? whole : Math.max(1, Math.ceil(most)));
-    var shown = crisp ? scale : most;
+    var shown = crisp ? whole : most;
+    scale = Math.min(kMostDrawn, crisp ? whole * Math.max(1, Math.round(ratio)) : Math.max(1, Math.ceil(most * ratio)));
     canvas.width = 640 * scale; canvas.height = 400 * scale;
-    canvas.style.width = 640 * shown / ratio + "px"; canvas.style.height = 400 * shown / ratio + "px";
-    canvas.style.left = Math.max(0, Math.floor((roomW - 640 * shown) / 2)) / ratio + "px";
-    canvas.style.top = Math.max(0, Math.floor((roomH - 400 * shown) / 2)) / ratio + "px";
+    canvas.style.width = 640 * shown + "px"; canvas.style.height = 400 * shown + "px";
+    canvas.style.left = Math.max(0, Math.floor((roomW - 640 * shown) / 2)) + "px";
+    canvas.style.top = Math.max(0, Math.floor((roomH - 400 * shown) / 2)) + "px";
     canvas.style.imageRendering = crisp ? "pixelated" : "auto";
-    document.body.setAttribute("data-scale", crisp ? String(scale) : "fit");
+    document.body.setAttribute("data-scale", crisp ? String(whole) : "fit");
     picture = context.createImageData(640 * scale, 400 * scale);
   }
 
@@ -116,7 +146,9 @@ inline constexpr const char* kPlayer = R"JS(
     leaveAt = ticks === null ? Infinity : t + ticks;
     video = pictures[state.picture];
     mode = state.mode;
+    endedAt = mode === "end" ? t : Infinity;
     show(state.frame);
+    shownInBar();
   }
 
   // A key, as the PC key the program reads: where the state says it leads.
@@ -130,6 +162,7 @@ inline constexpr const char* kPlayer = R"JS(
     if (mode === "still") return;
     var t = tick();
     while (t >= leaveAt) enter(leaveTo, leaveAt);
+    if (looping && t >= endedAt + SHOW.endTicks) { play(); return; }
     if (blinkVisible(t) !== shownPhase) draw(blinkVisible(t));
   }
 
@@ -144,26 +177,139 @@ inline constexpr const char* kPlayer = R"JS(
     return true;
   }
 
-  function begin() {
+  // Plays from the state numbered `next`, entered at tick t of the clock.
+  function playFrom(next, t) {
     if (timer) clearInterval(timer);
-    timer = null;
-    var parts = location.hash.replace(/^#/, "").split("&");
-    var asked = SHOW.fit === true || parts.indexOf("fit") >= 0;
-    if (asked !== fitAsked) { fitAsked = asked; picture = null; }
-    if (parts[0] && still(parts[0], parts.indexOf("blink=off") < 0)) return;
+    start = performance.now() - t * 1000 / SHOW.ticksPerSecond;
+    timer = setInterval(step, 20);
+    enter(next, t);
+  }
+  function play() {
+    if (timer) clearInterval(timer);
     start = performance.now();
     timer = setInterval(step, 20);
     enter(SHOW.start, SHOW.startTick);
   }
 
+  // The words a fragment may hold after the frame, or alone.
+  var kWords = ["blink=off", "fit", "loop", "controls"];
+
+  function begin() {
+    if (timer) clearInterval(timer);
+    timer = null;
+    var hash = location.hash.replace(/^#/, "");
+    try { hash = decodeURIComponent(hash); } catch (e) { /* kept as written */ }
+    var parts = hash.split("&");
+    var asked = SHOW.fit === true || parts.indexOf("fit") >= 0;
+    if (asked !== fitAsked) { fitAsked = asked; picture = null; }
+    looping = SHOW.loop === true || parts.indexOf("loop") >= 0;
+    document.body.classList.toggle("controls", parts.indexOf("controls") >= 0);
+    alwaysOn = parts.indexOf("controls") >= 0;
+    var unknown = parts.filter(function (part, i) {
+      return part !== "" && kWords.indexOf(part) < 0 && !(i === 0 && has(SHOW.stills, part));
+    });
+    var stillAsked = parts[0] !== "" && has(SHOW.stills, parts[0]);
+    var word = unknown.length === 0 ? "" : unknown[0].length > 40 ? unknown[0].slice(0, 40) + "\u2026" : unknown[0];
+    note.textContent = word === "" ? ""
+      : "\u201c#" + word + "\u201d names nothing in this show" +
+        (stillAsked ? " and is left out." : ": it plays from the start.");
+    if (stillAsked && still(parts[0], parts.indexOf("blink=off") < 0)) { shownInBar(); return; }
+    play();
+  }
+
+  // ---- the control bar ---------------------------------------------------------
+
+  // Each control sends the player's own key, or goes to a screen as the
+  // show left alone shows it.
+  var alwaysOn = false, hideTimer = null;
+  function showBar() {
+    document.body.classList.add("controls");
+    if (hideTimer) clearTimeout(hideTimer);
+    hideTimer = setTimeout(function () {
+      if (!alwaysOn && !bar.contains(document.activeElement) && !bar.matches(":hover"))
+        document.body.classList.remove("controls");
+    }, 3000);
+  }
+  function press(id, code) {
+    document.getElementById(id).addEventListener("click", function (e) {
+      act(code);
+      if (e.detail > 0) this.blur();  // a click, not a key: the keys go on to the show
+    });
+  }
+  press("back", SHOW.keys.PageUp);
+  press("freeze", " ");
+  press("next", SHOW.ordinaryKey);
+  press("help", SHOW.keys.F1);
+  SHOW.entries.forEach(function (entry, i) {
+    var option = document.createElement("option");
+    option.value = String(i);
+    option.textContent = entry[0] === "banner" ? "Banner" : entry[0].slice(1) + " / " + SHOW.highest;
+    menu.appendChild(option);
+  });
+  menu.addEventListener("change", function () {
+    var entry = SHOW.entries[Number(menu.value)];
+    if (entry) playFrom(entry[1], entry[2]);
+  });
+  document.getElementById("loop").addEventListener("click", function () { looping = !looping; shownInBar(); });
+  var full = document.getElementById("full");
+  full.addEventListener("click", function () {
+    var page = document.documentElement;
+    try {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else if (page.requestFullscreen) page.requestFullscreen().catch(function () {});
+    } catch (e) { /* no full screen here */ }
+  });
+  document.addEventListener("fullscreenchange", shownInBar);
+
+  // The bar as the show stands: the screen shown, frozen or not, looping or not.
+  function shownInBar() {
+    var frame = document.body.getAttribute("data-frame") || "";
+    var name = frame.replace(/\.[^.]*$/, "").toLowerCase();
+    SHOW.entries.forEach(function (entry, i) { if (entry[0] === name) menu.value = String(i); });
+    document.getElementById("freeze").setAttribute("aria-pressed", String(mode === "freeze"));
+    document.getElementById("loop").setAttribute("aria-pressed", String(looping));
+    full.setAttribute("aria-pressed", String(!!document.fullscreenElement));
+  }
+
   document.addEventListener("keydown", function (e) {
+    var inBar = bar.contains(e.target);
+    // Tab goes through the controls (and shows them).
+    if (e.key === "Tab") {
+      showBar();
+      if (!inBar) { e.preventDefault(); bar.querySelector("button").focus(); }
+      return;
+    }
+    // A control's own keys work it.
+    if (inBar && (e.key === "Enter" || e.key === " " || e.target === menu)) { showBar(); return; }
     var code = has(SHOW.keys, e.key) ? SHOW.keys[e.key]
              : e.key.length === 1 && e.key >= " " && e.key <= "~" ? e.key : SHOW.ordinaryKey;
     if (code === null) return;  // a modifier alone
     e.preventDefault();
     act(code);
   });
-  document.addEventListener("pointerdown", function (e) { e.preventDefault(); act(SHOW.pointerKey); });
+  // A click is a key; so is a tap, and a swipe to the left is "next", to the
+  // right "back one".
+  var touchAt = null;
+  document.addEventListener("pointerdown", function (e) {
+    if (bar.contains(e.target)) return;
+    e.preventDefault();
+    if (e.pointerType === "touch") {
+      showBar();
+      touchAt = { x: e.clientX, y: e.clientY, id: e.pointerId };
+      return;
+    }
+    act(SHOW.pointerKey);
+  });
+  document.addEventListener("pointerup", function (e) {
+    if (!touchAt || e.pointerId !== touchAt.id) return;
+    var dx = e.clientX - touchAt.x, dy = e.clientY - touchAt.y;
+    touchAt = null;
+    if (Math.abs(dx) >= 40 && Math.abs(dx) > 2 * Math.abs(dy)) act(dx < 0 ? SHOW.ordinaryKey : SHOW.keys.PageUp);
+    else if (Math.abs(dx) < 20 && Math.abs(dy) < 20) act(SHOW.pointerKey);
+  });
+  document.addEventListener("pointercancel", function () { touchAt = null; });
+  document.addEventListener("pointermove", function (e) { if (e.pointerType === "mouse") showBar(); });
+  bar.addEventListener("focusin", showBar);
   function relay() { picture = null; draw(shownPhase); }
   window.addEventListener("resize", relay);
   window.addEventListener("orientationchange", relay);

@@ -372,24 +372,27 @@ double AveragedDifference(const slidekit::Picture& a, const slidekit::Picture& b
 struct Layout {
   double viewportW = 0, viewportH = 0, left = 0, top = 0, width = 0, height = 0;
   std::string scale, rendering;
+  double ratio = 1;  // device pixels a CSS pixel
 };
 
 Layout ReadLayout(const std::string& line) {
   Layout l;
   char scale[16] = {}, rendering[32] = {};
-  EXPECT_EQ(std::sscanf(line.c_str(), "layout %lf %lf %lf %lf %lf %lf %15s %31s", &l.viewportW, &l.viewportH, &l.left,
-                        &l.top, &l.width, &l.height, scale, rendering),
-            8)
+  EXPECT_EQ(std::sscanf(line.c_str(), "layout %lf %lf %lf %lf %lf %lf %15s %31s %lf", &l.viewportW, &l.viewportH,
+                        &l.left, &l.top, &l.width, &l.height, scale, rendering, &l.ratio),
+            9)
       << line;
+  l.viewportH = std::max(1.0, l.viewportH);  // the room is a pixel at least, under the bar of a tiny window
   l.scale = scale;
   l.rendering = rendering;
   return l;
 }
 
-// In every viewport the whole screen shows, as large as fits: at a whole
-// scale drawn pixel for pixel where that fills most of the room, else (on a
-// phone, in a 1024 x 768 window, and whenever --fit or #fit asks) fitted
-// exactly and smoothly scaled; turning the phone lays it out again.
+// In every viewport the whole screen shows, as large as fits above the
+// control bar's strip: at a whole scale drawn pixel for pixel where that
+// fills most of the room, else (on a phone, in a 1024 x 768 window, and
+// whenever --fit or #fit asks) fitted exactly and smoothly scaled; turning
+// the phone lays it out again.
 TEST(ToolHtml, TheWholeScreenShowsInEveryViewportAsLargeAsFits) {
   SLIDAROO_REQUIRE(kBrowser);
   TemporaryFolder folder;
@@ -407,9 +410,10 @@ TEST(ToolHtml, TheWholeScreenShowsInEveryViewportAsLargeAsFits) {
   const std::vector<Case> cases = {
       {"phone:390x844", "s3", "show", "fit"},     {"phone:844x390", "s3", "show", "fit", false},
       {"size:1300x900", "s3", "show", "2"},       {"size:1920x1080", "s3", "show", "2"},
-      {"size:640x400", "s3", "show", "1"},        {"size:1024x768", "s3", "show", "fit"},
+      {"size:640x440", "s3", "show", "1"},        {"size:1024x768", "s3", "show", "fit"},
       {"size:1300x900", "s3&fit", "show", "fit"}, {"size:1920x1080", "s3", "fit", "fit"},
       {"size:1x1", "s3", "show", "fit"},          {"size:1x1", "", "show", "fit"},
+      {"phone:1300x900", "s3", "show", "2"},  // a large tablet, three device pixels a CSS pixel
   };
   std::vector<std::string> steps;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -452,7 +456,7 @@ TEST(ToolHtml, TheWholeScreenShowsInEveryViewportAsLargeAsFits) {
       EXPECT_LT(own, 4.0);
       EXPECT_GT(other, own * 3);
     } else {
-      const int k = std::stoi(c.scale);
+      const int k = std::stoi(c.scale);  // CSS pixels a pixel of the screen
       EXPECT_EQ(l.width, 640.0 * k);
       EXPECT_EQ(l.rendering, "pixelated");
       // The largest whole scale, and it fills more than half the room the
@@ -460,9 +464,155 @@ TEST(ToolHtml, TheWholeScreenShowsInEveryViewportAsLargeAsFits) {
       const double most = std::min(l.viewportW / 640, l.viewportH / 400);
       EXPECT_EQ(k, static_cast<int>(most));
       EXPECT_GE(2.0 * k * k, most * most);
-      EXPECT_EQ(PixelMismatch(Shot(folder, "view" + std::to_string(i)), Scaled(s3, k)), "");
+      EXPECT_EQ(PixelMismatch(Shot(folder, "view" + std::to_string(i)), Scaled(s3, k * static_cast<int>(l.ratio))), "");
     }
   }
+}
+
+}  // namespace
+}  // namespace slidaroo
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::TemporaryFolder;
+
+// The control bar, hidden until the mouse moves (or a finger touches), always
+// on with #controls, below the picture: each control does what the player's
+// key does, the menu goes to a screen as the show left alone shows it and
+// plays on from there, Tab goes through every control, each named; a swipe
+// to the left is "next", to the right "back one", a tap a key.
+TEST(ToolHtml, TheControlsStepFreezeGoToAScreenAndAreReachedByTab) {
+  SLIDAROO_REQUIRE(kBrowser);
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "show.html"});
+  const std::vector<std::string> lines = Browse(
+      folder, folder / "show.html",
+      {"size:1300x900", "open", "bar", "move", "bar", "layout", "press:next", "state", "press:next", "state",
+       "press:back", "state", "press:freeze", "state", "bar", "press:next", "state", "choose:3 / 9", "state", "bar",
+       "press:next", "state", "press:help", "state", "key:x", "state", "press:back", "state", "press:loop", "bar",
+       "open:controls", "bar", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "key:x", "state",
+       "phone:390x844", "open", "bar", "swipe:left", "state", "bar", "swipe:left", "state", "swipe:right", "state",
+       "swipe:tap", "state", "errors"});
+  const std::vector<std::string> expected = {
+      "bar hidden 860 Banner false false", "bar visible 860 Banner false false",
+      "layout 1300 860.000 10.000 30.000 1280.000 800.000 2 pixelated 1",
+      "state s0.scp screen", "state s1.scp screen", "state s0.scp screen",  // next, next, back one
+      "state s0.scp freeze", "bar visible 860 0/9 true false",              // paused
+      "state s1.scp screen",                                                // on after the pause
+      "state s3.scp screen", "bar visible 860 3/9 false false",             // screen 3 from the menu
+      "state s4.scp screen",                                                // and on from there
+      "state help help", "state s4.scp screen",                             // the key help, and a key
+      "state s3.scp screen", "bar visible 860 3/9 false true",              // back one; loop on
+      // #controls: on at once; Tab goes through every control, then out and round.
+      "bar visible 860 Banner false false", "focus Back one screen", "focus Pause", "focus Next screen",
+      "focus Screen; go to another", "focus Key help", "focus Full screen", "focus Loop", "focus none",
+      "focus Back one screen",
+      "state s0.scp screen",  // a key with a control focused is the show's
+      // A phone: a touch shows the bar; swipes and a tap.
+      "bar hidden 804 Banner false false", "state s0.scp screen", "bar visible 804 0/9 false false",
+      "state s1.scp screen", "state s0.scp screen", "state s1.scp screen", "errors 0"};
+  EXPECT_EQ(lines, expected);
+}
+
+// --loop, #loop or the loop button: after the report (the show's end, or
+// Esc's) the report stays the timeout, then the show starts again from the
+// banner; without, it stays.
+TEST(ToolHtml, ALoopingPageStartsAgainFromTheBannerAfterTheReport) {
+  SLIDAROO_REQUIRE(kBrowser);
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "loop.html", "--loop", "--timeout", "2", "--screens", "0"});
+  RunToolOk({"html", kSampleShow, "-o", folder / "once.html", "--timeout", "2", "--screens", "0"});
+  const std::vector<std::string> lines = Browse(
+      folder, folder / "loop.html",
+      {"open", "key:ESCAPE", "state", "until:Banner.scp", "until:s0.scp", "page:" + folder / "once.html", "open:loop",
+       "key:ESCAPE", "state", "until:Banner.scp", "open", "move", "press:loop", "key:ESCAPE", "until:Banner.scp",
+       "open", "key:ESCAPE", "wait:3", "state"});
+  ASSERT_EQ(lines.size(), 7u);
+  const auto after = [&](std::size_t k, const char* frame) {
+    double seconds = 0;
+    char name[32] = {};
+    EXPECT_EQ(std::sscanf(lines[k].c_str(), "after %lf %31s", &seconds, name), 2) << lines[k];
+    EXPECT_EQ(std::string(name), frame) << lines[k];
+    return seconds;
+  };
+  // The report held two seconds (a loaded machine may be late), then the
+  // show from its start, at its times.
+  EXPECT_EQ(lines[0], "state report end");
+  const double again = after(1, "Banner.scp"), next = after(2, "s0.scp");
+  EXPECT_GE(again, 1.9);
+  EXPECT_LE(again, 6);
+  EXPECT_GT(next, again + 0.5);
+  EXPECT_EQ(lines[3], "state report end");
+  EXPECT_GE(after(4, "Banner.scp"), 1.9);
+  EXPECT_GE(after(5, "Banner.scp"), 1.9);
+  EXPECT_EQ(lines[6], "state report end");  // not asked to loop
+}
+
+// A fragment that names nothing shows the start of the show (or, after a
+// frame's name, the frame) and says so in one line of text, whatever it
+// holds; the words a fragment takes say nothing.
+TEST(ToolHtml, AFragmentThatNamesNothingSaysSoInOneLine) {
+  SLIDAROO_REQUIRE(kBrowser);
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "show.html"});
+  struct Case {
+    std::string fragment, state, says;  // says: what the note holds, or empty for no note
+  };
+  const std::string longWord(3000, 'x');
+  const std::vector<Case> cases = {
+      {"bogus", "state Banner.scp screen", "#bogus\u201d names nothing in this show: it plays from the start."},
+      {"s99", "state Banner.scp screen", "#s99\u201d names nothing"},
+      {"s3&bogus", "state s3 still", "#bogus\u201d names nothing in this show and is left out."},
+      {"%3Cimg%20src=x%20onerror=alert(1)%3E", "state Banner.scp screen", "#<img src=x onerror=alert(1)>\u201d"},
+      {"%E0%A4%A", "state Banner.scp screen", "#%E0%A4%A\u201d"},
+      {longWord, "state Banner.scp screen", "#" + longWord.substr(0, 40) + "\u2026\u201d"},
+      {"&&&", "state Banner.scp screen", ""},
+      {"s3&fit&controls&loop&blink=off", "state s3 still", ""},
+      {"", "state Banner.scp screen", ""},
+  };
+  std::vector<std::string> steps = {"phone:390x844"};
+  for (const Case& c : cases) steps.insert(steps.end(), {"open:" + c.fragment, "state", "note", "elements"});
+  steps.push_back("errors");
+  const std::vector<std::string> lines = Browse(folder, folder / "show.html", steps);
+  ASSERT_EQ(lines.size(), cases.size() * 3 + 1);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.fragment.substr(0, 60));
+    EXPECT_EQ(lines[i * 3], c.state);
+    if (c.says.empty()) {
+      EXPECT_EQ(lines[i * 3 + 1], "note 0");
+    } else {
+      EXPECT_EQ(lines[i * 3 + 1].rfind("note 1 \u201c#", 0), 0u) << lines[i * 3 + 1];
+      EXPECT_NE(lines[i * 3 + 1].find(c.says), std::string::npos) << lines[i * 3 + 1];
+    }
+    EXPECT_EQ(lines[i * 3 + 2], "elements 1 0");  // the page's one script, no image made of the text
+  }
+  EXPECT_EQ(lines.back(), "errors 0");
+}
+
+// A folder with no screen to play makes no page: one line says so, the
+// status is 1 and nothing is written; one screen is enough.
+TEST(ToolHtmlInput, AFolderWithNoScreenIsRefusedInOneLine) {
+  TemporaryFolder top;
+  const std::string empty = top / "empty", others = top / "others", one = top / "one";
+  for (const std::string& f : {empty, others, one}) std::filesystem::create_directory(f);
+  WriteText(others + "/notes.txt", std::string("not a screen"));
+  WriteText(others + "/s1000.scp", std::string(4000, 'x'));  // past the highest number a show plays
+  WriteText(one + "/S5.SCP", std::string(4000, 'x'));
+  for (const std::string& f : {empty, others}) {
+    SCOPED_TRACE(f);
+    slidekit::ToolIo io;
+    EXPECT_EQ(slidekit::RunTool({"html", f, "-o", top / "out.html"}, io), 1);
+    EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 1) << io.err;
+    EXPECT_EQ(io.err.rfind("slidekit html: ", 0), 0u) << io.err;
+    EXPECT_NE(io.err.find("holds no screen"), std::string::npos) << io.err;
+    EXPECT_FALSE(std::filesystem::exists(top / "out.html"));
+  }
+  slidekit::ToolIo io;
+  EXPECT_EQ(slidekit::RunTool({"html", one, "-o", top / "out.html", "--screens", "5"}, io), 0) << io.err;
+  EXPECT_TRUE(std::filesystem::exists(top / "out.html"));
 }
 
 }  // namespace
