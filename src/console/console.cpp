@@ -18,23 +18,14 @@ namespace {
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kInitialAttribute = 0x07;
 
-struct Adapter {
+struct Adapter : AdapterState {
   Display* display = nullptr;
   TextStream* stream = nullptr;
   KeyInput* keys = nullptr;
   SecondsClock* clock = nullptr;
   ConsoleRecord* record = nullptr;  // null when no record is kept
-  VideoMemory video;
-  Cursor cursor;
-  std::uint8_t attribute = kInitialAttribute;
-  // The colours of the user's screen as the cell read at start reports them
-  // (without the blink bit, which SetColor never gives a background).
-  std::uint8_t userAttribute = kInitialAttribute;
-  bool screenMode = true;  // false while output is a stream of lines
-  bool streamColumnKnown = false;
-  bool pendingOutput = false;
-  std::uint16_t displaySegment = kColourSegment;
 };
+static_assert(AdapterState{}.attribute == kInitialAttribute && AdapterState{}.userAttribute == kInitialAttribute);
 
 Adapter adapter;
 
@@ -357,6 +348,10 @@ void FlushConsole() {
   adapter.display->Flush(adapter.cursor, adapter.screenMode);
   adapter.pendingOutput = false;
 }
+
+AdapterState SaveAdapterState() { return adapter; }
+
+void RestoreAdapterState(const AdapterState& state) { static_cast<AdapterState&>(adapter) = state; }
 
 void EndRunIfAsked() {
   if (adapter.keys) adapter.keys->EndRunIfAsked();

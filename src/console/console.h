@@ -91,6 +91,24 @@ void KeepFinalLine(std::string_view text, bool failure);
 bool KeepFinalScreenInSight();
 // Brings the display up to date (at exit, and before a poll).
 void FlushConsole();
+// What the adapter holds of a run besides the parts it works through: a
+// driver that takes a run up again where it stood saves it, and puts it back
+// on a console started since.
+struct AdapterState {
+  VideoMemory video;
+  Cursor cursor;
+  std::uint8_t attribute = 0x07;
+  // The colours of the user's screen as the cell read at start reports them
+  // (without the blink bit, which SetColor never gives a background).
+  std::uint8_t userAttribute = 0x07;
+  bool screenMode = true;  // false while output is a stream of lines
+  bool streamColumnKnown = false;
+  bool pendingOutput = false;
+  std::uint16_t displaySegment = kColourSegment;
+};
+AdapterState SaveAdapterState();
+void RestoreAdapterState(const AdapterState& state);
+
 // Ends the run at once (ProgramEnd) when a signal or a lost display has asked
 // for its end: long work that polls no key (a search through a large file)
 // calls it between its steps. Nothing happens before a console is started.

@@ -121,13 +121,23 @@ void RunDemo(std::int16_t lastScreenNumber) {
   ShowScreen(kBannerName);
   // Whatever a key did to the index during the banner is undone here.
   Playback.ScreenIndex = 0;
+  RunScreens(lastScreenNumber);
+}
+
+void RunScreens(std::int16_t lastScreenNumber) {
   while (Playback.ScreenIndex <= lastScreenNumber) {
+    if (Playback.BetweenScreens) Playback.BetweenScreens();
     // Screens passed over one after another poll no key: a signal that asks
     // for the end is acted on between them.
     EndRunIfAsked();
     ShowScreen(NumberedScreenName(Playback.ScreenIndex));
     Playback.ScreenIndex = static_cast<std::int16_t>(Playback.ScreenIndex + 1);
   }
+}
+
+void RunScreensToReport(std::int16_t lastScreenNumber) {
+  RunScreens(lastScreenNumber);
+  FinishRun();
 }
 
 void RunDemoToReport(std::int16_t lastScreenNumber) {

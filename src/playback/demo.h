@@ -21,6 +21,12 @@ void RunDemo(std::int16_t lastScreenNumber);
 // banner.
 void RunDemo();
 
+// The numbered screens from Playback.ScreenIndex on, as RunDemo plays them
+// after the banner.
+void RunScreens(std::int16_t lastScreenNumber);
+// What RunDemoToReport does from there on: the same, then the report.
+[[noreturn]] void RunScreensToReport(std::int16_t lastScreenNumber);
+
 // The demo run as start-up makes it: the user's colours read before anything
 // is written, the display probed, the screen count taken once, the demo, and
 // the end-of-run report, which ends the program.

@@ -54,6 +54,10 @@ struct PlaybackState {
   std::int16_t SavedForeground = 0;
   std::int16_t SavedBackground = 0;
 
+  // Called before each numbered screen, where the demo stands between two:
+  // a driver of the demo may note there where it stands (empty: nothing).
+  std::function<void()> BetweenScreens;
+
   // The viewer ended the show with Esc (at a screen, or at the failure report
   // kept in sight): a show played in a loop ends with it.
   bool LeftWithEsc = false;

@@ -46,10 +46,12 @@ inline const slidekit::CodePageFont& PictureFont() {
   return font;
 }
 
-// The picture `png` draws of what the display shows: 640 x 400.
-inline slidekit::Picture PictureOf(const VideoMemory& video, bool blinkVisible, bool mono = false) {
-  slidekit::Picture picture(slidekit::kScreenPixelWidth, slidekit::kScreenPixelHeight, kPcPalette[0]);
-  slidekit::DrawScreen(video.bytes, PictureFont(), mono, picture, 0, 0, blinkVisible);
+// The picture `png` draws of what the display shows: 640 x 400 (720 x 400
+// in cells 9 dots wide).
+inline slidekit::Picture PictureOf(const VideoMemory& video, bool blinkVisible, bool mono = false,
+                                   int cellWidth = slidekit::kGlyphWidth) {
+  slidekit::Picture picture(ScreenPixelWidth(cellWidth), slidekit::kScreenPixelHeight, kPcPalette[0]);
+  slidekit::DrawScreen(video.bytes, PictureFont(), mono, picture, 0, 0, blinkVisible, cellWidth);
   return picture;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "console/cell_look.h"
+#include "console/screen_pixels.h"
 #include "export/export_options.h"
 #include "export/screen_picture.h"
 #include "kit/tool_files.h"
@@ -35,14 +36,18 @@ std::uint8_t PaletteIndex(slidaroo::Rgb colour) {
 // frame: only cells whose look changed are drawn again.
 class FramePainter {
  public:
-  explicit FramePainter(const CodePageFont& font, bool mono)
-      : font_(font), mono_(mono), pixels_(static_cast<std::size_t>(kScreenPixelWidth * kScreenPixelHeight), 0) {}
+  FramePainter(const CodePageFont& font, bool mono, int cellWidth)
+      : font_(font),
+        mono_(mono),
+        cellWidth_(cellWidth),
+        width_(slidaroo::ScreenPixelWidth(cellWidth)),
+        pixels_(static_cast<std::size_t>(width_ * kScreenPixelHeight), 0) {}
 
   // Draws the frame; returns the rectangle of the pixels that changed (all of
   // them for the first frame).
   Rect Paint(const slidaroo::VideoMemory& video, bool blinkVisible) {
     const slidaroo::ColourDepth depth = mono_ ? slidaroo::ColourDepth::Monochrome : slidaroo::ColourDepth::TrueColour;
-    int left = kScreenPixelWidth, right = -1, top = kScreenPixelHeight, bottom = -1;
+    int left = width_, right = -1, top = kScreenPixelHeight, bottom = -1;
     for (int row = 0; row < slidaroo::kScreenRows; ++row)
       for (int column = 0; column < slidaroo::kScreenColumns; ++column) {
         const std::uint8_t ch = video.Character(row, column), attribute = video.Attribute(row, column);
@@ -57,17 +62,18 @@ class FramePainter {
         const auto& glyph = font_.glyphs[paint.glyph];
         for (int dy = 0; dy < kGlyphHeight; ++dy) {
           const int y = row * kGlyphHeight + dy;
-          std::uint8_t* line = &pixels_[static_cast<std::size_t>(y * kScreenPixelWidth + column * kGlyphWidth)];
-          const int bits = paint.underline && dy == kUnderlineRow ? 0xFF : glyph[static_cast<std::size_t>(dy)];
-          int first = kGlyphWidth, last = -1;
-          for (int dx = 0; dx < kGlyphWidth; ++dx) {
-            const std::uint8_t now = colour[(bits >> (7 - dx)) & 1];
+          std::uint8_t* line = &pixels_[static_cast<std::size_t>(y * width_ + column * cellWidth_)];
+          const int bits = slidaroo::CellScanLine(
+              paint.glyph, paint.underline && dy == kUnderlineRow ? 0xFF : glyph[static_cast<std::size_t>(dy)], cellWidth_);
+          int first = cellWidth_, last = -1;
+          for (int dx = 0; dx < cellWidth_; ++dx) {
+            const std::uint8_t now = colour[(bits >> (cellWidth_ - 1 - dx)) & 1];
             if (line[dx] == now && !first_) continue;
             line[dx] = now;
             first = std::min(first, dx), last = dx;
           }
           if (last < 0) continue;
-          left = std::min(left, column * kGlyphWidth + first), right = std::max(right, column * kGlyphWidth + last);
+          left = std::min(left, column * cellWidth_ + first), right = std::max(right, column * cellWidth_ + last);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
       }
@@ -77,10 +83,12 @@ class FramePainter {
   }
 
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  int Width() const { return width_; }
 
  private:
   const CodePageFont& font_;
   bool mono_;
+  int cellWidth_, width_;
   std::vector<std::uint8_t> pixels_;
   std::array<std::optional<slidaroo::CellLook>, slidaroo::kScreenCells> looks_{};
   bool first_ = true;
@@ -220,12 +228,12 @@ int GifDelay(std::int64_t fromTick, std::int64_t toTick, double speed) {
 }
 
 struct GifStream::State {
-  State(const CodePageFont& font, int scaleBy, bool mono, double timeout, double speedUp, Writer writer)
+  State(const CodePageFont& font, int scaleBy, bool mono, double timeout, double speedUp, int cellWidth, Writer writer)
       : write(std::move(writer)),
         scale(scaleBy),
         timeoutSeconds(timeout),
         speed(speedUp),
-        painter(font, mono),
+        painter(font, mono, cellWidth),
         frames(mono, [this](const ShownFrame& frame, const DisplayUpdate& update) { Show(frame, update); }) {}
 
   // giflib's output, handed on; what the writer throws is kept and thrown
@@ -287,7 +295,7 @@ void GifStream::State::Start() {
   std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(16, colours.data()),
                                                                   GifFreeMapObject);
   if (!map) throw ToolError{"giflib could not make the palette"};
-  const int width = kScreenPixelWidth * scale, height = kScreenPixelHeight * scale;
+  const int width = painter.Width() * scale, height = kScreenPixelHeight * scale;
   Check(EGifPutScreenDesc(gif, width, height, 4, 0, map.get()), "write the picture's size");
 
   // Looping for ever: the application extension that players know it by.
@@ -353,7 +361,7 @@ void GifStream::State::Show(const ShownFrame& frame, const DisplayUpdate& update
   pending->rect = rect;
   pending->pixels.clear();
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const auto from = painter.Pixels().begin() + y * kScreenPixelWidth + rect.left;
+    const auto from = painter.Pixels().begin() + y * painter.Width() + rect.left;
     pending->pixels.insert(pending->pixels.end(), from, from + rect.width);
   }
 }
@@ -369,9 +377,9 @@ void GifStream::State::Finish() {
   if (closed == GIF_ERROR) throw ToolError{std::string("giflib could not finish: ") + GifErrorString(error)};
 }
 
-GifStream::GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed,
+GifStream::GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed, int cellWidth,
                      Writer write)
-    : state_(std::make_unique<State>(font, scale, mono, timeoutSeconds, speed, std::move(write))) {
+    : state_(std::make_unique<State>(font, scale, mono, timeoutSeconds, speed, cellWidth, std::move(write))) {
   state_->Start();
 }
 
@@ -384,9 +392,10 @@ void GifStream::End(std::int64_t endTick) {
   state_->Finish();
 }
 
-std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale, double speed) {
+std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale, double speed,
+                                  int cellWidth) {
   std::vector<std::uint8_t> out;
-  GifStream stream(font, scale, timeline.settings.mono, timeline.settings.timeoutSeconds, speed,
+  GifStream stream(font, scale, timeline.settings.mono, timeline.settings.timeoutSeconds, speed, cellWidth,
                    [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
   for (const DisplayUpdate& update : timeline.updates) stream.Add(update);
   stream.End(timeline.endTick);

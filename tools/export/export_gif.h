@@ -1,4 +1,5 @@
-// A show as an animated GIF (through giflib): 640 x 400 pixels at scale 1,
+// A show as an animated GIF (through giflib): 640 x 400 pixels at scale 1
+// (720 x 400 in nine-dot cells),
 // the sixteen PC colours as its palette, one frame for each change of what
 // the unattended show shows, each with its delay, every frame after the first
 // only the rectangle that changed, looping for ever.
@@ -22,7 +23,7 @@ inline constexpr int kMaxGifScale = 8;
 // again; every time, the timeout's too, is divided by `speed`.
 // Throws ToolError when giflib fails.
 std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFont& font, int scale,
-                                  double speed = 1);
+                                  double speed = 1, int cellWidth = kGlyphWidth);
 
 // The same picture made as the show runs: each frame is encoded and handed
 // to `write` as soon as the next one gives its delay. Throws ToolError when
@@ -30,8 +31,10 @@ std::vector<std::uint8_t> MakeGif(const ShowTimeline& timeline, const CodePageFo
 class GifStream {
  public:
   using Writer = std::function<void(std::span<const std::uint8_t>)>;
-  // Pre: 1 <= scale <= kMaxGifScale, speed > 0.
-  GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed, Writer write);
+  // Pre: 1 <= scale <= kMaxGifScale, speed > 0, cellWidth 8 or 9 (a
+  // picture 640 or 720 pixels wide at scale 1).
+  GifStream(const CodePageFont& font, int scale, bool mono, double timeoutSeconds, double speed, int cellWidth,
+            Writer write);
   ~GifStream();
   void Add(const DisplayUpdate& update);
   void End(std::int64_t endTick);

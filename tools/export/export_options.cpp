@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "console/screen_pixels.h"
+
 #include "kit/show_folder.h"
 #include "kit/tool_files.h"
 #include "kit/tool_messages.h"
@@ -38,6 +40,7 @@ ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& ou
   double speed = 1;
   if (const std::string& text = line.Value(kSpeedOption); line.Has(kSpeedOption))
     speed = ReadDecimalNumber(kSpeedOption.name, text, kMinSpeed, kMaxSpeed);
+  const int cellWidth = ReadCellDots(line);
   ExportRequest request = ReadExportRequest(line.files, line.Value(output), line.Has(kForceOption),
                                             line.Has(kShowMonoOption), line.Value(kTimeoutOption),
                                             line.Value(kScreensOption));
@@ -45,7 +48,15 @@ ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& ou
   if (!warning.empty()) Warn(io, command, warning);
   if (maxBytes) request.maxBytes = *maxBytes;
   request.speed = speed;
+  request.cellWidth = cellWidth;
   return request;
+}
+
+int ReadCellDots(const CommandLine& line) {
+  const std::string& text = line.Value(kDotsOption);
+  if (!line.Has(kDotsOption) || text == "8") return kGlyphWidth;
+  if (text == "9") return slidaroo::kNineDotCellWidth;
+  throw UsageError{"--dots takes 8 or 9, not \"" + Shown(text) + "\""};
 }
 
 CodePageFont LoadPictureFont(const std::string& font) {

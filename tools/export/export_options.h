@@ -34,6 +34,15 @@ inline constexpr double kMinSpeed = 0.1, kMaxSpeed = 100;
 inline constexpr CommandOption kSpeedOption{
     .name = "--speed", .argument = "N", .help = "play the show N times faster (0.1 to 100; default 1)"};
 
+// How many dots wide each cell of a picture is: the font's 8 (640 x 400), or
+// 9 as the VGA's text mode shows it (720 x 400).
+inline constexpr CommandOption kDotsOption{
+    .name = "--dots",
+    .argument = "8|9",
+    .help = "cells 8 dots wide (640 x 400, the default) or 9, as the VGA's text mode shows them (720 x 400)"};
+// The cell width --dots gives (8 when it is left out), or UsageError.
+int ReadCellDots(const CommandLine& line);
+
 // The largest output an export writes unless told otherwise: an ordinary
 // show's page, recording or picture is well inside it.
 inline constexpr std::uint64_t kDefaultMaxOutputBytes = 200ull * 1024 * 1024;
@@ -49,6 +58,7 @@ struct ExportRequest {
   std::uint64_t maxBytes = kDefaultMaxOutputBytes;
   ShowSettings settings;  // as the folder's Demo.exe (else the template) has them, the options over them
   double speed = 1;       // --speed: the show's times are divided by it
+  int cellWidth = 8;      // --dots: each cell's width in the pictures, 8 or 9
 };
 
 // The seconds from the start of the run to `tick` when the show plays at `speed`.
@@ -62,7 +72,7 @@ ExportRequest ReadExportRequest(const std::vector<std::string>& files, const std
                                 bool mono, const std::string& timeout, const std::string& screens);
 
 // The request of a command line with the options above, --force, --speed
-// (kMinSpeed to kMaxSpeed), and `output` (the command's -o). When the show would end on the failure report
+// (kMinSpeed to kMaxSpeed), --dots, and `output` (the command's -o). When the show would end on the failure report
 // because its last screen is missing, `command` warns of it. Throws as the one
 // above.
 ExportRequest ReadExportRequest(const CommandLine& line, const CommandOption& output, ToolIo& io,

@@ -16,11 +16,13 @@ using slidaroo::Rgb;
 constexpr Rgb kMonoBlack{0x00, 0x00, 0x00};
 
 void DrawGlyph(const CodePageFont& font, std::uint8_t glyph, Rgb fg, Rgb bg, bool underline, Picture& picture, int x,
-               int y) {
+               int y, int cellWidth) {
   const auto& rows = font.glyphs[glyph];
+  const int left = 1 << (cellWidth - 1);
   for (int dy = 0; dy < kGlyphHeight; ++dy) {
-    const int bits = underline && dy == kUnderlineRow ? 0xFF : rows[static_cast<std::size_t>(dy)];
-    for (int dx = 0; dx < kGlyphWidth; ++dx) picture.At(x + dx, y + dy) = (bits & (0x80 >> dx)) ? fg : bg;
+    const int glyphBits = underline && dy == kUnderlineRow ? 0xFF : rows[static_cast<std::size_t>(dy)];
+    const int bits = slidaroo::CellScanLine(glyph, glyphBits, cellWidth);
+    for (int dx = 0; dx < cellWidth; ++dx) picture.At(x + dx, y + dy) = (bits & (left >> dx)) ? fg : bg;
   }
 }
 
@@ -48,18 +50,18 @@ CellPaint PaintOf(std::uint8_t character, std::uint8_t attribute, bool mono, boo
 }
 
 void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,
-                    bool blinkVisible, Picture& picture, int x, int y) {
+                    bool blinkVisible, Picture& picture, int x, int y, int cellWidth) {
   const CellPaint paint = PaintOf(character, attribute, mono, blinkVisible);
-  DrawGlyph(font, paint.glyph, paint.foreground, paint.background, paint.underline, picture, x, y);
+  DrawGlyph(font, paint.glyph, paint.foreground, paint.background, paint.underline, picture, x, y, cellWidth);
 }
 
 void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y,
-                bool blinkVisible) {
+                bool blinkVisible, int cellWidth) {
   for (int row = 0; row < slidaroo::kImageRows; ++row)
     for (int column = 0; column < slidaroo::kImageColumns; ++column) {
       const auto at = static_cast<std::size_t>(slidaroo::ImageOffset(row, column));
-      DrawScreenCell(image[at], image[at + 1], font, mono, blinkVisible, picture, x + column * kGlyphWidth,
-                     y + row * kGlyphHeight);
+      DrawScreenCell(image[at], image[at + 1], font, mono, blinkVisible, picture, x + column * cellWidth,
+                     y + row * kGlyphHeight, cellWidth);
     }
 }
 
@@ -74,18 +76,19 @@ void DrawLabel(const std::string& text, const CodePageFont& font, Rgb colour, Pi
   }
 }
 
-Picture DrawShow(const std::vector<NamedScreen>& screens, const CodePageFont& font, bool mono) {
+Picture DrawShow(const std::vector<NamedScreen>& screens, const CodePageFont& font, bool mono, int cellWidth) {
   if (screens.size() == 1) {
-    Picture picture(kScreenPixelWidth, kScreenPixelHeight, kMonoBlack);
-    DrawScreen(screens[0].image, font, mono, picture, 0, 0);
+    Picture picture(slidaroo::ScreenPixelWidth(cellWidth), kScreenPixelHeight, kMonoBlack);
+    DrawScreen(screens[0].image, font, mono, picture, 0, 0, true, cellWidth);
     return picture;
   }
-  const SheetLayout layout{static_cast<int>(screens.size())};
+  const SheetLayout layout{static_cast<int>(screens.size()), slidaroo::ScreenPixelWidth(cellWidth)};
   Picture sheet(layout.Width(), layout.Height(), kSheetBackground);
   for (int k = 0; k < layout.count; ++k) {
     const NamedScreen& s = screens[static_cast<std::size_t>(k)];
     DrawLabel(s.name.substr(0, slidaroo::kImageColumns), font, kLabelColour, sheet, layout.TileX(k), layout.TileY(k));
-    DrawScreen(s.image, font, mono, sheet, layout.TileX(k), layout.TileY(k) + SheetLayout::kLabelHeight);
+    DrawScreen(s.image, font, mono, sheet, layout.TileX(k), layout.TileY(k) + SheetLayout::kLabelHeight, true,
+               cellWidth);
   }
   return sheet;
 }

@@ -1,5 +1,6 @@
-// Screens drawn as pictures: 8 x 16 pixels a cell in the exact PC palette,
-// and the contact sheet of a whole show.
+// Screens drawn as pictures: 8 x 16 pixels a cell (or 9 x 16, as the VGA's
+// text mode shows it) in the exact PC palette, and the contact sheet of a
+// whole show.
 #pragma once
 
 #include <string>
@@ -19,8 +20,9 @@ using slidaroo::kScreenPixelWidth;   // 640
 // (or hidden, as blanks, with `blinkVisible` false). With `mono`, as a
 // monochrome display shows the attributes: light grey or white (bright) text,
 // underlined, reversed or blank.
+// Each cell is `cellWidth` dots wide: 8, or 9 (slidaroo::CellScanLine).
 void DrawScreen(const Image& image, const CodePageFont& font, bool mono, Picture& picture, int x, int y,
-                bool blinkVisible = true);
+                bool blinkVisible = true, int cellWidth = kGlyphWidth);
 
 // How DrawScreen paints a cell: the glyph (a blank where nothing of the text
 // shows), its colours, and the underline of a monochrome display, drawn on
@@ -36,7 +38,7 @@ CellPaint PaintOf(std::uint8_t character, std::uint8_t attribute, bool mono, boo
 
 // One cell of a screen, drawn as DrawScreen draws it, at (x, y).
 void DrawScreenCell(std::uint8_t character, std::uint8_t attribute, const CodePageFont& font, bool mono,
-                    bool blinkVisible, Picture& picture, int x, int y);
+                    bool blinkVisible, Picture& picture, int x, int y, int cellWidth = kGlyphWidth);
 
 // Text in the font, one glyph per byte (code page 437), in one colour over the
 // picture as it is.
@@ -51,12 +53,13 @@ struct SheetLayout {
   static constexpr int kLabelHeight = kGlyphHeight + 4;  // the label, then a small gap
 
   int count;
+  int screenWidth = kScreenPixelWidth;  // 720 with nine-dot cells
   int Columns() const { return count < kSheetColumns ? count : kSheetColumns; }
   int Rows() const { return (count + kSheetColumns - 1) / kSheetColumns; }
-  int Width() const { return kMargin + Columns() * (kScreenPixelWidth + kMargin); }
+  int Width() const { return kMargin + Columns() * (screenWidth + kMargin); }
   int Height() const { return kMargin + Rows() * (kLabelHeight + kScreenPixelHeight + kMargin); }
   // The top-left corner of tile k's label; its screen lies kLabelHeight below.
-  int TileX(int k) const { return kMargin + k % kSheetColumns * (kScreenPixelWidth + kMargin); }
+  int TileX(int k) const { return kMargin + k % kSheetColumns * (screenWidth + kMargin); }
   int TileY(int k) const { return kMargin + k / kSheetColumns * (kLabelHeight + kScreenPixelHeight + kMargin); }
 };
 
@@ -68,8 +71,10 @@ struct NamedScreen {
   Image image;  // the screen as the show has it after this file
 };
 
-// One screen alone: the bare 640 x 400 picture. Several: the contact sheet.
-Picture DrawShow(const std::vector<NamedScreen>& screens, const CodePageFont& font, bool mono);
+// One screen alone: the bare 640 x 400 picture (720 x 400 in nine-dot
+// cells). Several: the contact sheet.
+Picture DrawShow(const std::vector<NamedScreen>& screens, const CodePageFont& font, bool mono,
+                 int cellWidth = kGlyphWidth);
 
 // The order a show plays these files in: the banner first, then the numbered
 // screens by number; other names after them, as given.

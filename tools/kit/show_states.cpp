@@ -183,6 +183,40 @@ class DriverBackend final : public slidaroo::HeadlessBackend {
 
   bool StepsSpent() const { return next_ == steps_.size(); }
   const Reached& Result() const { return reached_; }
+  std::size_t StepsTaken() const { return next_; }
+
+  // All the driver holds of a run between two screens, to take the run up
+  // again there on another driver of the same steps; the three moments it
+  // holds are set beside it.
+  struct Standing {
+    std::int64_t tick = 0;
+    std::size_t next = 0;
+    double need = 0, heldNeed = 0;
+    bool held = false, keyTaken = false, drawn = false;
+    long polls = 0;
+    std::int64_t reachedTick = 0, previousTick = 0;
+    bool stayed = false;
+  };
+  Standing Save() const {
+    return {tick_, next_, need_, heldNeed_, held_.has_value(), keyTaken_, drawn_, polls_,
+            reached_.tick, reached_.previousTick, reached_.stayed};
+  }
+  const std::optional<Holding>& Held() const { return held_; }
+  void Restore(const Standing& s, std::optional<Holding> held, Holding reached, Holding previous) {
+    Advance(s.tick);
+    next_ = s.next;
+    need_ = s.need;
+    heldNeed_ = s.heldNeed;
+    held_ = std::move(held);
+    keyTaken_ = s.keyTaken;
+    drawn_ = s.drawn;
+    polls_ = s.polls;
+    reached_.holding = std::move(reached);
+    reached_.previous = std::move(previous);
+    reached_.tick = s.reachedTick;
+    reached_.previousTick = s.previousTick;
+    reached_.stayed = s.stayed;
+  }
 
  private:
   static double ClockAt(std::int64_t tick) { return kRunClockStart + static_cast<double>(tick) / slidaroo::kTicksPerSecond; }
@@ -222,6 +256,7 @@ class BytesPool {
     byHash_.emplace(Hash(bytes), number);
     return number;
   }
+  const Bytes& Get(std::uint32_t number) const { return kept_[number]; }
   std::optional<std::uint32_t> Find(const Bytes& bytes) const {
     const auto [from, to] = byHash_.equal_range(Hash(bytes));
     for (auto at = from; at != to; ++at)
@@ -260,11 +295,27 @@ struct HoldingKey {
 class Explorer {
  public:
   Explorer(const ShowSettings& settings, const std::vector<std::string>& keyCodes, const ShowDemo& demo)
-      : settings_(settings), keyCodes_(keyCodes), demo_(demo) {}
+      : settings_(settings), keyCodes_(keyCodes), demo_(demo) {
+    // The player's own demo can be taken up between two screens; any other
+    // is run from its start every time.
+    const auto* function = demo.target<void (*)(const ShowSettings&)>();
+    resumable_ = function && *function == &PlayersDemo;
+  }
 
   // Runs the demo from its start (at this tick of the clock) through the
-  // steps, to the wait after the last one or to the end.
-  Reached Replay(const std::vector<Step>& steps, std::int64_t startTick) {
+  // steps of `path` and `last`, to the wait after the last one or to the end.
+  // The player's own demo is taken up instead where an earlier run of the
+  // same first steps from the same tick stood between two screens, as it
+  // stood there: a run costs a screen or two, not the whole show before it.
+  Reached Replay(std::uint32_t path, std::optional<Step> last, std::int64_t startTick) {
+    // chain[m]: the path of the first m steps.
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t at = path; at != kNoPath; at = paths_[at].before) chain.push_back(at);
+    std::reverse(chain.begin(), chain.end());
+    std::vector<Step> steps;
+    for (std::size_t m = 1; m < chain.size(); ++m) steps.push_back(StepOf(paths_[chain[m]].step));
+    if (last) steps.push_back(*last);
+
     ResetRunState();
     lastOpened_.clear();
     const double timeout = settings_.timeoutSeconds;
@@ -273,11 +324,26 @@ class Explorer {
     options.monochrome = settings_.mono;
     options.stream = true;  // as a terminal starts: at the user's cursor
     DriverBackend backend(options, startTick, steps, settings_, lastOpened_);
+    const Standing* from = resumable_ ? StandingFor(chain, startTick) : nullptr;
+    const std::size_t fromSteps = from ? from->steps : 0;
+    const auto between = [&] {
+      // Kept where the run stands after steps of the path not taken up
+      // from, and only near its end: the next runs go on from there.
+      const std::size_t m = backend.StepsTaken();
+      if (m < chain.size() && m + 2 >= chain.size() && (m > fromSteps || !from)) Keep(chain[m], m, startTick, backend);
+    };
     std::optional<ToolError> failure;
     bool ended = false;
     try {
       slidaroo::StartConsole(backend, nullptr);  // no record: a show is replayed thousands of times
-      demo_(settings_);
+      if (from) {
+        TakeUp(*from, backend);
+        slidaroo::Playback.BetweenScreens = between;
+        slidaroo::RunScreensToReport(settings_.lastScreenNumber);
+      } else {
+        if (resumable_) slidaroo::Playback.BetweenScreens = between;
+        demo_(settings_);
+      }
       ended = true;
     } catch (const ReplayDone&) {
     } catch (const slidaroo::ProgramEnd&) {
@@ -302,7 +368,7 @@ class Explorer {
   // order, each once its keys and its times are known.
   void Explore(const ShowStateSink& sink) {
     const OpenWatch watch(lastOpened_);
-    const Reached first = Replay({}, 0);
+    const Reached first = Replay(kNoPath, std::nullopt, 0);
     const std::size_t start = Intern(first.holding, kNoPath, kNoStep, 0);
     sink.start(start, first.tick);
     while (!pending_.empty()) {
@@ -310,9 +376,7 @@ class Explorer {
       Pending& state = pending_.front();
       if (!state.ended) {
         for (std::size_t k = 0; k < keyCodes_.size(); ++k) {
-          std::vector<Step> steps = StepsOf(state.path);
-          steps.emplace_back(keyCodes_[k]);
-          const Reached reached = Replay(steps, state.startTick);
+          const Reached reached = Replay(state.path, Step{keyCodes_[k]}, state.startTick);
           if (reached.stepsLeft) throw ToolError{"the show does not play the same way twice"};
           const std::size_t to =
               reached.stayed ? kStays : Intern(reached.holding, state.path, static_cast<std::int32_t>(k), state.startTick);
@@ -343,12 +407,104 @@ class Explorer {
     bool ended = false, timed = false;
   };
 
-  std::vector<Step> StepsOf(std::uint32_t path) const {
-    std::vector<Step> steps;
-    for (std::uint32_t at = path; at != kNoPath && paths_[at].step != kNoStep; at = paths_[at].before)
-      steps.push_back(paths_[at].step == kClockStep ? Step{} : Step{keyCodes_[static_cast<std::size_t>(paths_[at].step)]});
-    std::reverse(steps.begin(), steps.end());
-    return steps;
+  Step StepOf(std::int32_t step) const {
+    return step == kClockStep ? Step{} : Step{keyCodes_[static_cast<std::size_t>(step)]};
+  }
+
+  // Where a run of the player's demo stood between two screens: after these
+  // many steps of the path `path`, from a start at `startTick`.
+  struct Standing {
+    std::uint32_t path = kNoPath;
+    std::size_t steps = 0;
+    slidaroo::PlaybackState playback;
+    slidaroo::AdapterState adapter;
+    std::int16_t errorFlag = 0;
+    bool errorTrap = false;
+    std::string lastOpened;
+    DriverBackend::Standing driver;
+    // The moments the driver holds, by their keys.
+    struct Moment {
+      HoldingKey key;
+      std::string frame;
+    };
+    Moment held, reached, previous;
+  };
+  // The standings kept for each start: the few deepest of the latest runs.
+  static constexpr std::size_t kStandingsAStart = 3, kStarts = 256;
+  struct Standings {
+    std::deque<Standing> kept;
+    std::uint64_t used = 0;
+  };
+
+  Standing::Moment MomentOf(const Holding& holding) { return {*KeyOf(holding, true), holding.frame}; }
+  Holding HoldingOf(const Standing::Moment& moment) const {
+    Holding h;
+    h.ended = moment.key.ended;
+    h.timed = moment.key.timed;
+    h.stage = moment.key.stage;
+    h.index = moment.key.index;
+    h.frame = moment.frame;
+    h.image = images_.Get(moment.key.image);
+    h.video = videos_.Get(moment.key.video);
+    return h;
+  }
+
+  // The deepest standing kept for a start at startTick on this chain of paths.
+  const Standing* StandingFor(const std::vector<std::uint32_t>& chain, std::int64_t startTick) {
+    const auto standings = standings_.find(startTick);
+    if (standings == standings_.end()) return nullptr;
+    standings->second.used = ++uses_;
+    const Standing* deepest = nullptr;
+    for (const Standing& standing : standings->second.kept)
+      if (standing.steps < chain.size() && chain[standing.steps] == standing.path &&
+          (!deepest || standing.steps > deepest->steps))
+        deepest = &standing;
+    return deepest;
+  }
+
+  void Keep(std::uint32_t path, std::size_t steps, std::int64_t startTick, const DriverBackend& backend) {
+    Standings& standings = standings_[startTick];
+    standings.used = ++uses_;
+    for (const Standing& standing : standings.kept)
+      if (standing.path == path && standing.steps == steps) return;
+    if (standings.kept.size() == kStandingsAStart) {
+      const auto shallowest = std::min_element(standings.kept.begin(), standings.kept.end(),
+                                               [](const Standing& a, const Standing& b) { return a.steps < b.steps; });
+      standings.kept.erase(shallowest);
+    }
+    Standing& standing = standings.kept.emplace_back();
+    standing.path = path;
+    standing.steps = steps;
+    standing.playback = slidaroo::Playback;
+    standing.playback.BetweenScreens = nullptr;
+    standing.adapter = slidaroo::SaveAdapterState();
+    standing.errorFlag = slidaroo::ErrorFlag;
+    standing.errorTrap = slidaroo::ErrorTrapInForce();
+    standing.lastOpened = lastOpened_;
+    standing.driver = backend.Save();
+    if (backend.Held()) standing.held = MomentOf(*backend.Held());
+    standing.reached = MomentOf(backend.Result().holding);
+    standing.previous = MomentOf(backend.Result().previous);
+    if (standings_.size() > kStarts) {
+      // The start used longest ago goes.
+      auto oldest = standings_.begin();
+      for (auto at = standings_.begin(); at != standings_.end(); ++at)
+        if (at->second.used < oldest->second.used) oldest = at;
+      standings_.erase(oldest);
+    }
+  }
+
+  // The run, on a console started anew, as it stood.
+  void TakeUp(const Standing& standing, DriverBackend& backend) {
+    slidaroo::Playback = standing.playback;
+    slidaroo::RestoreAdapterState(standing.adapter);
+    slidaroo::ErrorFlag = standing.errorFlag;
+    if (standing.errorTrap) slidaroo::PutErrorTrapInForce();
+    else slidaroo::LiftErrorTrap();
+    lastOpened_ = standing.lastOpened;
+    std::optional<Holding> held;
+    if (standing.driver.held) held = HoldingOf(standing.held);
+    backend.Restore(standing.driver, std::move(held), HoldingOf(standing.reached), HoldingOf(standing.previous));
   }
 
   std::optional<HoldingKey> KeyOf(const Holding& holding, bool add) {
@@ -422,12 +578,10 @@ class Explorer {
   void Time(std::size_t s) {
     const std::uint32_t path = pending_.front().path;
     const std::int64_t pathStart = pending_.front().startTick;
-    std::vector<Step> steps = StepsOf(path);
-    steps.emplace_back(std::nullopt);
     std::vector<std::optional<ShowState::Leaving>> leaving(kClockCycleTicks);
     for (std::int64_t shift = 0; shift < kClockCycleTicks; ++shift) {
       const std::int64_t startTick = pathStart + shift;
-      const Reached reached = Replay(steps, startTick);
+      const Reached reached = Replay(path, Step{}, startTick);
       // Where the steps reach at another time of day is not always s.
       const std::optional<HoldingKey> came = KeyOf(reached.previous, false);
       const auto known = came ? known_.find(*came) : known_.end();
@@ -449,6 +603,9 @@ class Explorer {
   std::map<HoldingKey, std::size_t> known_;
   std::vector<PathStep> paths_;
   std::deque<Pending> pending_;
+  bool resumable_ = false;
+  std::map<std::int64_t, Standings> standings_;
+  std::uint64_t uses_ = 0;
   std::size_t handed_ = 0;  // the states handed on, all those numbered below the first pending
 };
 

@@ -61,7 +61,10 @@ struct ShowStates {
 };
 
 // Explores the demo on the show in `folder` with every key of `keyCodes`
-// (PC key codes as the program reads them) in every state it reaches.
+// (PC key codes as the program reads them) in every state it reaches. Each
+// state is reached by running the demo from its start; the player's own demo
+// is instead taken up between two screens where an earlier run from the same
+// start stood, so that a state costs a screen or two however long the show.
 // Throws ToolError when the folder cannot be entered or the demo stops with
 // an error.
 ShowStates ExploreShow(const std::string& folder, const ShowSettings& settings,

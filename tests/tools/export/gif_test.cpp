@@ -59,25 +59,27 @@ struct ExpectedFrame {
 };
 
 // What the show shows, each change a frame: the pictures `png` draws.
-std::vector<ExpectedFrame> ExpectedFrames(const slidekit::ShowTimeline& timeline) {
+std::vector<ExpectedFrame> ExpectedFrames(const slidekit::ShowTimeline& timeline, int cellWidth = 8) {
   std::vector<ExpectedFrame> frames;
   for (const slidekit::ShownFrame& f : slidekit::ShownFrames(timeline)) {
-    std::string rgb = RgbBytes(PictureOf(timeline.updates[f.update].video, f.blinkVisible, timeline.settings.mono));
+    std::string rgb =
+        RgbBytes(PictureOf(timeline.updates[f.update].video, f.blinkVisible, timeline.settings.mono, cellWidth));
     if (!frames.empty() && frames.back().rgb == rgb) continue;
     frames.push_back({f.tick, std::move(rgb)});
   }
   return frames;
 }
 
-void ExpectFramesOfTheShow(const slidekit::ShowSettings& settings, const std::vector<std::string>& options) {
+void ExpectFramesOfTheShow(const slidekit::ShowSettings& settings, const std::vector<std::string>& options,
+                           int cellWidth = 8) {
   TemporaryFolder folder;
   std::vector<std::string> arguments = {"gif", kSampleShow, "-o", folder / "show.gif", "--scale", "1"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   RunToolOk(arguments);
-  const std::vector<ExpectedFrame> expected = ExpectedFrames(slidekit::PlayShow(kSampleShow, settings));
+  const std::vector<ExpectedFrame> expected = ExpectedFrames(slidekit::PlayShow(kSampleShow, settings), cellWidth);
   ASSERT_GT(expected.size(), 11u);
   const DecodedGif gif = Decode(folder, folder / "show.gif", "0 " + std::to_string(expected.size() - 1));
-  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.width, 80 * cellWidth);
   EXPECT_EQ(gif.height, 400);
   EXPECT_EQ(gif.loop, "0");  // for ever
   ASSERT_EQ(gif.frames.size(), expected.size());
@@ -99,6 +101,20 @@ void ExpectFramesOfTheShow(const slidekit::ShowSettings& settings, const std::ve
 TEST(ToolGif, EachFrameDecodedIsThePictureOfWhatThePlayerShowsThen) {
   SLIDAROO_REQUIRE(kGifDecoder);
   ExpectFramesOfTheShow({}, {});
+}
+
+// --dots 9: every frame is the nine-dot picture png draws of that moment.
+TEST(ToolGif, NineDotFramesAreThePicturesPngDraws) {
+  SLIDAROO_REQUIRE(kGifDecoder);
+  slidekit::ShowSettings settings;
+  settings.lastScreenNumber = 4;
+  ExpectFramesOfTheShow(settings, {"--dots", "9", "--screens", "4"}, 9);
+  TemporaryFolder folder;
+  RunToolOk({"gif", kSampleShow, "-o", folder / "show.gif", "--scale", "1", "--screens", "0", "--dots", "9"});
+  RunToolOk({"png", kSampleShow + "/Banner.scp", "-o", folder / "banner.png", "--dots", "9"});
+  Decode(folder, folder / "show.gif", "0");
+  const std::string png = ReadText(folder / "banner.png");
+  EXPECT_EQ(ReadText(folder / "frame-0.rgb"), RgbBytes(slidekit::DecodePng(std::vector<std::uint8_t>(png.begin(), png.end()))));
 }
 
 TEST(ToolGif, TheFirstFrameIsWhatPngDrawsOfTheBanner) {

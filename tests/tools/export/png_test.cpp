@@ -2,6 +2,8 @@
 // glyph in the exact palette, and the layout of a contact sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -67,6 +69,81 @@ TEST(ToolPng, DrawsEachCellsGlyphInTheExactPalette) {
   for (int c = 0; c < 8; ++c) ExpectCell(p, 0, 0, 2, c, kEmpty, kExpectedPalette[15], kExpectedPalette[c]);
   ExpectCell(p, 0, 0, 3, 0, kGlyphA, kExpectedPalette[12], kExpectedPalette[0]);
   ExpectCell(p, 0, 0, 24, 79, kEmpty, kExpectedPalette[7], kExpectedPalette[0]);
+}
+
+// The VGA font's horizontal line (0xC4) and dark shade (0xB2).
+constexpr std::uint8_t kGlyphLine[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF,
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kGlyphDarkShade[16] = {0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77,
+                                              0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77};
+
+// --dots 9: 720 x 400, each cell nine dots wide. The ninth column is the
+// background, but the line-drawing glyphs 0xC0-0xDF repeat their eighth, so
+// that a row of lines (and of full blocks) joins; a letter and a shade, whose
+// eighth column is set in places, are not extended.
+TEST(ToolPng, NineDotCellsJoinTheLineDrawingGlyphsAlone) {
+  InFreshFolder folder;
+  WriteBytes("s0.scp", RawScreen([](int r, int c) -> std::pair<std::uint8_t, std::uint8_t> {
+               if (r == 0 && c == 0) return {'A', 0x1E};
+               if (r == 0 && c >= 1 && c <= 3) return {0xC4, 0x1E};
+               if (r == 0 && c == 4) return {0xDB, 0x1E};
+               if (r == 0 && c == 5) return {0xB2, 0x1E};
+               if (r == 24 && c == 79) return {0xC4, 0x4F};
+               return {0x00, 0x07};
+             }));
+  slidekit::ToolIo io;
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "-o", "nine.png", "--dots", "9"}, io), 0) << io.err;
+  const Picture p = ReadPicture("nine.png");
+  ASSERT_EQ(p.width, 720);
+  ASSERT_EQ(p.height, 400);
+  const Rgb yellow = kExpectedPalette[14], blue = kExpectedPalette[1], black = kExpectedPalette[0];
+  // Each cell's nine columns by hand: the glyph's eight, then the ninth.
+  const auto expectCell = [&](int row, int column, const std::uint8_t (&bits)[16], bool ninthRepeats, Rgb fg, Rgb bg) {
+    for (int dy = 0; dy < 16; ++dy)
+      for (int dx = 0; dx < 9; ++dx) {
+        const bool ink = dx < 8 ? (bits[dy] & (0x80 >> dx)) != 0 : ninthRepeats && (bits[dy] & 1) != 0;
+        ASSERT_EQ(p.At(column * 9 + dx, row * 16 + dy), ink ? fg : bg)
+            << "cell " << row << "," << column << " pixel " << dx << "," << dy;
+      }
+  };
+  expectCell(0, 0, kGlyphA, false, yellow, blue);
+  for (int c = 1; c <= 3; ++c) expectCell(0, c, kGlyphLine, true, yellow, blue);
+  expectCell(0, 4, kSolid, true, yellow, blue);
+  expectCell(0, 5, kGlyphDarkShade, false, yellow, blue);
+  expectCell(0, 6, kEmpty, false, kExpectedPalette[7], black);
+  expectCell(24, 79, kGlyphLine, true, kExpectedPalette[15], kExpectedPalette[4]);
+  // The line runs unbroken from the first line cell to the block's end.
+  for (int x = 9; x < 5 * 9; ++x) ASSERT_EQ(p.At(x, 7), yellow) << x;
+  // A's ninth column, and the shade's, where its eighth is ink, stay blue.
+  for (int dy = 0; dy < 16; ++dy) {
+    ASSERT_EQ(p.At(8, dy), blue);
+    ASSERT_EQ(p.At(5 * 9 + 8, dy), blue);
+  }
+
+  // Eight dots stay the default, byte for byte the same as --dots 8.
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "-o", "eight.png"}, io), 0) << io.err;
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "-o", "eight-again.png", "--dots", "8"}, io), 0) << io.err;
+  EXPECT_EQ(ReadPicture("eight.png").width, 640);
+  std::ifstream eight("eight.png", std::ios::binary), again("eight-again.png", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(eight), {}), std::string(std::istreambuf_iterator<char>(again), {}));
+  // A contact sheet of nine-dot screens has tiles 720 wide.
+  ASSERT_EQ(slidekit::RunTool({"png", "s0.scp", "s0.scp", "-o", "sheet.png", "--dots", "9"}, io), 0) << io.err;
+  EXPECT_EQ(ReadPicture("sheet.png").width, 16 + 2 * (720 + 16));
+}
+
+// --dots is 8 or 9, for every picture.
+TEST(ToolPng, RefusesOtherDotsInOneLine) {
+  InFreshFolder folder;
+  WriteBytes("s0.scp", RawScreen([](int, int) { return std::pair<std::uint8_t, std::uint8_t>{'x', 0x07}; }));
+  for (const std::string command : {"png", "gif"})
+    for (const std::string dots : {"7", "0", "10", "-9", "nine", "9.0", ""}) {
+      SCOPED_TRACE(command + " --dots [" + dots + "]");
+      slidekit::ToolIo io;
+      EXPECT_EQ(slidekit::RunTool({command, command == "png" ? "s0.scp" : ".", "-o", "out", "--dots", dots}, io), 2);
+      EXPECT_NE(io.err.find("--dots takes 8 or 9, not"), std::string::npos) << io.err;
+      EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 1) << io.err;
+      EXPECT_FALSE(std::filesystem::exists("out"));
+    }
 }
 
 TEST(ToolPng, DrawsMonochromeHalvesAsAMonochromeDisplay) {

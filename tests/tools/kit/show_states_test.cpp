@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -19,8 +20,10 @@
 #include "kit/show_states.h"
 #include "playback/demo.h"
 #include "playback/finish_run.h"
+#include "runtime/file_access.h"
 #include "support/changed_demo.h"
 #include "support/export_test_support.h"
+#include "support/pty_session.h"
 
 namespace slidaroo {
 namespace {
@@ -239,6 +242,81 @@ TEST(ShowStates, ADemoWithARuleChangedChangesThem) {
       EXPECT_EQ(state.video, last.video);
     }
   }
+}
+
+// Two explorations alike in every state.
+void ExpectSameStates(const slidekit::ShowStates& a, const slidekit::ShowStates& b) {
+  EXPECT_EQ(a.start, b.start);
+  EXPECT_EQ(a.startTick, b.startTick);
+  ASSERT_EQ(a.states.size(), b.states.size());
+  for (std::size_t s = 0; s < a.states.size(); ++s) {
+    SCOPED_TRACE(::testing::Message() << "state " << s << ", " << a.states[s].frame);
+    EXPECT_EQ(a.states[s].video, b.states[s].video);
+    EXPECT_EQ(a.states[s].frame, b.states[s].frame);
+    EXPECT_EQ(a.states[s].mode, b.states[s].mode);
+    EXPECT_EQ(a.states[s].keys, b.states[s].keys);
+    ASSERT_EQ(a.states[s].leaving.size(), b.states[s].leaving.size());
+    for (std::size_t place = 0; place < a.states[s].leaving.size(); ++place) {
+      const auto& x = a.states[s].leaving[place];
+      const auto& y = b.states[s].leaving[place];
+      ASSERT_EQ(x.has_value(), y.has_value()) << "at " << place;
+      if (x) {
+        EXPECT_EQ(x->ticks, y->ticks) << "at " << place;
+        EXPECT_EQ(x->to, y->to) << "at " << place;
+      }
+    }
+  }
+}
+
+// The player's demo is taken up between two screens where an earlier run
+// stood, instead of being run from its start for every state: the states are
+// those of runs from the start, whatever the settings and missing screens.
+TEST(ShowStates, TakenUpBetweenScreensTheyAreThoseOfRunsFromTheStart) {
+  testing::TemporaryFolder gaps;
+  for (const std::string& name : SampleScreenFiles())
+    if (name != "Banner.scp" && name != "s4.scp" && name != "s9.scp")
+      std::filesystem::copy_file(kSampleShow + "/" + name, gaps / name);
+  const slidekit::ShowDemo fromTheStart = [](const slidekit::ShowSettings& settings) { slidekit::PlayersDemo(settings); };
+  for (const auto& [folder, timeout, last, mono] :
+       {std::tuple{std::string(kSampleShow), 30.0, 9, false}, {kSampleShow, 2.0, 3, true}, {kSampleShow, 1.0, 5, false},
+        {kSampleShow, 0.0, 3, false}, {gaps.Path(), 3.0, 9, false}}) {
+    slidekit::ShowSettings settings;
+    settings.timeoutSeconds = timeout;
+    settings.lastScreenNumber = static_cast<std::int16_t>(last);
+    settings.mono = mono;
+    SCOPED_TRACE(::testing::Message() << folder << ", " << timeout << " s, screens to " << last << (mono ? ", mono" : ""));
+    ExpectSameStates(slidekit::ExploreShow(folder, settings, kCodes),
+                     slidekit::ExploreShow(folder, settings, kCodes, fromTheStart));
+  }
+}
+
+// The screen files the exploration of a show of the same screen, from the
+// banner to screen `last`, opens for each state it finds.
+double ScreenOpensAState(int last) {
+  testing::TemporaryFolder show;
+  const std::string screen = ReadText(kSampleShow + "/s1.scp");
+  WriteText(show / "Banner.scp", screen);
+  for (int n = 0; n <= last; ++n) WriteText(show / ("s" + std::to_string(n) + ".scp"), screen);
+  long opens = 0;
+  const FileSystemCalls saved = FileCalls();
+  FileCalls().open = [&opens, open = saved.open](const char* path, int flags, mode_t mode) {
+    if (std::string_view(path).ends_with(".scp")) ++opens;
+    return open(path, flags, mode);
+  };
+  slidekit::ShowSettings settings;
+  settings.timeoutSeconds = 1;
+  settings.lastScreenNumber = static_cast<std::int16_t>(last);
+  const std::size_t states = slidekit::ExploreShow(show.Path(), settings, kCodes).states.size();
+  FileCalls() = saved;
+  return static_cast<double>(opens) / static_cast<double>(states);
+}
+
+// What the exploration does for a state does not grow with the show: it
+// takes the player's demo up near the state, never runs the screens before
+// it again. Counted, not timed: the screen files opened a state.
+TEST(ShowStates, TheWorkForAStateDoesNotGrowWithTheShow) {
+  const double few = ScreenOpensAState(4), many = ScreenOpensAState(24);
+  EXPECT_LE(many, few * 1.2) << few << " screen files opened a state at 5 screens, " << many << " at 25";
 }
 
 TEST(ShowStates, AKeyThatLeadsNowhereStays) {
