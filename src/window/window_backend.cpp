@@ -79,7 +79,8 @@ int MillisecondsUntil(double deadline, double now) {
 
 class WindowBackend final : public ConsoleBackend {
  public:
-  explicit WindowBackend(WindowSettings settings) : settings_(settings), clock_(TickClock::StartNow()) {}
+  explicit WindowBackend(WindowSettings settings)
+      : settings_(settings), frameWidth_(ScreenPixelWidth(settings.cellWidth)), clock_(TickClock::StartNow()) {}
   ~WindowBackend() override { Close(); }
 
   bool Monochrome() const override { return settings_.monochrome; }
@@ -221,19 +222,19 @@ class WindowBackend final : public ConsoleBackend {
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ != static_cast<std::uint32_t>(-1)) signals_.Install(wakeEvent_);
 
-    SDL_Rect usable{0, 0, 2 * kScreenPixelWidth, 2 * kScreenPixelHeight};
+    SDL_Rect usable{0, 0, 2 * frameWidth_, 2 * kScreenPixelHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const int scale = WindowScale({usable.w, usable.h});
+    const int scale = WindowScale({usable.w, usable.h}, frameWidth_);
     if (settings_.fullscreen) {
       // The whole display from the start, so that it is filled even where no
       // window manager acts on the request for the full screen (a kiosk).
-      SDL_Rect display{0, 0, kScreenPixelWidth, kScreenPixelHeight};
+      SDL_Rect display{0, 0, frameWidth_, kScreenPixelHeight};
       SDL_GetDisplayBounds(0, &display);
       window_ = SDL_CreateWindow(kWindowTitle, display.x, display.y, display.w, display.h,
                                  SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     } else {
       window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kScreenPixelWidth * scale, kScreenPixelHeight * scale, SDL_WINDOW_RESIZABLE);
+                                 frameWidth_ * scale, kScreenPixelHeight * scale, SDL_WINDOW_RESIZABLE);
     }
     if (!window_) return Refusal();
     // The window's own pixels where the driver has them (X11): a text screen
@@ -265,7 +266,7 @@ class WindowBackend final : public ConsoleBackend {
     textureFormat_ = SDL_GetWindowPixelFormat(window_);
     if (SDL_BITSPERPIXEL(textureFormat_) != 24 || SDL_BYTESPERPIXEL(textureFormat_) != 4)
       textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
-    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, kScreenPixelWidth,
+    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, frameWidth_,
                                  kScreenPixelHeight);
     if (!texture_) return Refusal();
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
@@ -321,10 +322,10 @@ class WindowBackend final : public ConsoleBackend {
     std::vector<SDL_Rect> spans;
     if (!fullRedraw_)
       for (const CellSpan& span : SpansOf(changed_))
-        spans.push_back({span.first * kGlyphWidth, span.row * kGlyphHeight, (span.last - span.first + 1) * kGlyphWidth,
-                         kGlyphHeight});
+        spans.push_back({span.first * settings_.cellWidth, span.row * kGlyphHeight,
+                         (span.last - span.first + 1) * settings_.cellWidth, kGlyphHeight});
     if (video_) {
-      const FrameState state{settings_.monochrome, blinkVisible, cursor_};
+      const FrameState state{settings_.monochrome, blinkVisible, cursor_, settings_.cellWidth};
       if (fullRedraw_ || pixels_.empty()) {
         DrawFrame(*video_, state, kVgaFont, pixels_);
       } else {
@@ -343,7 +344,7 @@ class WindowBackend final : public ConsoleBackend {
   // The frame's changed rectangles (all of it at a full redraw) scaled into
   // the window's surface, and only those handed to the display.
   void PresentOnSurface(const std::vector<SDL_Rect>& spans) {
-    const ImagePlacement place = PlaceImage({surface_->w, surface_->h});
+    const ImagePlacement place = PlaceImage({surface_->w, surface_->h}, frameWidth_);
     const SDL_PixelFormat* const format = surface_->format;
     const WindowColourValue valueOf = [format](Rgb c) { return SDL_MapRGB(format, c.r, c.g, c.b); };
     if (fullRedraw_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(format, 0, 0, 0));
@@ -353,7 +354,7 @@ class WindowBackend final : public ConsoleBackend {
     std::vector<SDL_Rect> written;
     if (video_) {
       if (fullRedraw_) {
-        ScaleIntoWindow(pixels_, {0, 0, kScreenPixelWidth, kScreenPixelHeight}, place, target, valueOf);
+        ScaleIntoWindow(pixels_, {0, 0, frameWidth_, kScreenPixelHeight}, place, target, valueOf);
       } else {
         for (const SDL_Rect& cells : spans)
           if (const PixelRect r = ScaleIntoWindow(pixels_, {cells.x, cells.y, cells.w, cells.h}, place, target, valueOf);
@@ -370,10 +371,10 @@ class WindowBackend final : public ConsoleBackend {
 
   // The changed rectangles into the texture, and the texture into the window.
   void PresentWithRenderer(const std::vector<SDL_Rect>& spans) {
-    if (video_) UploadRows(fullRedraw_ ? std::vector<SDL_Rect>{{0, 0, kScreenPixelWidth, kScreenPixelHeight}} : spans);
+    if (video_) UploadRows(fullRedraw_ ? std::vector<SDL_Rect>{{0, 0, frameWidth_, kScreenPixelHeight}} : spans);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const ImagePlacement place = PlaceImage({width, height});
+    const ImagePlacement place = PlaceImage({width, height}, frameWidth_);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     if (fullRedraw_) {
       SDL_RenderSetClipRect(renderer_, nullptr);
@@ -421,13 +422,14 @@ class WindowBackend final : public ConsoleBackend {
 
   // These rectangles of the frame into the texture, in its format.
   void UploadRows(const std::vector<SDL_Rect>& spans) {
-    constexpr int kFramePitch = kScreenPixelWidth * static_cast<int>(sizeof(Rgb));
+    const int framePitch = frameWidth_ * static_cast<int>(sizeof(Rgb));
     for (const SDL_Rect& span : spans) {
       void* locked = nullptr;
       int pitch = 0;
       if (SDL_LockTexture(texture_, &span, &locked, &pitch) != 0) continue;
-      const Rgb* from = pixels_.data() + static_cast<std::size_t>(span.y) * kScreenPixelWidth + static_cast<std::size_t>(span.x);
-      SDL_ConvertPixels(span.w, span.h, SDL_PIXELFORMAT_RGB24, from, kFramePitch, textureFormat_, locked, pitch);
+      const Rgb* from = pixels_.data() + static_cast<std::size_t>(span.y) * static_cast<std::size_t>(frameWidth_) +
+                        static_cast<std::size_t>(span.x);
+      SDL_ConvertPixels(span.w, span.h, SDL_PIXELFORMAT_RGB24, from, framePitch, textureFormat_, locked, pitch);
       SDL_UnlockTexture(texture_);
     }
   }
@@ -565,6 +567,7 @@ class WindowBackend final : public ConsoleBackend {
   }
 
   WindowSettings settings_;
+  int frameWidth_;  // the picture's width at 1x: 640, or 720 in nine-dot cells
   TickClock clock_;
   DisplayWatch watch_;  // before the window: it outlives every call into the display
   double clockNeed_ = kEveryTick;
@@ -604,7 +607,14 @@ class WindowBackend final : public ConsoleBackend {
 WindowSettings ReadWindowSettings(const char* noColor, const char* windowMode) {
   WindowSettings settings;
   settings.monochrome = noColor != nullptr && noColor[0] != '\0';
-  settings.fullscreen = windowMode != nullptr && std::strcmp(windowMode, "fullscreen") == 0;
+  const std::string_view words = windowMode != nullptr ? windowMode : "";
+  for (std::size_t start = 0; start <= words.size();) {
+    const std::size_t end = std::min(words.find(',', start), words.size());
+    const std::string_view word = words.substr(start, end - start);
+    if (word == "fullscreen") settings.fullscreen = true;
+    if (word == "dots9") settings.cellWidth = kNineDotCellWidth;
+    start = end + 1;
+  }
   return settings;
 }
 

@@ -8,14 +8,18 @@
 #include <string>
 
 #include "console/console_backend.h"
+#include "console/screen_pixels.h"
 
 namespace slidaroo {
 
 // How the window is asked for, from the environment: NO_COLOR (a monochrome
-// display) and SLIDAROO_WINDOW ("fullscreen" fills the display).
+// display) and SLIDAROO_WINDOW, words joined by commas: "fullscreen" fills
+// the display, "dots9" draws the cells nine dots wide as the VGA's text mode
+// does (720 x 400 at 1x), as in "fullscreen,dots9". Other words ask nothing.
 struct WindowSettings {
   bool monochrome = false;
   bool fullscreen = false;
+  int cellWidth = kGlyphWidth;  // 8, or kNineDotCellWidth
   bool operator==(const WindowSettings&) const = default;
 };
 

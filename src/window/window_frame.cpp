@@ -21,14 +21,17 @@ void DrawCursor(const VideoMemory& video, const FrameState& state, FramePixels& 
   const int column = std::clamp(state.cursor.column, 1, kScreenColumns) - 1;
   const CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), DepthOf(state), true);
   const Rgb colour = ColoursOfLook(look, state.mono).foreground;
+  const auto width = static_cast<std::size_t>(ScreenPixelWidth(state.cellWidth));
   for (int line = 0; line < kCursorScanLines; ++line) {
     const std::size_t y = static_cast<std::size_t>(row * kGlyphHeight + kCursorFirstScanLine + line);
-    const std::size_t x = static_cast<std::size_t>(column * kGlyphWidth);
-    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * kScreenPixelWidth + x), kGlyphWidth, colour);
+    const std::size_t x = static_cast<std::size_t>(column * state.cellWidth);
+    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * width + x), state.cellWidth, colour);
   }
 }
 
-constexpr std::size_t kFramePixels = static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight;
+std::size_t FramePixelCount(const FrameState& state) {
+  return static_cast<std::size_t>(ScreenPixelWidth(state.cellWidth)) * kScreenPixelHeight;
+}
 
 }  // namespace
 
@@ -47,14 +50,15 @@ std::vector<CellSpan> SpansOf(const BitSet<kScreenCells>& cells) {
 }
 
 void DrawFrame(const VideoMemory& video, const FrameState& state, const FontGlyphs& font, FramePixels& pixels) {
-  pixels.resize(kFramePixels);
-  DrawScreenPixels(video.bytes, font, state.mono, state.blinkVisible, pixels.data(), kScreenPixelWidth);
+  pixels.resize(FramePixelCount(state));
+  DrawScreenPixels(video.bytes, font, state.mono, state.blinkVisible, pixels.data(), ScreenPixelWidth(state.cellWidth),
+                   state.cellWidth);
   DrawCursor(video, state, pixels);
 }
 
 void DrawFrameCells(const VideoMemory& video, const FrameState& state, const FontGlyphs& font,
                     const BitSet<kScreenCells>& cells, FramePixels& pixels) {
-  if (pixels.size() != kFramePixels) {
+  if (pixels.size() != FramePixelCount(state)) {
     DrawFrame(video, state, font, pixels);
     return;
   }
@@ -62,9 +66,10 @@ void DrawFrameCells(const VideoMemory& video, const FrameState& state, const Fon
     const int row = static_cast<int>(i) / kScreenColumns, column = static_cast<int>(i) % kScreenColumns;
     const CellLook look = LookOf(video.Character(row, column), video.Attribute(row, column), DepthOf(state),
                                  state.blinkVisible);
+    const int width = ScreenPixelWidth(state.cellWidth);
     DrawCellPixels(font, look, state.mono,
-                   pixels.data() + static_cast<std::ptrdiff_t>(row * kGlyphHeight * kScreenPixelWidth + column * kGlyphWidth),
-                   kScreenPixelWidth);
+                   pixels.data() + static_cast<std::ptrdiff_t>(row * kGlyphHeight * width + column * state.cellWidth),
+                   width, state.cellWidth);
   });
   const int cursorRow = std::clamp(state.cursor.row, 1, kScreenRows) - 1;
   const int cursorColumn = std::clamp(state.cursor.column, 1, kScreenColumns) - 1;

@@ -1,5 +1,5 @@
 // The window's picture of the adapter: video memory drawn into 640 x 400
-// pixels with the built-in VGA font in the exact palette (or as a monochrome
+// pixels (720 x 400 in nine-dot cells) with the built-in VGA font in the exact palette (or as a monochrome
 // adapter shows it), blinking cells in the phase given, and the cursor as the
 // PC's: a blinking underline, two scan lines at the foot of its cell.
 #pragma once
@@ -21,12 +21,13 @@ struct FrameState {
   bool mono = false;
   bool blinkVisible = true;  // blinking cells and the cursor in their visible phase
   Cursor cursor;             // the adapter's cursor; column 81 stands at column 80
+  int cellWidth = kGlyphWidth;  // 8, or 9 dots a cell (ScreenPixelWidth of it the frame's width)
 };
 
-// 640 x 400 pixels, row by row, top first.
+// 640 x 400 pixels (or 720 x 400), row by row, top first.
 using FramePixels = std::vector<Rgb>;
 
-// Draws the frame into `pixels` (resized to 640 x 400 as needed).
+// Draws the frame into `pixels` (resized to its width x 400 as needed).
 void DrawFrame(const VideoMemory& video, const FrameState& state, const FontGlyphs& font, FramePixels& pixels);
 
 // The cells of one row from the first to the last that is marked.

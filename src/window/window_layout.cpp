@@ -10,18 +10,20 @@ namespace {
 
 constexpr int kPreferredScale = 2;
 
-int LargestScale(PixelSize area) {
-  return std::max(1, std::min(area.width / kScreenPixelWidth, area.height / kScreenPixelHeight));
+int LargestScale(PixelSize area, int pictureWidth) {
+  return std::max(1, std::min(area.width / pictureWidth, area.height / kScreenPixelHeight));
 }
 
 }  // namespace
 
-int WindowScale(PixelSize usableArea) { return std::min(kPreferredScale, LargestScale(usableArea)); }
+int WindowScale(PixelSize usableArea, int pictureWidth) {
+  return std::min(kPreferredScale, LargestScale(usableArea, pictureWidth));
+}
 
-ImagePlacement PlaceImage(PixelSize output) {
+ImagePlacement PlaceImage(PixelSize output, int pictureWidth) {
   ImagePlacement p;
-  p.scale = LargestScale(output);
-  p.width = kScreenPixelWidth * p.scale;
+  p.scale = LargestScale(output, pictureWidth);
+  p.width = pictureWidth * p.scale;
   p.height = kScreenPixelHeight * p.scale;
   // Halves rounded down on both sides, so a spare odd pixel goes right and below.
   p.x = (output.width - p.width) / 2;

@@ -3,6 +3,8 @@
 // pixel of the font stays a sharp square.
 #pragma once
 
+#include "console/screen_pixels.h"
+
 namespace slidaroo {
 
 struct PixelSize {
@@ -20,13 +22,14 @@ struct ImagePlacement {
   bool operator==(const ImagePlacement&) const = default;
 };
 
-// The window's scale: 2 (1280 x 800) unless the display's usable area is
-// smaller, then 1.
-int WindowScale(PixelSize usableArea);
+// The window's scale: 2 (1280 x 800, or 1440 x 800 for a picture 720 wide)
+// unless the display's usable area is smaller, then 1.
+int WindowScale(PixelSize usableArea, int pictureWidth = kScreenPixelWidth);
 
-// The picture in a window (or a full screen) of this size: the largest
-// whole-number scale at which all of it fits, at least 1, centred, the rest
-// black. A window smaller than 640 x 400 shows the middle of the picture.
-ImagePlacement PlaceImage(PixelSize output);
+// The picture (`pictureWidth` x 400 at 1x) in a window (or a full screen) of
+// this size: the largest whole-number scale at which all of it fits, at least
+// 1, centred, the rest black. A window smaller than the picture shows its
+// middle.
+ImagePlacement PlaceImage(PixelSize output, int pictureWidth = kScreenPixelWidth);
 
 }  // namespace slidaroo

@@ -12,15 +12,16 @@ namespace slidaroo {
 PixelRect ScaleIntoWindow(const FramePixels& frame, PixelRect source, const ImagePlacement& place,
                           const WindowPixels& window, const WindowColourValue& valueOf) {
   const int scale = std::max(1, place.scale);
-  source.x = std::clamp(source.x, 0, kScreenPixelWidth);
+  const int frameWidth = place.width / scale;
+  source.x = std::clamp(source.x, 0, frameWidth);
   source.y = std::clamp(source.y, 0, kScreenPixelHeight);
-  source.width = std::clamp(source.width, 0, kScreenPixelWidth - source.x);
+  source.width = std::clamp(source.width, 0, frameWidth - source.x);
   source.height = std::clamp(source.height, 0, kScreenPixelHeight - source.y);
   const int x0 = std::max(0, place.x + source.x * scale);
   const int x1 = std::min(window.width, place.x + (source.x + source.width) * scale);
   const int y0 = std::max(0, place.y + source.y * scale);
   const int y1 = std::min(window.height, place.y + (source.y + source.height) * scale);
-  if (x0 >= x1 || y0 >= y1 || frame.size() < static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight)
+  if (x0 >= x1 || y0 >= y1 || frameWidth <= 0 || frame.size() < static_cast<std::size_t>(frameWidth) * kScreenPixelHeight)
     return {};
   const int bytes = std::clamp(window.bytesPerPixel, 1, 4);
   const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(bytes);
@@ -54,7 +55,7 @@ PixelRect ScaleIntoWindow(const FramePixels& frame, PixelRect source, const Imag
       std::memcpy(to, drawnRow, rowBytes);
       continue;
     }
-    const Rgb* const from = frame.data() + static_cast<std::ptrdiff_t>(frameRow) * kScreenPixelWidth;
+    const Rgb* const from = frame.data() + static_cast<std::ptrdiff_t>(frameRow) * frameWidth;
     switch (bytes) {
       case 4: drawRow.operator()<4>(from, to); break;
       case 3: drawRow.operator()<3>(from, to); break;

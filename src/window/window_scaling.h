@@ -33,8 +33,8 @@ struct WindowPixels {
 // A colour's value in the window's format.
 using WindowColourValue = std::function<std::uint32_t(Rgb)>;
 
-// Writes `source` (in pixels of the 640 x 400 frame) of `frame` into the
-// window at `place`; the window's rectangle written, empty when none of it is
+// Writes `source` (in pixels of the frame, place.width / place.scale x 400:
+// 640 or 720 wide) of `frame` into the window at `place`; the window's rectangle written, empty when none of it is
 // in the window. `valueOf` is asked only for a colour that is neither of the
 // last two.
 PixelRect ScaleIntoWindow(const FramePixels& frame, PixelRect source, const ImagePlacement& place,

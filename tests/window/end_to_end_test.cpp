@@ -43,29 +43,29 @@ const fs::path kShow = fs::path(SLIDAROO_BINARY_DIR) / "sample";
 const std::string kSlidekit = std::string(SLIDAROO_BINARY_DIR) + "/slidekit";
 const std::string kReport = " Tovik Slidaroo 1.00 completed successfully.\n";
 
-// 640 x 400 pixels, row by row.
+// 640 x 400 pixels (720 x 400 in nine-dot cells), row by row.
 using Picture = std::vector<Rgb>;
 
-// The picture `slidekit png` makes of one screen file.
-Picture ToolPicture(const fs::path& screen, bool mono, const TemporaryFolder& scratch) {
+// The picture `slidekit png` makes of one screen file, in cells `cellWidth` dots wide.
+Picture ToolPicture(const fs::path& screen, bool mono, const TemporaryFolder& scratch, int cellWidth = kGlyphWidth) {
   const std::string png = scratch / (screen.filename().string() + (mono ? ".mono.png" : ".png"));
-  const std::string command = kSlidekit + " png " + screen.string() + (mono ? " --mono" : "") + " -o " + png +
-                              " --force >/dev/null 2>&1";
+  const std::string command = kSlidekit + " png " + screen.string() + (mono ? " --mono" : "") + " --dots " +
+                              std::to_string(cellWidth) + " -o " + png + " --force >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   const slidekit::Picture p = slidekit::DecodePng(slidekit::ReadInput(png));
-  EXPECT_EQ(p.width, kScreenPixelWidth);
+  EXPECT_EQ(p.width, ScreenPixelWidth(cellWidth));
   EXPECT_EQ(p.height, kScreenPixelHeight);
   return p.pixels;
 }
 
 // The screenshot of a window at `scale`, brought back to 1x: nothing when some
 // block of scale x scale pixels is not of one colour (the scaling is not exact).
-std::optional<Picture> DownScale(const Screenshot& shot, int scale) {
-  if (shot.width != kScreenPixelWidth * scale || shot.height != kScreenPixelHeight * scale) return std::nullopt;
+std::optional<Picture> DownScale(const Screenshot& shot, int scale, int width = kScreenPixelWidth) {
+  if (shot.width != width * scale || shot.height != kScreenPixelHeight * scale) return std::nullopt;
   Picture picture;
-  picture.reserve(static_cast<std::size_t>(kScreenPixelWidth) * kScreenPixelHeight);
+  picture.reserve(static_cast<std::size_t>(width) * kScreenPixelHeight);
   for (int y = 0; y < kScreenPixelHeight; ++y)
-    for (int x = 0; x < kScreenPixelWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       const Rgb p = shot.At(x * scale, y * scale);
       for (int dy = 0; dy < scale; ++dy)
         for (int dx = 0; dx < scale; ++dx)
@@ -81,14 +81,16 @@ struct CellDifference {
   std::set<int> lines;
 };
 
-std::vector<CellDifference> Differences(const Picture& actual, const Picture& expected) {
+std::vector<CellDifference> Differences(const Picture& actual, const Picture& expected, int cellWidth = kGlyphWidth) {
   std::vector<CellDifference> cells;
+  if (actual.size() != expected.size()) return {{0, 0, {-1}}};
+  const int width = ScreenPixelWidth(cellWidth);
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
       CellDifference d{r, c, {}};
       for (int dy = 0; dy < kGlyphHeight; ++dy)
-        for (int dx = 0; dx < kGlyphWidth; ++dx) {
-          const std::size_t at = static_cast<std::size_t>((r * kGlyphHeight + dy) * kScreenPixelWidth + c * kGlyphWidth + dx);
+        for (int dx = 0; dx < cellWidth; ++dx) {
+          const std::size_t at = static_cast<std::size_t>((r * kGlyphHeight + dy) * width + c * cellWidth + dx);
           if (actual[at] != expected[at]) d.lines.insert(dy);
         }
       if (!d.lines.empty()) cells.push_back(d);
@@ -99,8 +101,8 @@ std::vector<CellDifference> Differences(const Picture& actual, const Picture& ex
 // The window shows `expected` in the blink phase that shows blinking cells
 // and the cursor: the only difference is the cursor, the two scan lines at the
 // foot of its cell.
-bool ShowsWithCursor(const Picture& actual, const Picture& expected) {
-  const auto d = Differences(actual, expected);
+bool ShowsWithCursor(const Picture& actual, const Picture& expected, int cellWidth = kGlyphWidth) {
+  const auto d = Differences(actual, expected, cellWidth);
   return d.size() == 1 && d[0].lines == std::set<int>{14, 15};
 }
 
@@ -156,10 +158,10 @@ class WindowEndToEnd : public ::testing::Test {
   }
 
   // The window's picture at 1x, when it is drawn at this scale exactly.
-  std::optional<Picture> WindowPicture(int scale) {
+  std::optional<Picture> WindowPicture(int scale, int width = kScreenPixelWidth) {
     const auto geometry = display_->WindowGeometry(window_);
     if (!geometry) return std::nullopt;
-    return DownScale(display_->Capture(geometry->x, geometry->y, geometry->width, geometry->height), scale);
+    return DownScale(display_->Capture(geometry->x, geometry->y, geometry->width, geometry->height), scale, width);
   }
 
   // Waits until the window shows `expected` with its cursor, and (when
@@ -229,6 +231,24 @@ TEST_F(WindowEndToEnd, PlaysTheShowAsTheToolsPicturesBlinksStepsOnAndEndsWithThe
   EXPECT_EQ(program_->Output(), kReport);
   EXPECT_EQ(program_->Errors(), "");
   EXPECT_EQ(display_->WaitForWindow("Slidaroo", 0.5), 0UL) << "the window closes at exit";
+}
+
+// SLIDAROO_WINDOW=dots9: the VGA's nine-dot cells, 1440 x 800 at 2x, pixel
+// for pixel the picture `png --dots 9` draws.
+TEST_F(WindowEndToEnd, NineDotCellsAreThePicturesOfPngDotsNine) {
+  Start(1600, 1000, {"SLIDAROO_WINDOW=dots9"});
+  const auto geometry = display_->WindowGeometry(window_);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 1440);
+  EXPECT_EQ(geometry->height, 800);
+  const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_, 9);
+  const bool shown = WaitUntil(
+      [&] {
+        const auto picture = WindowPicture(2, 720);
+        return picture && ShowsWithCursor(*picture, banner, 9);
+      },
+      20);
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(WindowEndToEnd, AtOneTimesOnASmallDisplayAndInMonochromeWithNoColor) {

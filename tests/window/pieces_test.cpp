@@ -201,6 +201,44 @@ TEST(WindowFrame, IsCellForCellTheToolsPictureOfTheSameScreen) {
   }
 }
 
+// In nine-dot cells the frame is 720 wide and, but for the cursor, the
+// tool's nine-dot picture; the changed cells alone drawn give it too.
+TEST(WindowFrame, InNineDotCellsIsTheToolsNineDotPicture) {
+  const std::filesystem::path show = std::filesystem::path(SLIDAROO_BINARY_DIR) / "sample";
+  const slidekit::CodePageFont font = slidekit::ReadConsoleFont(slidekit::ReadInput(slidekit::DefaultFontPath()));
+  for (const char* name : {"Banner.scp", "s0.scp"}) {
+    slidekit::Image image{};
+    ASSERT_TRUE(slidekit::LayScreenFile(slidekit::ReadInput((show / name).string()), slidekit::Half::Colour, image));
+    const slidekit::Picture picture = slidekit::DrawShow({{name, image}}, font, false, 9);
+    ASSERT_EQ(picture.width, 720);
+    const VideoMemory video = VideoOf(image);
+    const FrameState state{false, true, Cursor{25, 81}, 9};
+    FramePixels frame;
+    DrawFrame(video, state, kVgaFont, frame);
+    ASSERT_EQ(frame.size(), 720u * 400u);
+    int different = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 720; ++x)
+        if (frame[static_cast<std::size_t>(y * 720 + x)] != picture.At(x, y)) {
+          // Only the cursor: the two foot lines of the last cell, all nine dots.
+          EXPECT_TRUE(y >= 398 && x >= 711) << name << " pixel " << x << "," << y;
+          ++different;
+        }
+    EXPECT_LE(different, 18) << name;
+    FramePixels partial;
+    DrawFrame(VideoMemory{}, state, kVgaFont, partial);
+    BitSet<kScreenCells> all;
+    for (std::size_t i = 0; i < kScreenCells; ++i) all.set(i);
+    DrawFrameCells(video, state, kVgaFont, all, partial);
+    EXPECT_TRUE(partial == frame) << name;
+  }
+  // The nine-dot picture at the largest whole scale that fits, centred.
+  EXPECT_EQ(PlaceImage({1440, 800}, 720), (ImagePlacement{2, 0, 0, 1440, 800}));
+  EXPECT_EQ(PlaceImage({1300, 900}, 720), (ImagePlacement{1, 290, 250, 720, 400}));
+  EXPECT_EQ(WindowScale({1439, 800}, 720), 1);
+  EXPECT_EQ(WindowScale({1440, 800}, 720), 2);
+}
+
 TEST(WindowFrame, DrawsTheCursorAsATwoLineUnderlineInItsCellsForeground) {
   VideoMemory video;
   for (int r = 0; r < kScreenRows; ++r)
@@ -264,6 +302,13 @@ TEST(WindowSettings, ComeFromNoColorAndSlidarooWindow) {
   EXPECT_EQ(ReadWindowSettings(nullptr, "fullscreen"), (WindowSettings{false, true}));
   EXPECT_EQ(ReadWindowSettings(nullptr, "window"), (WindowSettings{false, false}));
   EXPECT_EQ(ReadWindowSettings(nullptr, "FULLSCREEN "), (WindowSettings{false, false}));
+  // Words joined by commas: the VGA's nine-dot cells, alone or with the full screen.
+  EXPECT_EQ(ReadWindowSettings(nullptr, "dots9"), (WindowSettings{false, false, 9}));
+  EXPECT_EQ(ReadWindowSettings("1", "fullscreen,dots9"), (WindowSettings{true, true, 9}));
+  EXPECT_EQ(ReadWindowSettings(nullptr, "dots9,fullscreen"), (WindowSettings{false, true, 9}));
+  EXPECT_EQ(ReadWindowSettings(nullptr, "dots8"), (WindowSettings{false, false, 8}));
+  EXPECT_EQ(ReadWindowSettings(nullptr, "dots9 "), (WindowSettings{false, false, 8}));
+  EXPECT_EQ(ReadWindowSettings(nullptr, ",dots7,"), (WindowSettings{false, false, 8}));
 }
 
 TEST(BackendChoice, TheWindowOnlyForAFullScreenRunWithNoTerminalAndADisplay) {
