@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kit/tool_messages.h"
+#include "runtime/number_reading.h"
 
 namespace slidekit {
 
@@ -84,10 +85,9 @@ std::optional<double> DecimalNumber(std::string_view text) {
            std::all_of(part.begin(), part.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
   };
   if (!digits(whole) || (point != std::string_view::npos && !digits(fraction))) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  // Plain digits with an optional fraction, read as the player reads its
+  // numbers (the C library's decimal reader, rounded to the nearest double).
+  return slidaroo::ReadNumber(text);
 }
 
 double ReadDecimalNumber(std::string_view option, std::string_view text, double low, double high) {
