@@ -36,6 +36,13 @@ Steps:
                      on the page ("note 0" when it says nothing)
   elements           prints "elements SCRIPTS IMAGES", the script and img elements
   wait:SECONDS       waits that long
+  ax:NAME            Chromium's accessibility tree: the text of its nodes, in order,
+                     to OUT_DIR/NAME.txt, a line each; prints "ax LIVE", the live
+                     regions' kinds ("polite"), or "ax none"
+  copy:NAME          the text layer over the picture selected whole, as a copy takes
+                     it, to OUT_DIR/NAME.txt
+  find:WORD          the browser's find; prints "find WORD FOUND WHERE", WHERE the id of
+                     the element holding what it selected
 """
 import base64
 import io
@@ -189,6 +196,37 @@ def main():
                 elif kind == "elements":
                     print("elements %d %d" % tuple(driver.execute_script(
                         "return [document.scripts.length, document.images.length];")), flush=True)
+                elif kind == "ax":
+                    nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+                    texts, live = [], []
+                    for node in nodes:
+                        if node.get("ignored"):
+                            continue
+                        if node.get("role", {}).get("value") in ("StaticText", "InlineTextBox"):
+                            continue_text = node.get("name", {}).get("value", "")
+                            if node["role"]["value"] == "StaticText" and continue_text:
+                                texts.append(continue_text)
+                        for prop in node.get("properties", []):
+                            if prop["name"] == "live" and prop["value"]["value"] != "off":
+                                live.append(prop["value"]["value"])
+                    with open(os.path.join(out_dir, arg + ".txt"), "w", encoding="utf-8") as out:
+                        out.write("\n".join(texts) + "\n")
+                    print("ax", " ".join(sorted(set(live))) or "none", flush=True)
+                elif kind == "copy":
+                    copied = driver.execute_script(
+                        "var range = document.createRange(), s = window.getSelection();"
+                        "range.selectNodeContents(document.getElementById('text'));"
+                        "s.removeAllRanges(); s.addRange(range); var t = s.toString(); s.removeAllRanges(); return t;")
+                    with open(os.path.join(out_dir, arg + ".txt"), "w", encoding="utf-8") as out:
+                        out.write(copied)
+                elif kind == "find":
+                    found, where = driver.execute_script(
+                        "window.getSelection().removeAllRanges();"
+                        "var found = window.find(arguments[0], true, false, true), s = window.getSelection();"
+                        "var node = s.anchorNode && (s.anchorNode.nodeType === 1 ? s.anchorNode : s.anchorNode.parentNode);"
+                        "var where = node && node.closest('[id]') ? node.closest('[id]').id : 'none';"
+                        "s.removeAllRanges(); return [found, where];", arg)
+                    print("find", arg, "true" if found else "false", where, flush=True)
                 elif kind == "wait":
                     time.sleep(float(arg))
                 else:

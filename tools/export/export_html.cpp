@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "console/code_page_437.h"
 #include "console/pc_keys.h"
 #include "console/tick_clock.h"
 #include "playback/demo.h"
@@ -363,6 +364,10 @@ void WriteHtml(const ExportRequest& request, const CodePageFont& font, const Htm
   data += clock;
   data += "\"keys\":{" + keys + "},\n";
   data += "\"ordinaryKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
+  // The Unicode character of each byte's glyph, for the text over the picture.
+  std::string unicode;
+  for (const char32_t c : slidaroo::kCodePage437) unicode += (unicode.empty() ? "" : ",") + std::to_string(c);
+  data += "\"unicode\":[" + unicode + "],\n";
   // A click is a key too, one with no PC form.
   data += "\"pointerKey\":" + JsonText(slidaroo::kOrdinaryKey.Text()) + ",\n";
   data += std::string("\"fit\":") + (page.fit ? "true" : "false") + ",\"loop\":" + (page.loop ? "true" : "false") + ",\n";

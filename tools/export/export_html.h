@@ -7,7 +7,8 @@
 // plays these in a canvas (the same timing, the same keys) at the largest
 // size that fits the window: a whole scale, drawn crisp, where that fills
 // most of it, else (and when asked to fit) a fractional one, drawn smooth.
-// Nothing is fetched.
+// Over the picture lies its text (code page 437 as Unicode), unseen, for
+// selecting, finding and reading aloud. Nothing is fetched.
 //
 // A fragment addresses one frame, still: #banner, #s3 (as shown after the
 // screens before it in order), #help, #end; "&blink=off" shows the phase in

@@ -12,6 +12,9 @@ inline constexpr const char* kPageStyle =
     "html,body{margin:0;height:100%;background:#000;overflow:hidden}"
     "body{touch-action:none;font:14px/1 sans-serif}"
     "canvas{position:absolute;width:1px;height:1px;image-rendering:pixelated}"
+    "#text{position:absolute;margin:0;color:transparent;background:none;white-space:pre;overflow:hidden;"
+    "font-family:monospace;transform-origin:0 0;cursor:default;user-select:text;-webkit-user-select:text}"
+    "#text::selection{color:transparent;background:rgba(255,255,0,.35)}"
     "#note{position:fixed;top:0;left:0;right:0;margin:0;padding:4px;color:#ccc;text-align:center;"
     "white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
     "#note:empty{display:none}"
@@ -25,6 +28,7 @@ inline constexpr const char* kPageStyle =
 
 inline constexpr const char* kPageBody =
     "<canvas id=\"screen\" width=\"640\" height=\"400\"></canvas>\n"
+    "<pre id=\"text\" aria-live=\"polite\" aria-atomic=\"true\"></pre>\n"
     "<p id=\"note\" role=\"status\"></p>\n"
     "<div id=\"controls\" role=\"toolbar\" aria-label=\"Show controls\">"
     "<button type=\"button\" id=\"back\" aria-label=\"Back one screen\" title=\"Back one screen (PgUp)\">Back</button>"
@@ -64,6 +68,7 @@ inline constexpr const char* kPlayer = R"JS(
   var kMostDrawn = 12;  // the largest scale drawn: a 7680-pixel-wide picture
   var bar = document.getElementById("controls"), note = document.getElementById("note");
   var menu = document.getElementById("goto"), kBarRoom = 40;
+  var text = document.getElementById("text"), textOf = null;
   var scale = 1, picture = null, shownPhase = true;
   var video = new Uint8Array(4000);  // what the display shows
   var mode = "still", state = null, leaveAt = Infinity, leaveTo = null, start = 0, timer = null;
@@ -97,8 +102,35 @@ inline constexpr const char* kPlayer = R"JS(
     canvas.style.left = Math.max(0, Math.floor((roomW - 640 * shown) / 2)) + "px";
     canvas.style.top = Math.max(0, Math.floor((roomH - 400 * shown) / 2)) + "px";
     canvas.style.imageRendering = crisp ? "pixelated" : "auto";
+    layText(canvas.style.left, canvas.style.top, shown);
     document.body.setAttribute("data-scale", crisp ? String(whole) : "fit");
     picture = context.createImageData(640 * scale, 400 * scale);
+  }
+
+  // The text layer over the picture: each cell's character where the cell
+  // is, 8 x 16 pixels of the screen each, the rows as lines.
+  var measure = document.createElement("canvas").getContext("2d");
+  function layText(left, top, shown) {
+    var size = 16 * shown;
+    measure.font = size + "px monospace";
+    var advance = measure.measureText("MMMMMMMMMM").width / 10;
+    text.style.left = left; text.style.top = top;
+    text.style.fontSize = size + "px"; text.style.lineHeight = size + "px";
+    text.style.width = advance > 0 ? 80 * advance + "px" : "0";
+    text.style.height = 25 * size + "px";
+    text.style.transform = advance > 0 ? "scaleX(" + 8 * shown / advance + ")" : "none";
+  }
+  // The characters of the picture shown, as Unicode, when they change: a
+  // screen reader reads them then (the layer is a polite live region).
+  function writeText() {
+    var lines = [];
+    for (var row = 0; row < 25; row++) {
+      var line = "";
+      for (var col = 0; col < 80; col++) line += String.fromCharCode(SHOW.unicode[video[(row * 80 + col) * 2]]);
+      lines.push(line);
+    }
+    var all = lines.join("\n");
+    if (all !== textOf) { text.textContent = all; textOf = all; }
   }
 
   function draw(visible) {
@@ -132,6 +164,7 @@ inline constexpr const char* kPlayer = R"JS(
     document.body.setAttribute("data-frame", name);
     document.body.setAttribute("data-mode", mode);
     draw(mode === "still" ? shownPhase : blinkVisible(tick()));
+    writeText();
   }
 
   // ---- the show's states -------------------------------------------------------
@@ -287,27 +320,35 @@ inline constexpr const char* kPlayer = R"JS(
     e.preventDefault();
     act(code);
   });
-  // A click is a key; so is a tap, and a swipe to the left is "next", to the
+  // A click is a key: a mouse's press let go where it was pressed (a drag
+  // selects text); so is a tap, and a swipe to the left is "next", to the
   // right "back one".
-  var touchAt = null;
+  var touchAt = null, pressAt = null;
   document.addEventListener("pointerdown", function (e) {
     if (bar.contains(e.target)) return;
-    e.preventDefault();
     if (e.pointerType === "touch") {
+      e.preventDefault();
       showBar();
       touchAt = { x: e.clientX, y: e.clientY, id: e.pointerId };
       return;
     }
-    act(SHOW.pointerKey);
+    pressAt = { x: e.clientX, y: e.clientY, id: e.pointerId };
   });
   document.addEventListener("pointerup", function (e) {
+    if (pressAt && e.pointerId === pressAt.id) {
+      var moved = Math.abs(e.clientX - pressAt.x) + Math.abs(e.clientY - pressAt.y);
+      pressAt = null;
+      var selection = window.getSelection();
+      if (moved < 5 && (!selection || selection.isCollapsed)) act(SHOW.pointerKey);
+      return;
+    }
     if (!touchAt || e.pointerId !== touchAt.id) return;
     var dx = e.clientX - touchAt.x, dy = e.clientY - touchAt.y;
     touchAt = null;
     if (Math.abs(dx) >= 40 && Math.abs(dx) > 2 * Math.abs(dy)) act(dx < 0 ? SHOW.ordinaryKey : SHOW.keys.PageUp);
     else if (Math.abs(dx) < 20 && Math.abs(dy) < 20) act(SHOW.pointerKey);
   });
-  document.addEventListener("pointercancel", function () { touchAt = null; });
+  document.addEventListener("pointercancel", function () { touchAt = null; pressAt = null; });
   document.addEventListener("pointermove", function (e) { if (e.pointerType === "mouse") showBar(); });
   bar.addEventListener("focusin", showBar);
   function relay() { picture = null; draw(shownPhase); }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "console/code_page_437.h"
 #include "console/headless_backend.h"
 #include "export/export_html.h"
 #include "support/changed_demo.h"
@@ -613,6 +614,80 @@ TEST(ToolHtmlInput, AFolderWithNoScreenIsRefusedInOneLine) {
   slidekit::ToolIo io;
   EXPECT_EQ(slidekit::RunTool({"html", one, "-o", top / "out.html", "--screens", "5"}, io), 0) << io.err;
   EXPECT_TRUE(std::filesystem::exists(top / "out.html"));
+}
+
+}  // namespace
+}  // namespace slidaroo
+
+namespace slidaroo {
+namespace {
+
+using namespace export_testing;
+using testing::TemporaryFolder;
+
+// The characters of what the display shows, as Unicode: the rows as lines.
+std::string TextOf(const VideoMemory& video) {
+  std::string text;
+  for (int row = 0; row < 25; ++row) {
+    if (row) text += '\n';
+    for (int col = 0; col < 80; ++col) AppendUtf8(text, kCodePage437[video.Character(row, col)]);
+  }
+  return text;
+}
+
+std::vector<std::string> TrimmedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Over the picture, the screen's characters as Unicode in a layer of their
+// own: the accessibility tree holds them in a polite live region (read again
+// when the screen changes), a selection copies them as they stand, the
+// browser's find finds a word of them; the picture stays the exact one.
+TEST(ToolHtml, TheScreensTextIsReadSelectedAndFoundOverTheExactPicture) {
+  SLIDAROO_REQUIRE(kBrowser);
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "show.html"});
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  const auto video = [&](const char* file) {
+    return timeline.updates[*slidekit::FirstUpdateShowing(timeline, file)].video;
+  };
+  const std::string s3 = TextOf(video("s3.scp")), banner = TextOf(video("Banner.scp")), s0 = TextOf(video("s0.scp"));
+  ASSERT_NE(s3.find("Orchard"), std::string::npos);
+  ASSERT_EQ(banner.find("Orchard"), std::string::npos);
+  const std::vector<std::string> lines = Browse(
+      folder, folder / "show.html",
+      {"size:1300x900", "open:s3", "ax:ax-s3", "copy:copy-s3", "find:Orchard", "find:Qzxj", "shot:s3", "open",
+       "ax:ax-banner", "find:Orchard", "key:x", "ax:ax-s0", "phone:390x844", "open:s3", "find:Orchard",
+       "copy:copy-phone", "errors"});
+  const std::vector<std::string> expected = {"ax polite",
+                                             "find Orchard true text",
+                                             "find Qzxj false none",
+                                             "ax polite",
+                                             "find Orchard false none",
+                                             "ax polite",
+                                             "find Orchard true text",
+                                             "errors 0"};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(ReadText(folder / "copy-s3.txt"), s3);
+  EXPECT_EQ(ReadText(folder / "copy-phone.txt"), s3);
+  // The tree reads the screen shown, line for line, and another after a key.
+  const auto reads = [&](const std::string& tree, const std::string& screen) {
+    const std::string text = ReadText(folder / (tree + ".txt"));
+    for (const std::string& line : TrimmedLines(screen))
+      if (text.find(line) == std::string::npos) return "no line \"" + line + "\"";
+    return std::string();
+  };
+  EXPECT_EQ(reads("ax-s3", s3), "");
+  EXPECT_EQ(reads("ax-banner", banner), "");
+  EXPECT_EQ(reads("ax-s0", s0), "");
+  EXPECT_NE(reads("ax-banner", s0), "");
+  EXPECT_EQ(PixelMismatch(Shot(folder, "s3"), Scaled(PictureOf(video("s3.scp"), true), 2)), "");
 }
 
 }  // namespace
