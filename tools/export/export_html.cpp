@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -211,10 +212,11 @@ class StatesJson {
       if (to != other) keys += (keys.empty() ? "" : ",") + JsonText(code) + ":" + TargetJson(to);
     Kept kept;
     kept.picture = static_cast<std::uint32_t>(pictures_.Add(state.video));
-    if (state.mode == "end") kept.still = "end";
+    if (state.mode == "end") kept.still = StillNumber("end");
     if (state.mode == "screen") {
-      kept.still = state.frame.substr(0, state.frame.rfind('.'));
-      for (char& ch : kept.still) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      std::string fragment = state.frame.substr(0, state.frame.rfind('.'));
+      for (char& ch : fragment) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      kept.still = StillNumber(fragment);
     }
     std::string json = "{\"picture\":" + std::to_string(kept.picture) + ",\"frame\":" + JsonText(state.frame) +
                        ",\"mode\":" + JsonText(state.mode) + ",\"keys\":{" + keys + "},\"other\":" + TargetJson(other);
@@ -242,9 +244,9 @@ class StatesJson {
       json += ",\"up\":" + std::to_string(at->second);
       kept.up = static_cast<std::int32_t>(at->second);
       if (targets.size() == 1) {
-        kept.after = *targets.begin();
+        kept.after = static_cast<std::uint32_t>(*targets.begin());
       } else {
-        kept.after = afterByPlace_.size();
+        kept.after = static_cast<std::uint32_t>(afterByPlace_.size());
         std::vector<std::size_t> to;
         for (const std::optional<ShowState::Leaving>& leaving : state.leaving) to.push_back(leaving ? leaving->to : 0);
         afterByPlace_.push_back(std::move(to));
@@ -263,8 +265,8 @@ class StatesJson {
   // first shows it ("banner", "s3"), the key help overlay, and the end.
   std::string StillsJson(bool mono) const {
     std::map<std::string, std::size_t> stills;
-    LeftAlone([&stills](std::size_t, std::int64_t, const Kept& kept) {
-      if (!kept.still.empty()) stills.emplace(kept.still, kept.picture);
+    LeftAlone([this, &stills](std::size_t, std::int64_t, const Kept& kept) {
+      if (kept.still != kNoStill) stills.emplace(StillName(kept.still), kept.picture);
     });
     stills.emplace("help", pictures_.Add(KeyHelpOverlay(mono).bytes));
     std::string out;
@@ -280,22 +282,38 @@ class StatesJson {
     std::set<std::string> named;
     std::string out;
     LeftAlone([&](std::size_t s, std::int64_t tick, const Kept& kept) {
-      if (kept.still.empty() || kept.still == "end" || !named.insert(kept.still).second) return;
-      out += (out.empty() ? "[" : ",[") + JsonText(kept.still) + "," + std::to_string(s) + "," +
+      if (kept.still == kNoStill) return;
+      const std::string still = StillName(kept.still);
+      if (still == "end" || !named.insert(still).second) return;
+      out += (out.empty() ? "[" : ",[") + JsonText(still) + "," + std::to_string(s) + "," +
              std::to_string(tick) + "]";
     });
     return "[" + out + "]";
   }
 
  private:
-  // What the stills need of a state.
+  // What the stills need of a state, some 20 bytes.
+  static constexpr std::uint32_t kNoStill = std::numeric_limits<std::uint32_t>::max(), kNamedStills = 1u << 24;
   struct Kept {
     std::uint32_t picture = 0;
-    std::string still;      // the fragment it is the still of: a screen's or the end
-    std::int32_t up = -1;   // its table of ticks, -1 for none
-    std::size_t after = 0;  // the state it moves on to, or its targets' place in afterByPlace_
+    std::uint32_t still = kNoStill;  // the fragment it is the still of (a screen's, or the end), by StillNumber
+    std::int32_t up = -1;            // its table of ticks, -1 for none
+    std::uint32_t after = 0;         // the state it moves on to, or its targets' place in afterByPlace_
     bool byPlace = false;
   };
+  // A fragment by number: a numbered screen's ("s3") by its number, so that
+  // a long show's names are not kept; any other kept once.
+  std::uint32_t StillNumber(const std::string& fragment) {
+    if (fragment.size() > 1 && fragment.size() < 8 && fragment[0] == 's' && (fragment[1] != '0' || fragment.size() == 2) &&
+        fragment.find_first_not_of("0123456789", 1) == std::string::npos)
+      return static_cast<std::uint32_t>(std::stoul(fragment.substr(1)));
+    const auto [at, added] = stillNumbers_.emplace(fragment, kNamedStills + static_cast<std::uint32_t>(stillNames_.size()));
+    if (added) stillNames_.push_back(fragment);
+    return at->second;
+  }
+  std::string StillName(std::uint32_t number) const {
+    return number < kNamedStills ? "s" + std::to_string(number) : stillNames_[number - kNamedStills];
+  }
 
   // Left alone, from the start, the show passes through states in order
   // until it comes to one it has passed before, to an end, or to a wait for
@@ -324,6 +342,8 @@ class StatesJson {
   std::vector<const std::vector<std::optional<std::int64_t>>*> byNumber_;
   std::string tablesJson_;
   std::deque<Kept> kept_;
+  std::map<std::string, std::uint32_t> stillNumbers_;
+  std::vector<std::string> stillNames_;
   std::vector<std::vector<std::size_t>> afterByPlace_;
 };
 

@@ -289,7 +289,50 @@ struct HoldingKey {
   std::uint32_t frame = 0, image = 0, video = 0;
 
   auto Tie() const { return std::tie(ended, timed, stage, index, frame, image, video); }
-  bool operator<(const HoldingKey& other) const { return Tie() < other.Tie(); }
+  bool operator==(const HoldingKey& other) const { return Tie() == other.Tie(); }
+};
+
+// The keys of the states known, in the order of their numbers, and a table
+// that finds one by its key (open addressing, at most half full): some 30
+// bytes a state.
+class KnownStates {
+ public:
+  // The number of the state with this key, and whether it is new (then it
+  // is numbered next).
+  std::pair<std::size_t, bool> Emplace(const HoldingKey& key) {
+    if (const std::optional<std::size_t> known = Find(key)) return {*known, false};
+    keys_.push_back(key);
+    if (keys_.size() * 2 > slots_.size()) {
+      slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+      for (std::size_t n = 0; n < keys_.size(); ++n) Place(n);
+    } else {
+      Place(keys_.size() - 1);
+    }
+    return {keys_.size() - 1, true};
+  }
+  std::optional<std::size_t> Find(const HoldingKey& key) const {
+    if (slots_.empty()) return std::nullopt;
+    for (std::size_t at = Hash(key) & (slots_.size() - 1); slots_[at] != 0; at = (at + 1) & (slots_.size() - 1))
+      if (keys_[slots_[at] - 1] == key) return slots_[at] - 1;
+    return std::nullopt;
+  }
+
+ private:
+  static std::size_t Hash(const HoldingKey& key) {
+    std::uint64_t h = (static_cast<std::uint64_t>(key.ended) << 1 | key.timed) << 8 | static_cast<std::uint8_t>(key.stage);
+    for (const std::uint64_t part : {static_cast<std::uint64_t>(static_cast<std::uint16_t>(key.index)),
+                                     static_cast<std::uint64_t>(key.frame), static_cast<std::uint64_t>(key.image),
+                                     static_cast<std::uint64_t>(key.video)})
+      h = (h ^ part) * 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>(h ^ h >> 31);
+  }
+  void Place(std::size_t n) {
+    std::size_t at = Hash(keys_[n]) & (slots_.size() - 1);
+    while (slots_[at] != 0) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = static_cast<std::uint32_t>(n + 1);
+  }
+  std::vector<HoldingKey> keys_;
+  std::vector<std::uint32_t> slots_;  // a state's number + 1; 0 for none
 };
 
 class Explorer {
@@ -546,8 +589,8 @@ class Explorer {
   // The number of the state for what the program holds, known or new; a new
   // one is reached as the path `before` and the step `step` from `startTick`.
   std::size_t Intern(const Holding& holding, std::uint32_t before, std::int32_t step, std::int64_t startTick) {
-    const auto [at, added] = known_.emplace(*KeyOf(holding, true), handed_ + pending_.size());
-    if (!added) return at->second;
+    const auto [number, added] = known_.Emplace(*KeyOf(holding, true));
+    if (!added) return number;
     Pending pending;
     ShowState& state = pending.state;
     state.video = holding.video;
@@ -567,7 +610,7 @@ class Explorer {
     pending.ended = holding.ended;
     pending.timed = !holding.ended && holding.timed;
     pending_.push_back(std::move(pending));
-    return at->second;
+    return number;
   }
 
   // When and where state s (the first one not yet handed on) moves on by
@@ -584,8 +627,8 @@ class Explorer {
       const Reached reached = Replay(path, Step{}, startTick);
       // Where the steps reach at another time of day is not always s.
       const std::optional<HoldingKey> came = KeyOf(reached.previous, false);
-      const auto known = came ? known_.find(*came) : known_.end();
-      if (reached.stepsLeft || known == known_.end() || known->second != s) continue;
+      const std::optional<std::size_t> known = came ? known_.Find(*came) : std::nullopt;
+      if (reached.stepsLeft || known != s) continue;
       const std::size_t to = Intern(reached.holding, path, kClockStep, startTick);
       leaving[static_cast<std::size_t>(reached.previousTick % kClockCycleTicks)] =
           ShowState::Leaving{reached.tick - reached.previousTick, to};
@@ -600,7 +643,7 @@ class Explorer {
   std::map<std::string, std::uint32_t> otherFrames_;
   BytesPool<slidaroo::kImageBytes> images_;
   BytesPool<slidaroo::kVideoBytes> videos_;
-  std::map<HoldingKey, std::size_t> known_;
+  KnownStates known_;
   std::vector<PathStep> paths_;
   std::deque<Pending> pending_;
   bool resumable_ = false;
