@@ -11,14 +11,14 @@ namespace slidekit {
 
 // Each command's entry, defined in its own file (command_NAME.cpp).
 extern const Command kInfoCommand, kShowCommand, kFromAnsiCommand, kFromBinCommand, kRecordCommand, kGrabCommand,
-    kWindowCommand, kPngCommand, kComposeCommand, kHtmlCommand, kCastCommand, kGifCommand, kNewCommand,
-    kSettingsCommand;
+    kWindowCommand, kPngCommand, kComposeCommand, kHtmlCommand, kCastCommand, kGifCommand, kVideoCommand,
+    kNewCommand, kSettingsCommand;
 
 const std::vector<const Command*>& Commands() {
   static const std::vector<const Command*> commands{
       &kInfoCommand,   &kShowCommand, &kFromAnsiCommand, &kFromBinCommand, &kRecordCommand, &kGrabCommand,
       &kWindowCommand, &kPngCommand,  &kComposeCommand,  &kHtmlCommand,    &kCastCommand,   &kGifCommand,
-      &kNewCommand,    &kSettingsCommand,
+      &kVideoCommand,  &kNewCommand,    &kSettingsCommand,
   };
   return commands;
 }

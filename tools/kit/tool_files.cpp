@@ -329,10 +329,14 @@ void OutputFile::Discard() {
   temporary_.clear();
 }
 
-void OutputFile::Write(std::span<const std::uint8_t> bytes) {
-  if (size_ + bytes.size() > maxBytes_ || size_ + bytes.size() < size_)
+void OutputFile::CheckGrowth(std::uint64_t by) const {
+  if (size_ + by > maxBytes_ || size_ + by < size_)
     throw ToolError{Shown(path_) + " would be larger than " + ByteSizeText(maxBytes_) +
                     (limitName_.empty() ? "" : " (" + limitName_ + ")") + ", so it is not written"};
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+  CheckGrowth(bytes.size());
   size_ += bytes.size();
   if (standardOutput_ && fd_ == kNoOutput) return;
   if (standardOutput_ && fd_ == kGathered) {
@@ -352,6 +356,35 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
     io_.outError = error;
     fd_ = kNoOutput;
   }
+}
+
+void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  // What lies past the end is appended as Write appends it; only what lies
+  // within the file is written in place.
+  const std::size_t inside = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size_ - offset));
+  if (inside > 0) {
+    Flush();
+    for (std::size_t done = 0; done < inside;) {
+      const ssize_t n = FileCalls().pwrite(fd_, bytes.data() + done, inside - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(n < 0 ? errno : EIO)};
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  if (inside < bytes.size()) Write(bytes.subspan(inside));
+}
+
+std::size_t OutputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
+  if (offset >= size_) return 0;
+  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size_ - offset));
+  Flush();
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t n = FileCalls().pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw ToolError{"cannot read back " + Shown(path_) + ": " + Reason(n < 0 ? errno : EIO)};
+    done += static_cast<std::size_t>(n);
+  }
+  return count;
 }
 
 void OutputFile::Write(std::string_view text) { Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }

@@ -90,6 +90,16 @@ class OutputFile {
 
   void Write(std::span<const std::uint8_t> bytes);
   void Write(std::string_view text);
+  // A file, not standard output: what is written can be written over and
+  // read back.
+  bool Seekable() const { return !standardOutput_; }
+  // Pre: Seekable(), offset <= Size(). Writes at `offset`, over what is there
+  // and on past the end, for a file format whose writer comes back to fill in
+  // sizes and an index; the limit holds as for Write.
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Pre: Seekable(). Reads back what was written from `offset` into `bytes`,
+  // as far as there is any; returns how many bytes were read.
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes);
   // Flushes the file and gives it its name (or replaces the old file).
   void Finish();
   std::uint64_t Size() const { return size_; }
@@ -97,6 +107,7 @@ class OutputFile {
  private:
   void Flush();
   void Discard();
+  void CheckGrowth(std::uint64_t by) const;
   // fd_ of standard output gathered in ToolIo::out, and of one whose write failed.
   static constexpr int kGathered = -1, kNoOutput = -2;
 

@@ -1,0 +1,72 @@
+// video: a video file (WebM or MP4) of the show in a folder.
+#include <array>
+
+#include "cli/command.h"
+#include "export/export_options.h"
+#include "export/export_video.h"
+#include "kit/tool_files.h"
+#include "kit/tool_messages.h"
+
+namespace slidekit {
+
+namespace {
+
+constexpr CommandOption kOutput = OutputOption("VIDEO", "the video to write: VIDEO.webm (lossless VP9) or VIDEO.mp4 (H.264)");
+constexpr CommandOption kScale{.name = "--scale",
+                               .argument = "K",
+                               .help = "draw each pixel of the 640 x 400 screen K x K (1 to 4, even for MP4; default 2)"};
+constexpr std::array<const CommandOption*, 8> kOptions{&kOutput,         &kScale,      &kTimeoutOption, &kScreensOption,
+                                                       &kShowMonoOption, &kFontOption, &kMaxSizeOption, &kForceOption};
+
+int RunVideo(const CommandLine& line, ToolIo& io) {
+  const std::string& output = line.Value(kOutput);
+  const std::optional<VideoContainer> container = VideoContainerOf(output);
+  if (!output.empty() && !container)
+    throw UsageError{"-o names a .webm or .mp4 file (the container is told by its name), not \"" + Shown(output) +
+                     "\""};
+  const std::string& scaleText = line.Value(kScale);
+  VideoLook look;
+  if (!scaleText.empty()) look.scale = ReadWholeNumber("--scale", scaleText, 1, kMaxVideoScale);
+  if (container == VideoContainer::Mp4 && look.scale % 2 != 0)
+    throw UsageError{"an MP4's colours are shared by 2 x 2 pixels, so its --scale is 2 or 4, not " +
+                     std::to_string(look.scale) + " (a WebM takes any)"};
+  const ExportRequest request = ReadExportRequest(line, kOutput, io, "video");
+  const CodePageFont font = LoadPictureFont(line.Value(kFontOption));
+  look.container = container.value_or(VideoContainer::WebM);
+  look.mono = request.settings.mono;
+  look.timeoutSeconds = request.settings.timeoutSeconds;
+  // Each frame is encoded as the show makes it, and written as it is encoded.
+  OutputFile file = OpenExportOutput(request, io);
+  VideoStream video(font, look, file);
+  video.End(PlayRequestedShow(request, [&video](const DisplayUpdate& update) { video.Add(update); }));
+  file.Finish();
+  return 0;
+}
+
+}  // namespace
+
+extern const Command kVideoCommand{
+    .name = "video",
+    .synopsis = "[DIR] -o VIDEO [--scale K] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
+    .summary = "a video (WebM or MP4) of the show in DIR",
+    .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
+               "no key is pressed, and makes every change a frame of a video at the moment\n"
+               "it is shown, 640 x 400 pixels at --scale 1 (default 2), drawn as png draws\n"
+               "the screen, blinking cells blinking; the report stays for the timeout. A\n"
+               "still is one frame for as long as it stands. The name of VIDEO tells the kind:\n"
+               "  .webm  VP9, lossless in RGB: every frame is the picture, pixel for pixel\n"
+               "  .mp4   H.264 in 4:2:0 (BT.709), the index first so that a browser plays it\n"
+               "         as it loads; --scale 2 or 4, so that colours are not shared across\n"
+               "         pixels of the screen\n"
+               "The seconds per screen and the highest screen number are those of the\n"
+               "Demo.exe in DIR (without one, the template's, as a new show has them);\n"
+               "--timeout and --screens set others. A warning tells when the last screen is\n"
+               "missing, so that the show would end on the failure report.\n"
+               "The output is written as it is made; one that would grow past --max-size\n"
+               "(default 200M; K, M or G after the number) stops the command, leaving no file.\n",
+    .options = kOptions,
+    .maxFiles = 1,
+    .run = RunVideo,
+};
+
+}  // namespace slidekit
