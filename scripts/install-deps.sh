@@ -18,6 +18,8 @@ run=(
   libpng-dev                              # PNG pictures of screens in the companion tool
   zlib1g-dev                              # the gzip-compressed console font of those pictures
   libgif-dev                              # the animated GIF of a show (slidekit gif)
+  libavcodec-dev libavformat-dev          # the video of a show (slidekit video): its encoders (VP9, H.264) and containers (WebM, MP4)
+  libswscale-dev libavutil-dev            # the same: the pictures' RGB into the encoders' planes, and FFmpeg's frames and options
 )
 
 # The tests, the benchmarks and the fuzzing, over the run set.
@@ -35,6 +37,7 @@ test=(
   asciinema                               # a real player of terminal recordings, for the tests of slidekit cast
   nodejs                                  # npm: the web player of recordings below, from the npm registry
   python3-pil                             # decoding the animated GIF frame by frame in its test
+  ffmpeg                                  # ffmpeg and ffprobe: decoding the video frame by frame in its tests
   libx11-dev                              # the window tests read the window's pixels back and close it
   xvfb                                    # a display server of its own for the window tests
   xdotool                                 # keys typed into the window in its tests, and into the terminals

@@ -68,6 +68,31 @@ inline std::string PixelMismatch(const slidekit::Picture& got, const slidekit::P
   return {};
 }
 
+// The picture's pixels as 8-bit RGB, row by row.
+inline std::string RgbBytes(const slidekit::Picture& picture) {
+  std::string rgb;
+  for (const Rgb& p : picture.pixels) rgb += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+  return rgb;
+}
+
+struct ExpectedFrame {
+  std::int64_t tick;
+  std::string rgb;
+};
+
+// What the show shows, each change a frame: the pictures `png` draws.
+inline std::vector<ExpectedFrame> ExpectedFrames(const slidekit::ShowTimeline& timeline,
+                                                 int cellWidth = slidekit::kGlyphWidth) {
+  std::vector<ExpectedFrame> frames;
+  for (const slidekit::ShownFrame& f : slidekit::ShownFrames(timeline)) {
+    std::string rgb =
+        RgbBytes(PictureOf(timeline.updates[f.update].video, f.blinkVisible, timeline.settings.mono, cellWidth));
+    if (!frames.empty() && frames.back().rgb == rgb) continue;
+    frames.push_back({f.tick, std::move(rgb)});
+  }
+  return frames;
+}
+
 using testing::SystemPython;
 
 // What the players of the exported shows need (SLIDAROO_REQUIRE): the web

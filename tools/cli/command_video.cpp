@@ -15,15 +15,29 @@ constexpr CommandOption kOutput = OutputOption("VIDEO", "the video to write: VID
 constexpr CommandOption kScale{.name = "--scale",
                                .argument = "K",
                                .help = "draw each pixel of the 640 x 400 screen K x K (1 to 4, even for MP4; default 2)"};
-constexpr std::array<const CommandOption*, 8> kOptions{&kOutput,         &kScale,      &kTimeoutOption, &kScreensOption,
-                                                       &kShowMonoOption, &kFontOption, &kMaxSizeOption, &kForceOption};
+constexpr CommandOption kFormat{.name = "--format",
+                                .argument = "webm|mp4",
+                                .help = "the kind of video, for standard output (-o -), whose name tells none"};
+constexpr std::array<const CommandOption*, 10> kOptions{&kOutput,         &kFormat,     &kScale,         &kSpeedOption,
+                                                        &kTimeoutOption,  &kScreensOption, &kShowMonoOption,
+                                                        &kFontOption,     &kMaxSizeOption, &kForceOption};
 
 int RunVideo(const CommandLine& line, ToolIo& io) {
   const std::string& output = line.Value(kOutput);
-  const std::optional<VideoContainer> container = VideoContainerOf(output);
-  if (!output.empty() && !container)
-    throw UsageError{"-o names a .webm or .mp4 file (the container is told by its name), not \"" + Shown(output) +
-                     "\""};
+  const std::string& formatName = line.Value(kFormat);
+  std::optional<VideoContainer> container = VideoContainerOf("." + formatName);
+  if (line.Has(kFormat) && !container) throw UsageError{"--format takes webm or mp4, not \"" + Shown(formatName) + "\""};
+  if (output == "-") {
+    if (!container) throw UsageError{"a video on standard output needs --format webm or --format mp4"};
+  } else if (!output.empty()) {
+    const std::optional<VideoContainer> named = VideoContainerOf(output);
+    if (!named)
+      throw UsageError{"-o names a .webm or .mp4 file (its name tells the kind of video), not \"" + Shown(output) +
+                       "\""};
+    if (container && container != named)
+      throw UsageError{"--format " + formatName + " and the name \"" + Shown(output) + "\" tell two kinds of video"};
+    container = named;
+  }
   const std::string& scaleText = line.Value(kScale);
   VideoLook look;
   if (!scaleText.empty()) look.scale = ReadWholeNumber("--scale", scaleText, 1, kMaxVideoScale);
@@ -35,6 +49,7 @@ int RunVideo(const CommandLine& line, ToolIo& io) {
   look.container = container.value_or(VideoContainer::WebM);
   look.mono = request.settings.mono;
   look.timeoutSeconds = request.settings.timeoutSeconds;
+  look.speed = request.speed;
   // Each frame is encoded as the show makes it, and written as it is encoded.
   OutputFile file = OpenExportOutput(request, io);
   VideoStream video(font, look, file);
@@ -47,7 +62,7 @@ int RunVideo(const CommandLine& line, ToolIo& io) {
 
 extern const Command kVideoCommand{
     .name = "video",
-    .synopsis = "[DIR] -o VIDEO [--scale K] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
+    .synopsis = "[DIR] -o VIDEO [--format webm|mp4] [--scale K] [--speed N] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
     .summary = "a video (WebM or MP4) of the show in DIR",
     .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
                "no key is pressed, and makes every change a frame of a video at the moment\n"
@@ -58,10 +73,14 @@ extern const Command kVideoCommand{
                "  .mp4   H.264 in 4:2:0 (BT.709), the index first so that a browser plays it\n"
                "         as it loads; --scale 2 or 4, so that colours are not shared across\n"
                "         pixels of the screen\n"
+               "On standard output (-o -), --format says which; there an MP4 comes in parts,\n"
+               "each with its own index, and a WebM without the index that seeking uses.\n"
                "The seconds per screen and the highest screen number are those of the\n"
                "Demo.exe in DIR (without one, the template's, as a new show has them);\n"
                "--timeout and --screens set others. A warning tells when the last screen is\n"
-               "missing, so that the show would end on the failure report.\n"
+               "missing, so that the show would end on the failure report. --speed N plays\n"
+               "it N times faster: every time divided by N (0.1 to 100), the report held\n"
+               "at least a second.\n"
                "The output is written as it is made; one that would grow past --max-size\n"
                "(default 200M; K, M or G after the number) stops the command, leaving no file.\n",
     .options = kOptions,

@@ -9,21 +9,44 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "export/export_options.h"
 #include "export/screen_picture.h"
 
 namespace slidekit {
 
 namespace {
 
+// FFmpeg's own lines would go to standard error past the tool: the last one
+// that tells of an error is kept, to say with the failure it comes with.
+std::mutex lastErrorLock;
+std::string lastError;
+
+void KeepError(void*, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_ERROR) return;
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  const std::lock_guard<std::mutex> hold(lastErrorLock);
+  lastError = line;
+}
+
 std::string AvReason(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
-  return text;
+  std::string reason = text;
+  const std::lock_guard<std::mutex> hold(lastErrorLock);
+  if (!lastError.empty()) reason += " (" + lastError + ")";
+  lastError.clear();
+  return reason;
 }
 
 // The output file as libavformat sees it: written at a position that the
@@ -86,11 +109,14 @@ struct FileAccess {
 
 constexpr int kIoBuffer = 64 * 1024;
 
+// A context that writes (or reads back) the file; one that cannot seek, for
+// standard output, tells the muxer to write a stream that needs no going back.
 AVIOContext* OpenAccess(FileAccess& access, bool write) {
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
   if (!buffer) throw std::bad_alloc();
-  AVIOContext* io = avio_alloc_context(buffer, kIoBuffer, write ? 1 : 0, &access, write ? nullptr : FileAccess::Read,
-                                       write ? FileAccess::Write : nullptr, FileAccess::Seek);
+  AVIOContext* io =
+      avio_alloc_context(buffer, kIoBuffer, write ? 1 : 0, &access, write ? nullptr : FileAccess::Read,
+                         write ? FileAccess::Write : nullptr, access.file.Seekable() ? FileAccess::Seek : nullptr);
   if (!io) {
     av_free(buffer);
     throw std::bad_alloc();
@@ -122,10 +148,11 @@ const EncoderSetting& SettingOf(VideoContainer container) {
                                     {"row-mt", "1"},
                                     {"tune-content", "screen"},
                                     {"lag-in-frames", "0"}}};
-  // H.264's high profile at a quality where the text's edges hold; few
-  // frames looked ahead, since a still needs none.
+  // H.264's high profile at one quantizer for every frame, where the text's
+  // edges hold whatever the frame rate; few frames looked ahead, since a
+  // still needs none.
   static const EncoderSetting mp4{"libx264", "mp4", AV_PIX_FMT_YUV420P,
-                                  {{"preset", "medium"}, {"crf", "12"}, {"tune", "stillimage"}, {"rc-lookahead", "10"}}};
+                                  {{"preset", "medium"}, {"qp", "17"}, {"tune", "stillimage"}, {"rc-lookahead", "10"}}};
   return container == VideoContainer::WebM ? webm : mp4;
 }
 
@@ -142,7 +169,7 @@ std::optional<VideoContainer> VideoContainerOf(std::string_view path) {
 }
 
 std::int64_t VideoMilliseconds(std::int64_t firstTick, std::int64_t tick, double speed) {
-  return std::llround(SecondsAt(tick - firstTick) * 1000.0 / speed);
+  return std::llround(SecondsAtSpeed(tick - firstTick, speed) * 1000.0);
 }
 
 struct VideoStream::State {
@@ -188,7 +215,7 @@ struct VideoStream::State {
 
   void Start();
   void Show(const ShownFrame& frame, const DisplayUpdate& update);
-  void Encode(std::int64_t milliseconds);
+  void EncodePending();
   void Send(const AVFrame* image);
   void WriteHeld(std::int64_t milliseconds);
   void Finish();
@@ -208,10 +235,12 @@ struct VideoStream::State {
   bool holding = false;
   SwsContext* converter = nullptr;
   ShownFrameStream frames;
-  Picture picture, shown;          // at scale 1: the frame drawn, and the last one encoded
+  // At scale 1: the frame drawn, the one waiting for its moment to pass, and
+  // the last one encoded.
+  Picture picture, pending, shown;
+  std::optional<std::int64_t> pendingMilliseconds;
   std::vector<std::uint8_t> rgb;   // the frame at its scale, 8-bit RGB
   std::optional<std::int64_t> firstTick;
-  std::int64_t lastMilliseconds = -1;
 };
 
 VideoStream::State::~State() {
@@ -227,14 +256,14 @@ VideoStream::State::~State() {
 
 void VideoStream::State::Start() {
   const EncoderSetting& setting = SettingOf(look.container);
-  // FFmpeg's own lines would go to standard error past the tool; its
-  // failures come back as results.
-  av_log_set_level(AV_LOG_QUIET);
+  av_log_set_callback(KeepError);
   const AVCodec* codec = avcodec_find_encoder_by_name(setting.encoder);
   if (!codec) throw ToolError{std::string("FFmpeg's libavcodec has no ") + setting.encoder + " encoder here"};
   Check(avformat_alloc_output_context2(&format, nullptr, setting.format, nullptr),
         std::string("start a file of the ") + setting.format + " format");
   const int width = kScreenPixelWidth * look.scale, height = kScreenPixelHeight * look.scale;
+  picture = Picture(kScreenPixelWidth, kScreenPixelHeight, slidaroo::kPcPalette[0]);
+  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   encoder = Made(avcodec_alloc_context3(codec));
   encoder->width = width;
   encoder->height = height;
@@ -254,7 +283,7 @@ void VideoStream::State::Start() {
     encoder->color_trc = AVCOL_TRC_IEC61966_2_1;
   } else {
     encoder->colorspace = AVCOL_SPC_BT709;
-    encoder->color_range = AVCOL_RANGE_MPEG;
+    encoder->color_range = AVCOL_RANGE_JPEG;  // full range: finer steps of the colours
     encoder->color_primaries = AVCOL_PRI_BT709;
     encoder->color_trc = AVCOL_TRC_BT709;
   }
@@ -275,8 +304,12 @@ void VideoStream::State::Start() {
   format->io_open = OpenForReading;
   format->io_close2 = CloseReading;
   AVDictionary* muxing = nullptr;
-  // The index before the pictures, so that a player starts as the file loads.
-  if (look.container == VideoContainer::Mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+  // The index before the pictures, so that a player starts as the file
+  // loads: moved to the front at the end, or, on standard output, where
+  // nothing can be moved, an empty one first and each part's after it.
+  if (look.container == VideoContainer::Mp4)
+    av_dict_set(&muxing, "movflags",
+                access.file.Seekable() ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
   const int header = avformat_write_header(format, &muxing);
   av_dict_free(&muxing);
   Check(header, "write the file's header");
@@ -292,31 +325,36 @@ void VideoStream::State::Start() {
   held = Made(av_packet_alloc());
 
   // The picture's RGB into the encoder's planes: RGB planes as they are, or
-  // BT.709 in limited range, each chroma sample of a block of one colour.
+  // BT.709 in full range, each chroma sample of a block of one colour.
   converter = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, setting.pixels,
                              SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
   if (!converter) throw ToolError{"FFmpeg's libswscale cannot convert RGB into the encoder's pixels"};
   if (look.container == VideoContainer::Mp4) {
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(converter, bt709, 1, bt709, 1, 0, 1 << 16, 1 << 16);
   }
-  picture = Picture(kScreenPixelWidth, kScreenPixelHeight, slidaroo::kPcPalette[0]);
-  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
 }
 
 void VideoStream::State::Show(const ShownFrame& shownFrame, const DisplayUpdate& update) {
   DrawScreen(update.video.bytes, font, look.mono, picture, 0, 0, shownFrame.blinkVisible);
-  if (!shown.pixels.empty() && picture.pixels == shown.pixels) return;  // nothing changed
-  shown = picture;
   if (!firstTick) firstTick = shownFrame.tick;
-  Encode(VideoMilliseconds(*firstTick, shownFrame.tick, look.speed));
+  const std::int64_t milliseconds = VideoMilliseconds(*firstTick, shownFrame.tick, look.speed);
+  // Of the changes within one millisecond of the video the last is what shows.
+  if (pendingMilliseconds && milliseconds <= *pendingMilliseconds) {
+    pending = picture;
+    return;
+  }
+  EncodePending();
+  pending = picture;
+  pendingMilliseconds = milliseconds;
 }
 
-void VideoStream::State::Encode(std::int64_t milliseconds) {
-  // Two frames within a millisecond (a very high speed): the later one still
-  // shows, a millisecond on.
-  milliseconds = std::max(milliseconds, lastMilliseconds + 1);
-  lastMilliseconds = milliseconds;
+void VideoStream::State::EncodePending() {
+  if (!pendingMilliseconds) return;
+  const std::int64_t milliseconds = *pendingMilliseconds;
+  pendingMilliseconds.reset();
+  if (!shown.pixels.empty() && pending.pixels == shown.pixels) return;  // the frame before stands on
+  shown = pending;
   const int scale = look.scale, width = kScreenPixelWidth * scale;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   for (int y = 0; y < kScreenPixelHeight; ++y) {
@@ -358,9 +396,10 @@ void VideoStream::State::WriteHeld(std::int64_t milliseconds) {
 }
 
 void VideoStream::State::Finish() {
+  EncodePending();
   Send(nullptr);
   // The report stays for the timeout (at least a second).
-  if (holding) WriteHeld(std::max<std::int64_t>(1, std::llround(std::max(1.0, look.timeoutSeconds) * 1000.0 / look.speed)));
+  if (holding) WriteHeld(std::llround(std::max(1.0, look.timeoutSeconds / look.speed) * 1000.0));
   Check(av_write_trailer(format), "finish the file");
   avio_flush(writer);
   Check(writer->error, "finish the file");

@@ -32,20 +32,29 @@ std::set<std::string> EntriesOf(const std::string& folder) {
 
 std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-// The three exports of the sample show, each far larger than 10 KiB.
+// The exports of the sample show, each far larger than 10 KiB.
+// A video on standard output is told its kind; under --max-size the videos
+// are of a show of 3 seconds a screen, made in a few seconds.
 struct Export {
   std::string command, file;
+  std::vector<std::string> toStandardOutput = {"-o", "-"};
+  std::vector<std::string> limited = {};
 };
-const std::vector<Export> kExports = {{"html", "show.html"}, {"cast", "show.cast"}, {"gif", "show.gif"}};
+const std::vector<Export> kExports = {{"html", "show.html"},
+                                      {"cast", "show.cast"},
+                                      {"gif", "show.gif"},
+                                      {"video", "show.webm", {"-o", "-", "--format", "webm"}, {"--timeout", "3"}},
+                                      {"video", "show.mp4", {"-o", "-", "--format", "mp4"}, {"--timeout", "3"}}};
 
 TEST(ExportLimits, AnOutputPastMaxSizeStopsWithOneLineAndLeavesNoFile) {
   for (const Export& e : kExports) {
-    SCOPED_TRACE(e.command);
+    SCOPED_TRACE(e.file);
     TemporaryFolder folder;
     const std::string out = folder / e.file;
     for (const std::string size : {"10K", "10240", "1m"}) {
       slidekit::ToolIo io;
-      const std::vector<std::string> arguments{e.command, kSampleShow, "-o", out, "--max-size", size};
+      std::vector<std::string> arguments{e.command, kSampleShow, "-o", out, "--max-size", size};
+      arguments.insert(arguments.end(), e.limited.begin(), e.limited.end());
       // At 1 MiB only the GIF at scale 2 is too large.
       const bool fits = size == "1m" && e.command != "gif";
       EXPECT_EQ(slidekit::RunTool(arguments, io), fits ? 0 : 1) << size << ": " << io.err;
@@ -60,10 +69,15 @@ TEST(ExportLimits, AnOutputPastMaxSizeStopsWithOneLineAndLeavesNoFile) {
     // An old file under --force stays as it was; standard output gets nothing.
     WriteText(out, "old");
     slidekit::ToolIo replace, standard;
-    EXPECT_EQ(slidekit::RunTool({e.command, kSampleShow, "-o", out, "--force", "--max-size", "10K"}, replace), 1);
+    std::vector<std::string> replacing = {e.command, kSampleShow, "-o", out, "--force", "--max-size", "10K"};
+    replacing.insert(replacing.end(), e.limited.begin(), e.limited.end());
+    EXPECT_EQ(slidekit::RunTool(replacing, replace), 1);
     EXPECT_EQ(ReadText(out), "old");
     EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{e.file});
-    EXPECT_EQ(slidekit::RunTool({e.command, kSampleShow, "-o", "-", "--max-size", "10K"}, standard), 1);
+    std::vector<std::string> toStandardOutput = {e.command, kSampleShow, "--max-size", "10K"};
+    toStandardOutput.insert(toStandardOutput.end(), e.toStandardOutput.begin(), e.toStandardOutput.end());
+    toStandardOutput.insert(toStandardOutput.end(), e.limited.begin(), e.limited.end());
+    EXPECT_EQ(slidekit::RunTool(toStandardOutput, standard), 1) << standard.err;
     EXPECT_EQ(standard.out, "");
     // A size that is none is a wrong command line.
     for (const std::string wrong : {"0", "10X", "K", "-5", "99999999999999999G"}) {
@@ -131,7 +145,7 @@ TEST(ExportLimits, RunningOutOfMemoryIsOneLineAndStatusOne) {
   for (const Export& e : kExports) {
     int outOfMemory = 0;
     for (const long margin : {0L, 256L, 1024L, 4096L, 16384L}) {
-      SCOPED_TRACE(e.command + " with " + std::to_string(margin) + " KiB more");
+      SCOPED_TRACE(e.file + " with " + std::to_string(margin) + " KiB more");
       std::filesystem::remove(folder / "err.txt");
       const auto [status, err] =
           RunWithMemoryLimit({e.command, kSampleShow, "-o", folder / e.file}, margin, folder / "err.txt");
@@ -144,7 +158,7 @@ TEST(ExportLimits, RunningOutOfMemoryIsOneLineAndStatusOne) {
       outOfMemory += err.find("out of memory") != std::string::npos;
       EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"err.txt"});
     }
-    EXPECT_GE(outOfMemory, 1) << e.command << " never ran out of memory";
+    EXPECT_GE(outOfMemory, 1) << e.file << " never ran out of memory";
   }
 }
 
@@ -156,7 +170,7 @@ TEST(ExportLimits, AFullDiskIsOneLineAndStatusOneAndLeavesNoFile) {
   if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "no small file system can be mounted here (it takes root)";
   for (const Export& e : kExports) {
-    SCOPED_TRACE(e.command);
+    SCOPED_TRACE(e.file);
     slidekit::ToolIo io;
     EXPECT_EQ(slidekit::RunTool({e.command, kSampleShow, "-o", disk + "/" + e.file}, io), 1);
     EXPECT_EQ(Lines(io.err), 1u) << io.err;

@@ -42,32 +42,9 @@ DecodedGif Decode(const TemporaryFolder& folder, const std::string& gif, const s
   return decoded;
 }
 
-std::string RgbBytes(const slidekit::Picture& picture) {
-  std::string rgb;
-  for (const Rgb& p : picture.pixels) rgb += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
-  return rgb;
-}
-
 std::uint32_t Crc(const std::string& bytes) {
   return static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
-struct ExpectedFrame {
-  std::int64_t tick;
-  std::string rgb;
-};
-
-// What the show shows, each change a frame: the pictures `png` draws.
-std::vector<ExpectedFrame> ExpectedFrames(const slidekit::ShowTimeline& timeline, int cellWidth = 8) {
-  std::vector<ExpectedFrame> frames;
-  for (const slidekit::ShownFrame& f : slidekit::ShownFrames(timeline)) {
-    std::string rgb =
-        RgbBytes(PictureOf(timeline.updates[f.update].video, f.blinkVisible, timeline.settings.mono, cellWidth));
-    if (!frames.empty() && frames.back().rgb == rgb) continue;
-    frames.push_back({f.tick, std::move(rgb)});
-  }
-  return frames;
 }
 
 void ExpectFramesOfTheShow(const slidekit::ShowSettings& settings, const std::vector<std::string>& options,
