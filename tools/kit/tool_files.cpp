@@ -358,18 +358,33 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   }
 }
 
+namespace {
+
+// All of `size` bytes moved at `offset` by pread or pwrite (`move`): 0, or
+// errno (EIO for an end that comes early).
+template <typename Move>
+int MoveAllAt(Move move, std::size_t size, std::uint64_t offset) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = move(done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
 void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   // What lies past the end is appended as Write appends it; only what lies
   // within the file is written in place.
   const std::size_t inside = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size_ - offset));
   if (inside > 0) {
     Flush();
-    for (std::size_t done = 0; done < inside;) {
-      const ssize_t n = FileCalls().pwrite(fd_, bytes.data() + done, inside - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(n < 0 ? errno : EIO)};
-      done += static_cast<std::size_t>(n);
-    }
+    const int error = MoveAllAt(
+        [&](std::size_t done, std::size_t left, off_t at) { return FileCalls().pwrite(fd_, bytes.data() + done, left, at); },
+        inside, offset);
+    if (error != 0) throw ToolError{"cannot write " + Shown(path_) + ": " + Reason(error)};
   }
   if (inside < bytes.size()) Write(bytes.subspan(inside));
 }
@@ -378,12 +393,10 @@ std::size_t OutputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> byt
   if (offset >= size_) return 0;
   const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size_ - offset));
   Flush();
-  for (std::size_t done = 0; done < count;) {
-    const ssize_t n = FileCalls().pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw ToolError{"cannot read back " + Shown(path_) + ": " + Reason(n < 0 ? errno : EIO)};
-    done += static_cast<std::size_t>(n);
-  }
+  const int error = MoveAllAt(
+      [&](std::size_t done, std::size_t left, off_t at) { return FileCalls().pread(fd_, bytes.data() + done, left, at); },
+      count, offset);
+  if (error != 0) throw ToolError{"cannot read back " + Shown(path_) + ": " + Reason(error)};
   return count;
 }
 
