@@ -24,9 +24,10 @@ Steps:
                      and the device pixels a CSS pixel
   errors             prints "errors N", the errors the page's script has raised
   move               the mouse moved over the page
-  bar                prints "bar VISIBILITY TOP MENU PAUSED LOOPING": whether the control
-                     bar shows, its top (CSS pixels), the screen its menu names, and
-                     whether its pause and loop buttons are pressed
+  bar                prints "bar VISIBILITY TOP MENU PAUSED LOOPING FULL": whether the
+                     control bar shows, its top (CSS pixels), the screen its menu
+                     names, whether its pause and loop buttons are pressed, and
+                     "full" when the page is full screen, else "window"
   press:ID           a click on the control ID (back, freeze, next, help, full, loop)
   choose:TEXT        the screen TEXT chosen in the bar's menu ("Banner", "3 / 9")
   tab                the Tab key; prints "focus NAME", the accessible name of the
@@ -168,12 +169,13 @@ def main():
                     ActionChains(driver).move_to_element_with_offset(driver.find_element(By.TAG_NAME, "body"), 5, 5) \
                         .move_by_offset(10, 10).perform()
                 elif kind == "bar":
-                    print("bar %s %.0f %s %s %s" % tuple(driver.execute_script(
+                    print("bar %s %.0f %s %s %s %s" % tuple(driver.execute_script(
                         "var b = document.getElementById('controls'), m = document.getElementById('goto');"
                         "return [getComputedStyle(b).visibility, b.getBoundingClientRect().top,"
                         " (m.selectedOptions[0] ? m.selectedOptions[0].textContent : '-').replace(/ /g, ''),"
                         " document.getElementById('freeze').getAttribute('aria-pressed'),"
-                        " document.getElementById('loop').getAttribute('aria-pressed')];")), flush=True)
+                        " document.getElementById('loop').getAttribute('aria-pressed'),"
+                        " document.fullscreenElement ? 'full' : 'window'];")), flush=True)
                 elif kind == "press":
                     ActionChains(driver).move_to_element(driver.find_element(By.ID, arg)).click().perform()
                 elif kind == "choose":

@@ -263,9 +263,19 @@ inline constexpr const char* kPlayer = R"JS(
         document.body.classList.remove("controls");
     }, 3000);
   }
+  // On a frame shown still, a control first plays on from the screen shown.
+  function control(code) {
+    if (mode === "still") {
+      var name = document.body.getAttribute("data-frame");
+      var entry = SHOW.entries.filter(function (e) { return e[0] === name; })[0];
+      if (!entry) return;
+      playFrom(entry[1], entry[2]);
+    }
+    act(code);
+  }
   function press(id, code) {
     document.getElementById(id).addEventListener("click", function (e) {
-      act(code);
+      control(code);
       if (e.detail > 0) this.blur();  // a click, not a key: the keys go on to the show
     });
   }

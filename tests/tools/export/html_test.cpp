@@ -493,26 +493,31 @@ TEST(ToolHtml, TheControlsStepFreezeGoToAScreenAndAreReachedByTab) {
       {"size:1300x900", "open", "bar", "move", "bar", "layout", "press:next", "state", "press:next", "state",
        "press:back", "state", "press:freeze", "state", "bar", "press:next", "state", "choose:3 / 9", "state", "bar",
        "press:next", "state", "press:help", "state", "key:x", "state", "press:back", "state", "press:loop", "bar",
+       "press:full", "bar", "press:full", "bar", "open:s5", "move", "press:next", "state", "open:help", "move",
+       "press:next", "state",
        "open:controls", "bar", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "key:x", "state",
        "phone:390x844", "open", "bar", "swipe:left", "state", "bar", "swipe:left", "state", "swipe:right", "state",
        "swipe:tap", "state", "errors"});
   const std::vector<std::string> expected = {
-      "bar hidden 860 Banner false false", "bar visible 860 Banner false false",
+      "bar hidden 860 Banner false false window", "bar visible 860 Banner false false window",
       "layout 1300 860.000 10.000 30.000 1280.000 800.000 2 pixelated 1",
       "state s0.scp screen", "state s1.scp screen", "state s0.scp screen",  // next, next, back one
-      "state s0.scp freeze", "bar visible 860 0/9 true false",              // paused
+      "state s0.scp freeze", "bar visible 860 0/9 true false window",              // paused
       "state s1.scp screen",                                                // on after the pause
-      "state s3.scp screen", "bar visible 860 3/9 false false",             // screen 3 from the menu
+      "state s3.scp screen", "bar visible 860 3/9 false false window",             // screen 3 from the menu
       "state s4.scp screen",                                                // and on from there
       "state help help", "state s4.scp screen",                             // the key help, and a key
-      "state s3.scp screen", "bar visible 860 3/9 false true",              // back one; loop on
+      "state s3.scp screen", "bar visible 860 3/9 false true window",              // back one; loop on
+      "bar visible 860 3/9 false true full", "bar visible 860 3/9 false true window",  // full screen and back
+      "state s6.scp screen",  // from the still of screen 5, on to the next
+      "state help still",     // the still of the key help is no screen to play on from
       // #controls: on at once; Tab goes through every control, then out and round.
-      "bar visible 860 Banner false false", "focus Back one screen", "focus Pause", "focus Next screen",
+      "bar visible 860 Banner false false window", "focus Back one screen", "focus Pause", "focus Next screen",
       "focus Screen; go to another", "focus Key help", "focus Full screen", "focus Loop", "focus none",
       "focus Back one screen",
       "state s0.scp screen",  // a key with a control focused is the show's
       // A phone: a touch shows the bar; swipes and a tap.
-      "bar hidden 804 Banner false false", "state s0.scp screen", "bar visible 804 0/9 false false",
+      "bar hidden 804 Banner false false window", "state s0.scp screen", "bar visible 804 0/9 false false window",
       "state s1.scp screen", "state s0.scp screen", "state s1.scp screen", "errors 0"};
   EXPECT_EQ(lines, expected);
 }
