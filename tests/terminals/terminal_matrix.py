@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -39,6 +40,10 @@ KEY_SETTLE = 0.7  # seconds a key is given to change the screen when it must not
 
 class Failed(Exception):
     """The run in this terminal cannot go on: the reason is the row's."""
+
+
+def distance(a, b):
+    return sum((x - y) ** 2 for x, y in zip(a, b))
 
 
 def _cube(v):
@@ -63,7 +68,8 @@ class Run:
         self.spec = spec
         self.build = build
         self.keep = keep
-        self.folder = tempfile.mkdtemp(prefix=f"matrix-{spec.name}-")
+        self.folder = tempfile.mkdtemp(prefix="matrix-" + "".join(c if c.isalnum() else "-" for c in spec.name) + "-")
+        self.cursor_after = "not seen: the show did not end"
         self.show = check_show.make_show(os.path.join(build, "slidekit"), os.path.join(self.folder, "show"))
         check_show_settings(build, self.show)
         self.display = None
@@ -87,6 +93,11 @@ class Run:
         env.update({"DISPLAY": self.display.name, "HOME": home, "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": runtime,
                     "XDG_CONFIG_HOME": os.path.join(home, ".config")})
         env.update(self.spec.environment)
+        for name, text in self.spec.files.items():
+            path = os.path.join(home, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
         return env
 
     def start(self):
@@ -108,6 +119,8 @@ class Run:
         self.window = self.find_window()
         if not self.window:
             raise Failed("no window on the display")
+        if self.spec.resize:
+            self.xdotool("windowsize", "--sync", self.window, 1100, 800)
         self.focus()
         # The terminal before the player: its own colours and cursor, and what
         # it draws for characters no font has.
@@ -143,6 +156,11 @@ class Run:
                 return best
             time.sleep(0.1)
         return None
+
+    def window_size(self):
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
+        values = dict(l.split("=", 1) for l in geometry.splitlines() if "=" in l)
+        return f"{values.get('WIDTH', '?')}x{values.get('HEIGHT', '?')} pixels"
 
     def focus(self):
         # The pointer is drawn into the screen: it waits in the corner, away
@@ -208,6 +226,12 @@ class Run:
             time.sleep(0.1)
         if not box:
             self.shots["banner"] = shot
+            colours = shot.getcolors(4)
+            if colours and len(colours) == 1:
+                raise Failed(f"the banner never showed: the whole screen stayed {colours[0][1]} for 15 s, its "
+                             f"window mapped ({self.window_size()}) but drawn into with nothing")
+            if self.reference.tobytes() != shot.tobytes():
+                raise Failed("the banner never showed: the terminal cleared its screen but drew no blue in 15 s")
             raise Failed("the banner never showed: " + self.log_tail())
         self.grid = screen_shots.Grid(box)
         if not self.grid.exact:
@@ -215,7 +239,13 @@ class Run:
             raise Failed(f"the blue banner is {box[2] - box[0]}x{box[3] - box[1]} pixels, not 80x25 whole cells")
         self.shots["banner"] = shot
         banner = self.cells(shot)
-        cursor_show = self.cursor_during(self.samples(1.2))
+        # A key that sends nothing, since some terminals blink their cursor
+        # only for a while after the last key.
+        self.key("shift")
+        if os.environ.get("MATRIX_DEBUG"):
+            print(self.spec.name, "cursor", "".join("+" if self.grid.cell(s, 0, 0).tobytes() !=
+                  self.grid.cell(s, 12, 40).tobytes() else "-" for s in self.samples(3, 0.05)), file=sys.stderr)
+        cursor_show = self.cursor_during(self.samples(2.5, 0.05))
 
         shot0 = self.next_screen(banner, "n")
         self.shots["colours"] = shot0
@@ -334,8 +364,10 @@ class Run:
             if g.centre(shot, row, column) != bg:
                 faults.append(f"pair {attr:02X}: background {g.centre(shot, row, column)}")
             elif fg != bg:
+                # Some pixel of its two digits nearer the foreground than the
+                # background (a thin font's strokes may nowhere be solid).
                 text = set(g.cell(shot, row, column + 1).getdata()) | set(g.cell(shot, row, column + 2).getdata())
-                if fg not in text:
+                if not any(distance(p, fg) < distance(p, bg) for p in text):
                     faults.append(f"pair {attr:02X}: text not in its foreground")
         self.row["depth"] = depth
         if depth == "256":
@@ -493,6 +525,8 @@ class Run:
         return self.reference_samples
 
     def close(self):
+        for command in self.spec.cleanup:
+            subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)
         if self.process and self.process.poll() is None:
             try:
                 os.killpg(self.process.pid, 15)
@@ -585,7 +619,7 @@ def run_one(spec, build, keep):
 
 COLUMNS = [("terminal", "terminal"), ("version", "version"), ("TERM", "TERM"), ("depth", "colour depth found"),
            ("colours", "colours"), ("glyphs", "glyphs"), ("blink", "blink"), ("keys", "keys"),
-           ("cursor", "cursor"), ("end", "end state")]
+           ("cursor", "cursor"), ("end", "end state"), ("verdict", "verdict")]
 CHECKED = ["colours", "glyphs", "blink", "keys", "cursor", "end"]
 
 
@@ -603,18 +637,22 @@ def within(text, limit):
     return text.startswith(limit) and (not rest or rest.startswith(" (") and ";" not in rest)
 
 
-def table(rows):
+def table(rows, specs):
     lines = ["| " + " | ".join(title for _, title in COLUMNS) + " |",
              "|" + "---|" * len(COLUMNS)]
     notes = []
-    for row in rows:
+    shared = {}  # a note, and the terminals it is said of
+    for row, spec in zip(rows, specs):
         if "missing" in row:
             notes.append(f"- **{row['terminal']}**: not run: {row['missing']}")
             continue
         if "failed" in row:
             notes.append(f"- **{row['terminal']}**: {row['failed']}")
+        for n in spec.notes:
+            shared.setdefault(n, []).append(row["terminal"])
         cells = [str(row.get(k, "")).replace("|", "\\|") or "–" for k, _ in COLUMNS]
         lines.append("| " + " | ".join(cells) + " |")
+    notes += [f"- **{' / '.join(names)}**: {n}" for n, names in shared.items()]
     return lines, notes
 
 
@@ -646,7 +684,8 @@ def contact_sheet(results, path):
     sheet = Image.new("RGB", (label_w + cell_w * len(order), cell_h * len(thumbs)), (40, 40, 40))
     draw = ImageDraw.Draw(sheet)
     for i, (name, pictures) in enumerate(thumbs):
-        draw.text((6, i * cell_h + 70), name, fill=(255, 255, 255))
+        for k, line in enumerate(textwrap.wrap(name, 16)):
+            draw.text((6, i * cell_h + 50 + 12 * k), line, fill=(255, 255, 255))
         for name_, picture in pictures:
             j = order.index(name_)
             sheet.paste(picture, (label_w + j * cell_w, i * cell_h + 4))
@@ -675,16 +714,20 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
         results = list(pool.map(lambda s: run_one(s, args.build, args.keep), specs))
     rows = [r for r, _ in results]
+    faults = {spec.name: verdict(row, spec) for row, spec in zip(rows, specs)}
+    for row, spec in zip(rows, specs):
+        limited = [k for k in CHECKED if row.get(k, "exact") != "exact" and k not in faults[spec.name]]
+        row["verdict"] = ("differs: " + ", ".join(faults[spec.name]) if faults[spec.name] else
+                          "exact but for limits of the terminal: " + ", ".join(limited) if limited else "exact")
     for row, spec in zip(rows, specs):
         for k, (_, why) in spec.limits.items():
             if row.get(k, "exact") != "exact" and within(row[k], spec.limits[k][0]):
                 row[k] += f" ({why})"
-    lines, notes = table(rows)
-    faults = {}
+    lines, notes = table(rows, specs)
     for row, spec in zip(rows, specs):
-        faults[spec.name] = verdict(row, spec)
         said = "as expected" if not faults[spec.name] else "DIFFERS in " + ", ".join(faults[spec.name])
-        print(f"{row['terminal']}: {said}: " + "; ".join(f"{k}={row[k]}" for k in row if k != "terminal"))
+        print(f"{row['terminal']}: {said}: " + "; ".join(f"{k}={row[k]}" for k in row
+                                                         if k not in ("terminal", "verdict")))
     if args.out:
         os.makedirs(args.out, exist_ok=True)
         with open(os.path.join(args.out, "terminals.md"), "w") as f:
@@ -701,7 +744,16 @@ def document(lines, notes):
         "# The player in real terminals",
         "",
         f"Measured on {today} by `scripts/terminal-matrix.sh`, from screenshots of each terminal in an Xvfb of "
-        "its own, with its default settings and the `TERM` it sets, in a fresh `HOME` and the C.UTF-8 locale.",
+        "its own, with its default settings and the `TERM` it sets, in a fresh `HOME` and the C.UTF-8 locale "
+        "(a row named with a setting has that setting too). A column says `exact`, or what differs; a limit of "
+        "the terminal itself is named in brackets, and the README's terminal notes say what to set. The "
+        "`TerminalMatrix.*` tests run xterm, rxvt-unicode, st and mlterm; the others were installed by hand.",
+        "",
+        "Each terminal plays a show of six screens: a blue banner (where the cells are, and the cursor), the 16 "
+        "colours as foregrounds and the 8 backgrounds with the 128 pairs, the 256 glyphs, blinking text beside "
+        "its steady twin, a raw screen and a window file over it. The keys are typed with xdotool: an ordinary "
+        "key, PgUp, Home, Space then Home (dropped), F1 then a key, Esc; each is checked by the screen it leads "
+        "to. At the end only the report may be left, in the terminal's own colours and cursor.",
         "",
         *lines,
         "",
