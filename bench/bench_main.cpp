@@ -1000,23 +1000,28 @@ std::string BlinkingShow(const Paths& paths, int screens) {
 
 // The exports' peak memory for a show of 9 and of 999 screens, one second
 // each: written as they are made, the peak does not follow the show. The web
-// page explores the show's states key by key, which at 999 screens takes
-// some twenty minutes: its long show has 99 screens.
+// page's time at 999 screens beside: its exploration takes the player's demo
+// up between two screens, so that it grows with the screens, no faster.
 void ExportPeaks(const Paths& paths, Table& table) {
   table.Section("exports' peak memory, a show of blinking screens (--timeout 1): 9 against 999 screens");
-  const std::map<int, std::string> shows = {{9, BlinkingShow(paths, 9)}, {99, BlinkingShow(paths, 99)},
-                                            {999, BlinkingShow(paths, 999)}};
-  for (const auto& [command, longShow] : {std::pair{"html", 99}, std::pair{"cast", 999}, std::pair{"gif", 999}}) {
+  const std::map<int, std::string> shows = {{9, BlinkingShow(paths, 9)}, {999, BlinkingShow(paths, 999)}};
+  for (const std::string command : {"html", "cast", "gif"}) {
     long peak[2] = {0, 0};
+    double seconds = 0;
     int i = 0;
-    for (const int screens : {9, longShow}) {
+    for (const int screens : {9, 999}) {
+      const auto start = std::chrono::steady_clock::now();
       peak[i++] = PeakOfCommand({paths.slidekit, command, shows.at(screens), "--screens", std::to_string(screens),
                                  "--timeout", "1", "-o", paths.work + "/peak." + command, "--force"});
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double ratio = static_cast<double>(peak[1]) / static_cast<double>(peak[0]);
-    table.Add({std::string("slidekit ") + command + " peak, 9 / " + std::to_string(longShow) + " screens",
+    table.Add({"slidekit " + command + " peak, 9 / 999 screens",
                std::to_string(peak[0]) + " / " + std::to_string(peak[1]) + " KiB", "", Format("%.3f", ratio),
                "within 10 %", YesNo(peak[0] > 0 && peak[1] > 0 && ratio <= 1.10 && ratio >= 0.9)});
+    if (command == "html")
+      table.Add({"slidekit html, 999 screens: exec to exit", Format("%.2f s", seconds), "802 s before", "", "<= 10 s",
+                 YesNo(peak[1] > 0 && seconds <= 10.0)});
   }
 }
 
