@@ -18,9 +18,10 @@ constexpr CommandOption kScale{.name = "--scale",
 constexpr CommandOption kFormat{.name = "--format",
                                 .argument = "webm|mp4",
                                 .help = "the kind of video, for standard output (-o -), whose name tells none"};
-constexpr std::array<const CommandOption*, 10> kOptions{&kOutput,         &kFormat,     &kScale,         &kSpeedOption,
-                                                        &kTimeoutOption,  &kScreensOption, &kShowMonoOption,
-                                                        &kFontOption,     &kMaxSizeOption, &kForceOption};
+constexpr std::array<const CommandOption*, 11> kOptions{&kOutput,        &kFormat,        &kScale,
+                                                        &kSpeedOption,   &kDotsOption,    &kTimeoutOption,
+                                                        &kScreensOption, &kShowMonoOption, &kFontOption,
+                                                        &kMaxSizeOption, &kForceOption};
 
 int RunVideo(const CommandLine& line, ToolIo& io) {
   const std::string& output = line.Value(kOutput);
@@ -50,6 +51,7 @@ int RunVideo(const CommandLine& line, ToolIo& io) {
   look.mono = request.settings.mono;
   look.timeoutSeconds = request.settings.timeoutSeconds;
   look.speed = request.speed;
+  look.cellWidth = request.cellWidth;
   // Each frame is encoded as the show makes it, and written as it is encoded.
   OutputFile file = OpenExportOutput(request, io);
   VideoStream video(font, look, file);
@@ -62,17 +64,18 @@ int RunVideo(const CommandLine& line, ToolIo& io) {
 
 extern const Command kVideoCommand{
     .name = "video",
-    .synopsis = "[DIR] -o VIDEO [--format webm|mp4] [--scale K] [--speed N] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
+    .synopsis = "[DIR] -o VIDEO [--format webm|mp4] [--scale K] [--speed N] [--dots 8|9] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
     .summary = "a video (WebM or MP4) of the show in DIR",
     .details = "Plays the show in DIR (default: the current folder) as Demo.exe plays it when\n"
                "no key is pressed, and makes every change a frame of a video at the moment\n"
-               "it is shown, 640 x 400 pixels at --scale 1 (default 2), drawn as png draws\n"
-               "the screen, blinking cells blinking; the report stays for the timeout. A\n"
-               "still is one frame for as long as it stands. The name of VIDEO tells the kind:\n"
+               "it is shown, 640 x 400 pixels at --scale 1 (default 2; with --dots 9, the\n"
+               "VGA's nine-dot cells, 720 x 400), drawn as png draws the screen, blinking\n"
+               "cells blinking; the report stays for the timeout. A still is one frame for\n"
+               "as long as it stands. The name of VIDEO tells the kind:\n"
                "  .webm  VP9, lossless in RGB: every frame is the picture, pixel for pixel\n"
-               "  .mp4   H.264 in 4:2:0 (BT.709), the index first so that a browser plays it\n"
-               "         as it loads; --scale 2 or 4, so that colours are not shared across\n"
-               "         pixels of the screen\n"
+               "  .mp4   H.264 in 4:2:0 (BT.709, full range), the index first so that a\n"
+               "         browser plays it as it loads; --scale 2 or 4, so that colours are\n"
+               "         not shared across pixels of the screen\n"
                "On standard output (-o -), --format says which; there an MP4 comes in parts,\n"
                "each with its own index, and a WebM without the index that seeking uses.\n"
                "The seconds per screen and the highest screen number are those of the\n"

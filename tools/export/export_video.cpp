@@ -261,8 +261,8 @@ void VideoStream::State::Start() {
   if (!codec) throw ToolError{std::string("FFmpeg's libavcodec has no ") + setting.encoder + " encoder here"};
   Check(avformat_alloc_output_context2(&format, nullptr, setting.format, nullptr),
         std::string("start a file of the ") + setting.format + " format");
-  const int width = kScreenPixelWidth * look.scale, height = kScreenPixelHeight * look.scale;
-  picture = Picture(kScreenPixelWidth, kScreenPixelHeight, slidaroo::kPcPalette[0]);
+  const int width = slidaroo::ScreenPixelWidth(look.cellWidth) * look.scale, height = kScreenPixelHeight * look.scale;
+  picture = Picture(slidaroo::ScreenPixelWidth(look.cellWidth), kScreenPixelHeight, slidaroo::kPcPalette[0]);
   rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   encoder = Made(avcodec_alloc_context3(codec));
   encoder->width = width;
@@ -336,7 +336,7 @@ void VideoStream::State::Start() {
 }
 
 void VideoStream::State::Show(const ShownFrame& shownFrame, const DisplayUpdate& update) {
-  DrawScreen(update.video.bytes, font, look.mono, picture, 0, 0, shownFrame.blinkVisible);
+  DrawScreen(update.video.bytes, font, look.mono, picture, 0, 0, shownFrame.blinkVisible, look.cellWidth);
   if (!firstTick) firstTick = shownFrame.tick;
   const std::int64_t milliseconds = VideoMilliseconds(*firstTick, shownFrame.tick, look.speed);
   // Of the changes within one millisecond of the video the last is what shows.
@@ -355,12 +355,12 @@ void VideoStream::State::EncodePending() {
   pendingMilliseconds.reset();
   if (!shown.pixels.empty() && pending.pixels == shown.pixels) return;  // the frame before stands on
   shown = pending;
-  const int scale = look.scale, width = kScreenPixelWidth * scale;
+  const int scale = look.scale, width = slidaroo::ScreenPixelWidth(look.cellWidth) * scale;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   for (int y = 0; y < kScreenPixelHeight; ++y) {
     std::uint8_t* row = &rgb[static_cast<std::size_t>(y * scale) * rowBytes];
     std::uint8_t* out = row;
-    for (int x = 0; x < kScreenPixelWidth; ++x) {
+    for (int x = 0; x < shown.width; ++x) {
       const slidaroo::Rgb& p = shown.At(x, y);
       for (int k = 0; k < scale; ++k) *out++ = p.r, *out++ = p.g, *out++ = p.b;
     }

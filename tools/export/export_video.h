@@ -37,6 +37,7 @@ struct VideoLook {
   bool mono = false;
   double timeoutSeconds = 30;
   double speed = 1;
+  int cellWidth = 8;  // 8, or 9 for the VGA's nine-dot cells (720 x 400 at scale 1)
 };
 
 // The video made as the show runs: each frame is encoded as it comes, and the

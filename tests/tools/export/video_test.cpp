@@ -72,10 +72,9 @@ std::size_t DecodeFrames(const std::string& path, int width, int height,
   return count;
 }
 
-// The picture at scale 1 drawn with each pixel K x K.
-std::string Scaled(const std::string& rgb, int scale) {
+// The picture at scale 1 (`width` pixels across) drawn with each pixel K x K.
+std::string Scaled(const std::string& rgb, int scale, int width = slidekit::kScreenPixelWidth) {
   if (scale == 1) return rgb;
-  const int width = slidekit::kScreenPixelWidth;
   std::string out;
   out.reserve(rgb.size() * static_cast<std::size_t>(scale * scale));
   for (int y = 0; y < slidekit::kScreenPixelHeight; ++y)
@@ -131,6 +130,7 @@ struct VideoCase {
   std::vector<std::string> options;
   int scale = 2;
   double speed = 1;
+  int cellWidth = 8;
 };
 
 // Makes the video of the sample show, then checks every frame decoded against
@@ -146,9 +146,9 @@ double ExpectFramesOfTheShow(const VideoCase& c, const TemporaryFolder& folder) 
   if (!io.out.empty()) WriteText(path, io.out);  // written to standard output
 
   const std::vector<ExpectedFrame> expected =
-      VideoFrames(ExpectedFrames(slidekit::PlayShow(kSampleShow, c.settings)), c.speed);
+      VideoFrames(ExpectedFrames(slidekit::PlayShow(kSampleShow, c.settings), c.cellWidth), c.speed);
   EXPECT_GT(expected.size(), 5u);
-  const int width = slidekit::kScreenPixelWidth * c.scale, height = slidekit::kScreenPixelHeight * c.scale;
+  const int width = ScreenPixelWidth(c.cellWidth) * c.scale, height = slidekit::kScreenPixelHeight * c.scale;
   const ProbedVideo probed = Probe(path);
   EXPECT_EQ(probed.fields.at("codec_name"), webm ? "vp9" : "h264");
   EXPECT_EQ(probed.fields.at("pix_fmt"), webm ? "gbrp" : "yuvj420p");  // 4:2:0 in full range
@@ -174,7 +174,7 @@ double ExpectFramesOfTheShow(const VideoCase& c, const TemporaryFolder& folder) 
   double lowest = INFINITY, sum = 0;
   const std::size_t decoded = DecodeFrames(path, width, height, [&](std::size_t k, const std::string& rgb) {
     if (k >= expected.size()) return;
-    const std::string picture = Scaled(expected[k].rgb, c.scale);
+    const std::string picture = Scaled(expected[k].rgb, c.scale, ScreenPixelWidth(c.cellWidth));
     const double psnr = Psnr(rgb, picture);
     lowest = std::min(lowest, psnr);
     sum += std::isinf(psnr) ? 99 : psnr;
@@ -260,6 +260,30 @@ TEST(ToolVideo, AtScaleTwoTheFirstFrameIsWhatPngDrawsOfTheBannerEachPixelFourTim
   EXPECT_EQ(first.size(), banner.size());
 }
 
+// With the VGA's nine-dot cells the frames are those png --dots 9 draws,
+// 720 x 400 at scale 1.
+TEST(ToolVideo, NineDotFramesAreThePicturesPngDraws) {
+  SLIDAROO_REQUIRE(kVideoDecoder);
+  slidekit::ShowSettings settings;
+  settings.lastScreenNumber = 4;
+  settings.timeoutSeconds = 5;
+  TemporaryFolder folder;
+  ExpectFramesOfTheShow(
+      {"show.webm", settings, {"--dots", "9", "--screens", "4", "--timeout", "5", "--scale", "1"}, 1, 1, 9}, folder);
+  EXPECT_GE(
+      ExpectFramesOfTheShow({"show.mp4", settings, {"--dots", "9", "--screens", "4", "--timeout", "5"}, 2, 1, 9}, folder),
+      45.0);
+  RunToolOk({"png", kSampleShow + "/Banner.scp", "-o", folder / "banner.png", "--dots", "9"});
+  const std::string png = ReadText(folder / "banner.png");
+  const std::string banner = RgbBytes(slidekit::DecodePng(std::vector<std::uint8_t>(png.begin(), png.end())));
+  std::string first;
+  DecodeFrames(folder / "show.webm", 720, 400, [&](std::size_t k, const std::string& rgb) {
+    if (k == 0) first = rgb;
+  });
+  EXPECT_EQ(first.size(), banner.size());
+  EXPECT_EQ(FirstDifference(first, banner, 720), "");
+}
+
 // A wrong command line is one line and status 2, and leaves no file.
 TEST(ToolVideo, RefusesWhatItCannotMakeInOneLine) {
   TemporaryFolder folder;
@@ -273,6 +297,7 @@ TEST(ToolVideo, RefusesWhatItCannotMakeInOneLine) {
       {{"-o", folder / "show.webm", "--scale", "0"}, "--scale takes a whole number from 1 to 4"},
       {{"-o", folder / "show.webm", "--speed", "0"}, "--speed"},
       {{"-o", folder / "show.webm", "--speed", "-2"}, "--speed"},
+      {{"-o", folder / "show.webm", "--dots", "7"}, "--dots"},
       {{"-o", folder / "show.webm", "--format", "mp4"}, "tell two kinds of video"},
       {{"-o", "-", "--format", "mkv"}, "--format takes webm or mp4"},
       {{"-o", "-"}, "needs --format webm or --format mp4"},
