@@ -422,6 +422,19 @@ void WriteVideoBytes(std::uint16_t segment, std::span<const std::uint16_t> offse
   adapter.pendingOutput = true;
 }
 
+void WriteVideoImage(std::uint16_t segment, std::span<const std::uint16_t> offsets, const std::uint8_t* source) {
+  if (adapter.record || segment != DisplaySegment()) {
+    WriteVideoBytes(segment, offsets, source);
+    return;
+  }
+  EnterScreenMode();
+  VideoMemory& video = adapter.video;
+  std::copy(source, source + kVideoBytes, video.bytes.begin());
+  video.touched.set();
+  video.userColours.reset();
+  adapter.pendingOutput = true;
+}
+
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset) {
   const std::uint8_t value = segment == DisplaySegment() && offset < kVideoBytes ? adapter.video.bytes[offset] : 0;
   Record(ConsoleOp::ReadVideoByte, [&](ConsoleEvent& e) {

@@ -69,6 +69,11 @@ void WriteVideoByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t va
 // a copy of a whole screen image in a chosen order does it. Pre: every offset
 // is below the size of `source`.
 void WriteVideoBytes(std::uint16_t segment, std::span<const std::uint16_t> offsets, const std::uint8_t* source);
+// The same for a whole screen image: `offsets` holds every offset of the
+// display's buffer once, in the order of the stores. Only a kept record sees
+// the order; otherwise the image is copied at once, as the stores in any
+// order would leave it. Pre: `source` holds the image's kVideoBytes bytes.
+void WriteVideoImage(std::uint16_t segment, std::span<const std::uint16_t> offsets, const std::uint8_t* source);
 std::uint8_t ReadVideoByte(std::uint16_t segment, std::uint16_t offset);
 // Closes all files and ends the program with status 0; screen and cursor stay.
 [[noreturn]] void EndProgram();

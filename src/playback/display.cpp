@@ -33,17 +33,19 @@ void DetectDisplay() {
 void PresentImage() {
   MoveCursor(1, 1);
   // The two-way wipe: characters come in column by column from the left, top
-  // down, while colours come in from the right, bottom up. One call a column
-  // keeps the order without a table of all 4,000 stores.
-  for (int column = 0; column < kImageColumns; ++column) {
-    std::array<std::uint16_t, 2 * kImageRows> order;
-    for (int row = 0; row < kImageRows; ++row) {
-      order[static_cast<std::size_t>(2 * row)] = static_cast<std::uint16_t>(ImageOffset(row, column));
-      order[static_cast<std::size_t>(2 * row + 1)] =
-          static_cast<std::uint16_t>(ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1);
-    }
-    WriteVideoBytes(Playback.VideoSegment, order, Playback.ScreenImage.data());
-  }
+  // down, while colours come in from the right, bottom up. The order of the
+  // 4,000 stores is made once.
+  static const std::array<std::uint16_t, kImageBytes> order = [] {
+    std::array<std::uint16_t, kImageBytes> stores{};
+    std::size_t k = 0;
+    for (int column = 0; column < kImageColumns; ++column)
+      for (int row = 0; row < kImageRows; ++row) {
+        stores[k++] = static_cast<std::uint16_t>(ImageOffset(row, column));
+        stores[k++] = static_cast<std::uint16_t>(ImageOffset(kImageRows - 1 - row, kImageColumns - 1 - column) + 1);
+      }
+    return stores;
+  }();
+  WriteVideoImage(Playback.VideoSegment, order, Playback.ScreenImage.data());
   if (Playback.FormatTag == std::string_view(&kRawTag, 1)) return;
   SetColor(15, 0);
   MoveCursor(kNoticeRow, kNoticeColumn);

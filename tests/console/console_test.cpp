@@ -400,6 +400,46 @@ TEST(Console, VideoBytesInOneCallAreTheStoresOneByOne) {
     }
 }
 
+// A whole image in one call: every offset once, here from the last to the
+// first; without a record it is copied at once, and leaves what the stores
+// one by one leave.
+TEST(Console, AWholeVideoImageInOneCallIsTheStoresOneByOne) {
+  std::array<std::uint8_t, kVideoBytes> source{};
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  std::vector<std::uint16_t> offsets;
+  for (int offset = kVideoBytes - 1; offset >= 0; --offset) offsets.push_back(static_cast<std::uint16_t>(offset));
+  for (const std::uint16_t segment : {kColourSegment, kMonochromeSegment})
+    for (const bool recorded : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "segment " << segment << (recorded ? ", recorded" : ""));
+      VideoMemory image, single;
+      std::vector<ConsoleEvent> imageEvents, singleEvents;
+      for (const bool inOneCall : {true, false}) {
+        HeadlessBackend backend;
+        StartConsole(backend, recorded ? &backend : nullptr);
+        WriteText("In the user's colours", false);
+        if (inOneCall) {
+          WriteVideoImage(segment, offsets, source.data());
+        } else {
+          for (const std::uint16_t offset : offsets) WriteVideoByte(segment, offset, source[offset]);
+        }
+        (inOneCall ? image : single) = ConsoleVideo();
+        (inOneCall ? imageEvents : singleEvents) = backend.Events();
+      }
+      EXPECT_EQ(image.bytes, single.bytes);
+      EXPECT_EQ(image.touched, single.touched);
+      EXPECT_EQ(image.userColours, single.userColours);
+      ASSERT_EQ(imageEvents.size(), singleEvents.size());
+      if (recorded && segment == kColourSegment) {
+        // The record holds the stores in their order.
+        EXPECT_EQ(imageEvents[imageEvents.size() - kVideoBytes].b, kVideoBytes - 1);
+        EXPECT_EQ(imageEvents.back().b, 0);
+      }
+      if (segment == kColourSegment) {
+        EXPECT_EQ(image.Character(24, 79), source[3998]);
+      }
+    }
+}
+
 TEST(Console, PollKeyReturnsQueuedKeysAtOnce) {
   HeadlessBackend backend;
   StartConsole(backend);
