@@ -148,10 +148,12 @@ TEST(PlaybackEndToEnd, ShowPlaysThroughByTimeout) {
 TEST(PlaybackEndToEnd, ALoopPlaysTheShowAgainReadingItAnewUntilEsc) {
   Show show("002", "002");
   auto s = show.Start("xterm-256color", false, {"SLIDAROO_LOOP=1"});
-  for (const char* name : {"banner", "zero", "one", "two"}) ASSERT_TRUE(WaitForScreen(*s, name)) << name;
-  // While lap 1 ends, the show changes: a new banner, and one screen fewer.
+  // Once lap 1 has read its settings and shown its banner, the show changes:
+  // a new banner, and one screen fewer. Lap 1 plays on as it read it.
+  ASSERT_TRUE(WaitForScreen(*s, "banner"));
   WriteBytes(show.Folder() / "Banner.scp", NamedRawScreen("WELCOME-AGAIN"));
   show.ReplaceScreensRecord("001");
+  for (const char* name : {"zero", "one", "two"}) ASSERT_TRUE(WaitForScreen(*s, name)) << name;
   // The report gives way to the next lap's banner at once.
   ASSERT_TRUE(s->WaitForText("WELCOME-AGAIN")) << "no second lap";
   ASSERT_TRUE(WaitForScreen(*s, "one"));
