@@ -108,8 +108,9 @@ bool ShowsWithCursor(const Picture& actual, const Picture& expected, int cellWid
 
 // ... in the other phase: blinking cells blank, no cursor. Only cells that
 // blink on the screen (`blinking`) differ, and at least one does.
-bool ShowsBlinkHidden(const Picture& actual, const Picture& expected, const std::set<std::pair<int, int>>& blinking) {
-  const auto d = Differences(actual, expected);
+bool ShowsBlinkHidden(const Picture& actual, const Picture& expected, const std::set<std::pair<int, int>>& blinking,
+                      int cellWidth = kGlyphWidth) {
+  const auto d = Differences(actual, expected, cellWidth);
   if (d.empty()) return false;
   for (const auto& cell : d)
     if (!blinking.contains({cell.row, cell.column})) return false;
@@ -167,18 +168,25 @@ class WindowEndToEnd : public ::testing::Test {
   // Waits until the window shows `expected` with its cursor, and (when
   // `blinking` is given) also in the hidden blink phase.
   bool WaitForScreen(const Picture& expected, int scale, const std::set<std::pair<int, int>>* blinking = nullptr,
-                     double seconds = 20) {
+                     double seconds = 20, int cellWidth = kGlyphWidth) {
     bool visible = false, hidden = blinking == nullptr;
     WaitUntil(
         [&] {
-          if (const auto picture = WindowPicture(scale)) {
-            visible = visible || ShowsWithCursor(*picture, expected);
-            if (!hidden) hidden = ShowsBlinkHidden(*picture, expected, *blinking);
+          if (const auto picture = WindowPicture(scale, ScreenPixelWidth(cellWidth))) {
+            visible = visible || ShowsWithCursor(*picture, expected, cellWidth);
+            if (!hidden) hidden = ShowsBlinkHidden(*picture, expected, *blinking, cellWidth);
           }
           return visible && hidden;
         },
         seconds);
     return visible && hidden;
+  }
+
+  void ExpectWindowSize(int width, int height) {
+    const auto geometry = display_->WindowGeometry(window_);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, width);
+    EXPECT_EQ(geometry->height, height);
   }
 
   TemporaryFolder folder_, scratch_;
@@ -237,26 +245,14 @@ TEST_F(WindowEndToEnd, PlaysTheShowAsTheToolsPicturesBlinksStepsOnAndEndsWithThe
 // for pixel the picture `png --dots 9` draws.
 TEST_F(WindowEndToEnd, NineDotCellsAreThePicturesOfPngDotsNine) {
   Start(1600, 1000, {"SLIDAROO_WINDOW=dots9"});
-  const auto geometry = display_->WindowGeometry(window_);
-  ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->width, 1440);
-  EXPECT_EQ(geometry->height, 800);
-  const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_, 9);
-  const bool shown = WaitUntil(
-      [&] {
-        const auto picture = WindowPicture(2, 720);
-        return picture && ShowsWithCursor(*picture, banner, 9);
-      },
-      20);
-  EXPECT_TRUE(shown);
+  ExpectWindowSize(1440, 800);
+  const auto blinking = BlinkingCells(kShow / "Banner.scp");
+  EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_, 9), 2, &blinking, 20, 9));
 }
 
 TEST_F(WindowEndToEnd, AtOneTimesOnASmallDisplayAndInMonochromeWithNoColor) {
   Start(1000, 700, {"NO_COLOR=1"});
-  const auto geometry = display_->WindowGeometry(window_);
-  ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->width, 640);
-  EXPECT_EQ(geometry->height, 400);
+  ExpectWindowSize(640, 400);
   // (On a monochrome display the banner's mapped attributes do not blink.)
   EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", true, scratch_), 1));
 }
