@@ -17,9 +17,10 @@ constexpr CommandOption kOutput = OutputOption("OUT.html", "the web page to writ
 constexpr CommandOption kFit{.name = "--fit",
                              .help = "always scale to the largest size that fits the window, drawn smooth"};
 constexpr CommandOption kLoop{.name = "--loop", .help = "start again from the banner after the report"};
-constexpr std::array<const CommandOption*, 9> kOptions{&kOutput,         &kFit,           &kLoop,
-                                                       &kTimeoutOption,  &kScreensOption, &kShowMonoOption,
-                                                       &kFontOption,     &kMaxSizeOption, &kForceOption};
+constexpr std::array<const CommandOption*, 10> kOptions{&kOutput,         &kFit,           &kLoop,
+                                                        &kDotsOption,     &kTimeoutOption, &kScreensOption,
+                                                        &kShowMonoOption, &kFontOption,    &kMaxSizeOption,
+                                                        &kForceOption};
 
 // Whether the player would find a screen in the folder: the banner or a
 // numbered screen.
@@ -46,7 +47,7 @@ int RunHtml(const CommandLine& line, ToolIo& io) {
 
 extern const Command kHtmlCommand{
     .name = "html",
-    .synopsis = "[DIR] -o OUT.html [--fit] [--loop] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
+    .synopsis = "[DIR] -o OUT.html [--fit] [--loop] [--dots 8|9] [--timeout S] [--screens N] [--mono] [--font FONT] [--max-size SIZE] [--force]",
     .summary = "a web page that plays the show in DIR",
     .details = "Makes one self-contained web page (nothing fetched from anywhere) that plays\n"
                "the show in DIR (default: the current folder) in a browser as Demo.exe plays\n"
@@ -63,6 +64,8 @@ extern const Command kHtmlCommand{
                "from the banner once the report has stayed the timeout. A folder with no\n"
                "screen makes no page. Over the picture lies the screen's text, as Unicode,\n"
                "unseen, for selecting, copying, the browser's find and screen readers.\n"
+               "--dots 9 draws the cells nine dots wide (720 x 400 at 1x), as the VGA's text\n"
+               "mode shows them and png --dots 9 draws them.\n"
                "The seconds per screen and the highest screen number are those of the\n"
                "Demo.exe in DIR (without one, the template's, as a new show has them);\n"
                "--timeout and --screens set others. --mono plays it as on a monochrome\n"

@@ -374,6 +374,12 @@ void WriteHtml(const ExportRequest& request, const CodePageFont& font, const Htm
   write("<script>\n");
   std::string data = "var SHOW = {\n";
   data += "\"underlineRow\":" + std::to_string(kUnderlineRow) + ",\n";
+  if (request.cellWidth != kGlyphWidth) {
+    // Nine-dot cells: for each glyph, 1 where its eighth column repeats.
+    std::vector<std::uint8_t> ninth(256);
+    for (std::size_t g = 0; g < ninth.size(); ++g) ninth[g] = slidaroo::RepeatsEighthDot(static_cast<std::uint8_t>(g));
+    data += "\"cellWidth\":" + std::to_string(request.cellWidth) + ",\"ninth\":\"" + Base64(ninth) + "\",\n";
+  }
   data += "\"font\":\"" + Base64(glyphs) + "\",\n";
   data += "\"palette\":[" + palette + "],\n";
   data += "\"looks\":[\"" + LooksTable(mono, false) + "\",\"" + LooksTable(mono, true) + "\"],\n";

@@ -53,6 +53,9 @@ inline constexpr const char* kPlayer = R"JS(
     return out;
   }
   var font = bytes(SHOW.font);
+  // Cells 8 dots wide, or 9 with a byte a glyph that says whether its eighth
+  // column repeats into the ninth.
+  var cellW = SHOW.cellWidth || 8, screenW = 80 * cellW, ninth = has(SHOW, "ninth") ? bytes(SHOW.ninth) : null;
   var looks = [bytes(SHOW.looks[0]), bytes(SHOW.looks[1])];
   var palette = SHOW.palette.map(function (h) {
     return [parseInt(h.slice(0, 2), 16), parseInt(h.slice(2, 4), 16), parseInt(h.slice(4, 6), 16)];
@@ -93,22 +96,22 @@ inline constexpr const char* kPlayer = R"JS(
     var page = document.documentElement;
     var roomW = Math.max(1, page.clientWidth || window.innerWidth || 0);
     var roomH = Math.max(1, (page.clientHeight || window.innerHeight || 0) - kBarRoom);
-    var most = Math.min(roomW / 640, roomH / 400), whole = Math.floor(most);
+    var most = Math.min(roomW / screenW, roomH / 400), whole = Math.floor(most);
     var crisp = !fitAsked && whole >= 1 && whole * whole * 2 >= most * most;
     var shown = crisp ? whole : most;
     scale = Math.min(kMostDrawn, crisp ? whole * Math.max(1, Math.round(ratio)) : Math.max(1, Math.ceil(most * ratio)));
-    canvas.width = 640 * scale; canvas.height = 400 * scale;
-    canvas.style.width = 640 * shown + "px"; canvas.style.height = 400 * shown + "px";
-    canvas.style.left = Math.max(0, Math.floor((roomW - 640 * shown) / 2)) + "px";
+    canvas.width = screenW * scale; canvas.height = 400 * scale;
+    canvas.style.width = screenW * shown + "px"; canvas.style.height = 400 * shown + "px";
+    canvas.style.left = Math.max(0, Math.floor((roomW - screenW * shown) / 2)) + "px";
     canvas.style.top = Math.max(0, Math.floor((roomH - 400 * shown) / 2)) + "px";
     canvas.style.imageRendering = crisp ? "pixelated" : "auto";
     layText(canvas.style.left, canvas.style.top, shown);
     document.body.setAttribute("data-scale", crisp ? String(whole) : "fit");
-    picture = context.createImageData(640 * scale, 400 * scale);
+    picture = context.createImageData(screenW * scale, 400 * scale);
   }
 
   // The text layer over the picture: each cell's character where the cell
-  // is, 8 x 16 pixels of the screen each, the rows as lines.
+  // is, 8 (or 9) x 16 pixels of the screen each, the rows as lines.
   var measure = document.createElement("canvas").getContext("2d");
   function layText(left, top, shown) {
     var size = 16 * shown;
@@ -118,7 +121,7 @@ inline constexpr const char* kPlayer = R"JS(
     text.style.fontSize = size + "px"; text.style.lineHeight = size + "px";
     text.style.width = advance > 0 ? 80 * advance + "px" : "0";
     text.style.height = 25 * size + "px";
-    text.style.transform = advance > 0 ? "scaleX(" + 8 * shown / advance + ")" : "none";
+    text.style.transform = advance > 0 ? "scaleX(" + cellW * shown / advance + ")" : "none";
   }
   // The characters of the picture shown, as Unicode, when they change: a
   // screen reader reads them then (the layer is a polite live region).
@@ -135,7 +138,7 @@ inline constexpr const char* kPlayer = R"JS(
 
   function draw(visible) {
     if (!picture) fit();
-    var w = 640 * scale, px = picture.data, look = looks[visible ? 1 : 0];
+    var w = screenW * scale, px = picture.data, look = looks[visible ? 1 : 0], left = 1 << (cellW - 1);
     for (var row = 0; row < 25; row++) {
       for (var col = 0; col < 80; col++) {
         var o = (row * 80 + col) * 2, a = video[o + 1];
@@ -143,10 +146,11 @@ inline constexpr const char* kPlayer = R"JS(
         var glyph = (flags & 1) ? video[o] : 0x20;
         for (var dy = 0; dy < 16; dy++) {
           var bits = (flags & 2) && dy === SHOW.underlineRow ? 0xFF : font[glyph * 16 + dy];
-          for (var dx = 0; dx < 8; dx++) {
-            var c = (bits & (0x80 >> dx)) ? fg : bg;
+          if (ninth) bits = bits << 1 | (ninth[glyph] & bits & 1);
+          for (var dx = 0; dx < cellW; dx++) {
+            var c = (bits & (left >> dx)) ? fg : bg;
             for (var sy = 0; sy < scale; sy++) {
-              var p = (((row * 16 + dy) * scale + sy) * w + (col * 8 + dx) * scale) * 4;
+              var p = (((row * 16 + dy) * scale + sy) * w + (col * cellW + dx) * scale) * 4;
               for (var sx = 0; sx < scale; sx++, p += 4) {
                 px[p] = c[0]; px[p + 1] = c[1]; px[p + 2] = c[2]; px[p + 3] = 255;
               }

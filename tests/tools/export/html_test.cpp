@@ -231,6 +231,26 @@ TEST(ToolHtml, PassesOverMissingScreensAsThePlayerDoes) {
   EXPECT_EQ(PixelMismatch(Shot(folder, "end"), PictureOf(end, true)), "");
 }
 
+// --dots 9: the page draws the VGA's nine-dot cells, pixel for pixel the
+// pictures png --dots 9 draws; a page of eight-dot cells says nothing of them.
+TEST(ToolHtml, NineDotCellsAreThePicturesOfPngDotsNine) {
+  SLIDAROO_REQUIRE(kBrowser);
+  TemporaryFolder folder;
+  RunToolOk({"html", kSampleShow, "-o", folder / "nine.html", "--dots", "9"});
+  RunToolOk({"html", kSampleShow, "-o", folder / "eight.html"});
+  EXPECT_NE(ReadText(folder / "nine.html").find("\"cellWidth\":9,"), std::string::npos);
+  EXPECT_EQ(ReadText(folder / "eight.html").find("\"cellWidth\""), std::string::npos);
+  const slidekit::ShowTimeline timeline = slidekit::PlayShow(kSampleShow, {});
+  Browse(folder, folder / "nine.html", {"open:banner", "shot:nine-banner", "open:s0", "shot:nine-s0"});
+  const auto videoOf = [&](const std::string& name) -> const VideoMemory& {
+    return timeline.updates[*slidekit::FirstUpdateShowing(timeline, name)].video;
+  };
+  EXPECT_EQ(PixelMismatch(Shot(folder, "nine-banner"), PictureOf(videoOf("Banner.scp"), true, false, 9)), "");
+  EXPECT_EQ(PixelMismatch(Shot(folder, "nine-s0"), PictureOf(videoOf("s0.scp"), true, false, 9)), "");
+  RunToolOk({"png", kSampleShow + "/s0.scp", "-o", folder / "s0.png", "--dots", "9"});
+  EXPECT_EQ(PixelMismatch(Shot(folder, "nine-s0"), Shot(folder, "s0")), "");
+}
+
 // The script of a page: everything after the show's data.
 std::string ScriptOf(const std::string& page) {
   const std::size_t end = page.find("\n};\n");

@@ -135,7 +135,7 @@ TEST(ToolPng, NineDotCellsJoinTheLineDrawingGlyphsAlone) {
 TEST(ToolPng, RefusesOtherDotsInOneLine) {
   InFreshFolder folder;
   WriteBytes("s0.scp", RawScreen([](int, int) { return std::pair<std::uint8_t, std::uint8_t>{'x', 0x07}; }));
-  for (const std::string command : {"png", "gif"})
+  for (const std::string command : {"png", "gif", "html"})
     for (const std::string dots : {"7", "0", "10", "-9", "nine", "9.0", ""}) {
       SCOPED_TRACE(command + " --dots [" + dots + "]");
       slidekit::ToolIo io;
