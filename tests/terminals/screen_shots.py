@@ -7,6 +7,7 @@ corner to corner, shows where they are.
 """
 
 import os
+import select
 import struct
 import subprocess
 import tempfile
@@ -31,8 +32,10 @@ class Display:
         os.close(write)
         number = b""
         deadline = time.monotonic() + 20
-        with os.fdopen(read, "rb") as r:
+        with os.fdopen(read, "rb", buffering=0) as r:
             while not number.endswith(b"\n") and time.monotonic() < deadline:
+                if not select.select([r], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                    break
                 chunk = r.read(1)
                 if not chunk:
                     break

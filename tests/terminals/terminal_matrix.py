@@ -138,7 +138,11 @@ class Run:
 
     def xdotool(self, *arguments):
         env = dict(os.environ, DISPLAY=self.display.name)
-        return subprocess.run(["xdotool", *map(str, arguments)], env=env, capture_output=True, text=True)
+        command = ["xdotool", *map(str, arguments)]
+        try:
+            return subprocess.run(command, env=env, capture_output=True, text=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            return subprocess.CompletedProcess(command, 1, "", "xdotool gave no answer in 10 s")
 
     def find_window(self):
         """The terminal's top-level window: the largest mapped one that is not the whole screen."""

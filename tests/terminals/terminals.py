@@ -124,7 +124,8 @@ ALL += [Terminal(f"{t.name} with COLORTERM=truecolor", t.package, t.program, t._
         for t in list(ALL) if "colours" in t.limits]
 ALL[-1].notes = ["mlterm 3.9 shows 24-bit colour, but drops a rendition of more than 10 parameters, as a reset with "
                  "two 24-bit colours is (`ESC [ 0;38;2;r;g;b;48;2;r;g;b m`): the blue banner's clear never took its "
-                 "colour, so COLORTERM=truecolor is no help in it"]
+                 "colour; and a 24-bit colour near one of its palette shows as that one (the PC's blue 0,0,170 "
+                 "as 0,0,175), so COLORTERM=truecolor is no help in it"]
 
 # Servers of tmux and screen of the run's own, by a name no other run uses.
 _SERVER = "slidaroo-matrix-" + str(os.getpid())
