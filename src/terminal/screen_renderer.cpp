@@ -93,7 +93,6 @@ constexpr std::uint32_t kBlankSight = std::uint32_t{1} << 30;
 constexpr std::uint32_t kGlyphByte = 0xFF;
 constexpr std::uint32_t kPenBytes = 0x0FFFFF00;  // the Pen, bits 8 to 27
 constexpr std::uint32_t kBackgroundByte = std::uint32_t{0xFF} << 16;
-constexpr std::uint32_t kTerminalDefaultBit = std::uint32_t{1} << 27;
 
 std::uint32_t PackedLook(const CellLook& look) {
   const Pen& pen = look.pen;
