@@ -70,6 +70,14 @@ class BitSet {
       for (std::uint64_t w = words_[k]; w != 0; w &= w - 1) visit(k * 64 + static_cast<std::size_t>(std::countr_zero(w)));
   }
 
+  // The set whose bits 64k to 64k+63 are `words[k]` (bits past N left out).
+  static BitSet FromWords(const std::array<std::uint64_t, (N + 63) / 64>& words) {
+    BitSet set;
+    set.words_ = words;
+    set.words_.back() &= kLastWord;
+    return set;
+  }
+
   BitSet& operator|=(const BitSet& other) {
     for (std::size_t k = 0; k < kWords; ++k) words_[k] |= other.words_[k];
     return *this;

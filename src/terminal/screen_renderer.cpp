@@ -503,11 +503,18 @@ ScreenRenderer::RowBits ScreenRenderer::CellsToDraw(const VideoMemory& video, in
   const auto start = static_cast<std::size_t>(row * kScreenColumns);
   const LookWord* looks = looks_.data() + start;
   const LookWord* shown = drawn_.front.data() + start;
-  for (std::size_t c = 0; c < columns; ++c) {
-    const LookWord cell = shown[c];
-    needed.set(c, (cell & kKnown) ? Sight(cell) != Sight(looks[c]) : video.touched.test(start + c));
+  // A word of bits at a time, kept in a register.
+  std::array<std::uint64_t, 2> words{};
+  for (std::size_t k = 0; k < 2; ++k) {
+    std::uint64_t bits = 0;
+    for (std::size_t c = 64 * k, end = std::min(columns, 64 * k + 64); c < end; ++c) {
+      const LookWord cell = shown[c];
+      const bool need = (cell & kKnown) ? Sight(cell) != Sight(looks[c]) : video.touched.test(start + c);
+      bits |= std::uint64_t{need} << (c - 64 * k);
+    }
+    words[k] = bits;
   }
-  return needed;
+  return RowBits::FromWords(words);
 }
 
 void ScreenRenderer::DrawRow(UpdateBytes& out, int row, const RowBits& needed) {
@@ -588,9 +595,11 @@ std::pair<int, int> ScreenRenderer::DrawFrom(UpdateBytes& out, int row, int colu
   const int n = RunLength(row, column, look, needed, run);
   const int glyphBytes = static_cast<int>(GlyphBytes(GlyphOf(look)));
   const int plain = n * glyphBytes;
-  const int repeat = features_.repeat && n > 1 ? glyphBytes + 3 + Digits(n - 1) : plain;
+  // A repeat costs at least its glyph and four bytes, an erase at least four:
+  // where the glyphs cost no more, neither is reckoned.
+  const int repeat = features_.repeat && plain > glyphBytes + 4 ? glyphBytes + 3 + Digits(n - 1) : plain;
   int erase = plain + 1;
-  if (erasable)
+  if (erasable && plain > 4)
     erase = 3 + Digits(n) + (needed.AnySetFrom(static_cast<std::size_t>(column + n)) ? 3 + Digits(column + n + 1) : 0);
   LookWord* shown = drawn_.front.data() + row * kScreenColumns;
   if (erase < std::min(plain, repeat)) {

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -56,6 +57,19 @@ TEST(BitSet, EveryOperationAgreesWithStdBitset) {
   MatchesStdBitset<80>(5);
   MatchesStdBitset<128>(6);
   MatchesStdBitset<2000>(7);
+}
+
+TEST(BitSet, FromWordsTakesEachWordsBitsAndLeavesOutThosePastTheEnd) {
+  const auto set = BitSet<80>::FromWords({0x8000000000000001u, ~std::uint64_t{0}});
+  std::vector<std::size_t> visited;
+  set.ForEachSet([&](std::size_t k) { visited.push_back(k); });
+  std::vector<std::size_t> expected = {0, 63};
+  for (std::size_t k = 64; k < 80; ++k) expected.push_back(k);
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(set.count(), 18u);
+  BitSet<80> same;
+  for (const std::size_t k : expected) same.set(k);
+  EXPECT_TRUE(set == same);
 }
 
 TEST(BitSet, AllCountsOnlyTheSetsOwnBitsAndEqualityAndUnionGoByThem) {
