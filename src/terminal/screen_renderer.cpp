@@ -64,13 +64,6 @@ void AddGlyph(UpdateBytes& out, std::uint8_t glyph) { out.AddShort(kGlyphCodes[g
 
 std::size_t GlyphBytes(std::uint8_t glyph) { return kGlyphCodes[glyph].size; }
 
-// The fewest bytes of any glyph.
-const std::size_t kLeastGlyphBytes = [] {
-  std::size_t least = 4;
-  for (const GlyphCode& code : kGlyphCodes) least = std::min<std::size_t>(least, code.size);
-  return least;
-}();
-
 // The bytes of MoveTo's absolute move to a 0-based cell.
 std::size_t MoveBytes(int row, int column) {
   std::size_t bytes = 3;  // CSI and the final H
