@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -75,12 +77,14 @@ std::size_t DecodeFrames(const std::string& path, int width, int height,
 // The picture at scale 1 (`width` pixels across) drawn with each pixel K x K.
 std::string Scaled(const std::string& rgb, int scale, int width = slidekit::kScreenPixelWidth) {
   if (scale == 1) return rgb;
-  std::string out;
-  out.reserve(rgb.size() * static_cast<std::size_t>(scale * scale));
-  for (int y = 0; y < slidekit::kScreenPixelHeight; ++y)
-    for (int k = 0; k < scale; ++k)
-      for (int x = 0; x < width; ++x)
-        for (int j = 0; j < scale; ++j) out.append(rgb, static_cast<std::size_t>((y * width + x) * 3), 3);
+  const std::size_t row = static_cast<std::size_t>(width * scale) * 3;
+  std::string out(row * static_cast<std::size_t>(slidekit::kScreenPixelHeight * scale), '\0');
+  for (int y = 0; y < slidekit::kScreenPixelHeight; ++y) {
+    char* line = &out[static_cast<std::size_t>(y * scale) * row];
+    for (int x = 0; x < width; ++x)
+      for (int j = 0; j < scale; ++j) std::memcpy(line + (x * scale + j) * 3, &rgb[static_cast<std::size_t>(y * width + x) * 3], 3);
+    for (int k = 1; k < scale; ++k) std::memcpy(line + static_cast<std::size_t>(k) * row, line, row);
+  }
   return out;
 }
 
@@ -172,14 +176,25 @@ double ExpectFramesOfTheShow(const VideoCase& c, const TemporaryFolder& folder) 
   }
 
   double lowest = INFINITY, sum = 0;
+  // Blinking cells bring the same two frames back at every edge: each pair of
+  // a frame and its picture is measured once.
+  std::map<std::pair<std::size_t, std::size_t>, double> measured;
   const std::size_t decoded = DecodeFrames(path, width, height, [&](std::size_t k, const std::string& rgb) {
     if (k >= expected.size()) return;
-    const std::string picture = Scaled(expected[k].rgb, c.scale, ScreenPixelWidth(c.cellWidth));
-    const double psnr = Psnr(rgb, picture);
+    const std::pair<std::size_t, std::size_t> key{std::hash<std::string>{}(rgb), std::hash<std::string>{}(expected[k].rgb)};
+    auto found = measured.find(key);
+    if (found == measured.end()) {
+      const std::string picture = Scaled(expected[k].rgb, c.scale, ScreenPixelWidth(c.cellWidth));
+      found = measured.emplace(key, rgb == picture ? INFINITY : Psnr(rgb, picture)).first;
+      if (webm) {
+        EXPECT_EQ(FirstDifference(rgb, picture, width), "") << "frame " << k << " at tick " << expected[k].tick;
+      }
+    }
+    const double psnr = found->second;
     lowest = std::min(lowest, psnr);
     sum += std::isinf(psnr) ? 99 : psnr;
     if (webm)
-      EXPECT_EQ(FirstDifference(rgb, picture, width), "") << "frame " << k << " at tick " << expected[k].tick;
+      EXPECT_EQ(psnr, INFINITY) << "frame " << k << " at tick " << expected[k].tick;
     else
       EXPECT_GE(psnr, 45.0) << "frame " << k << " at tick " << expected[k].tick;
   });
