@@ -1023,6 +1023,23 @@ void ExportPeaks(const Paths& paths, Table& table) {
       table.Add({"slidekit html, 999 screens: exec to exit", Format("%.2f s", seconds), "802 s before", "", "<= 10 s",
                  YesNo(peak[1] > 0 && seconds <= 10.0)});
   }
+  // The videos at two seconds a screen, so that each screen stands and
+  // blinks (at one, each is gone at once): some 4,000 frames at 999 screens,
+  // each encoded and written as it comes, the encoder's frames all it holds.
+  for (const std::string file : {"peak.mp4", "peak.webm"}) {
+    long peak[2] = {0, 0};
+    int i = 0;
+    for (const int screens : {9, 999}) {
+      std::vector<std::string> arguments = {paths.slidekit, "video", shows.at(screens), "--screens", std::to_string(screens),
+                                            "--timeout", "2", "-o", paths.work + "/" + file, "--force"};
+      if (file == "peak.webm") arguments.insert(arguments.end(), {"--scale", "1"});
+      peak[i++] = PeakOfCommand(arguments);
+    }
+    const double ratio = static_cast<double>(peak[1]) / static_cast<double>(peak[0]);
+    table.Add({"slidekit video " + file.substr(5) + " peak, 9 / 999 screens (--timeout 2)",
+               std::to_string(peak[0]) + " / " + std::to_string(peak[1]) + " KiB", "", Format("%.3f", ratio),
+               "within 10 %", YesNo(peak[0] > 0 && peak[1] > 0 && ratio <= 1.10 && ratio >= 0.9)});
+  }
 }
 
 void Exports(const Paths& paths, Table& table) {
@@ -1058,6 +1075,22 @@ void Exports(const Paths& paths, Table& table) {
       table.Add({"slidekit gif --scale 1, a screen", Format("%.2f ms", perScreen), "9.8 ms before", "",
                  "<= 3 ms", YesNo(ok && perScreen <= 3.0)});
     }
+  }
+  // The videos: encoding takes its time, a frame at 1280 x 800 each change.
+  for (const auto& [file, goal] : std::vector<std::pair<std::string, double>>{{"show.webm", 15.0}, {"show.mp4", 5.0}}) {
+    const std::string out = paths.work + "/" + file;
+    const std::string command = "'" + paths.slidekit + "' video '" + paths.sample + "' -o '" + out + "' --force";
+    std::vector<double> seconds;
+    bool ok = true;
+    for (int round = 0; round < 3; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      ok = ok && std::system(command.c_str()) == 0;
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const std::uintmax_t size = ok ? fs::file_size(out) : 0;
+    const double median = Median(seconds);
+    table.Add({"slidekit video -o " + file + " (median of 3)", Format("%.3f s", median), std::to_string(size / 1024) + " KiB",
+               "", Format("< %.0f s, < 2048 KiB", goal), YesNo(ok && median < goal && size < 2048 * 1024)});
   }
   ExportPeaks(paths, table);
 }

@@ -152,7 +152,7 @@ const EncoderSetting& SettingOf(VideoContainer container) {
   // edges hold whatever the frame rate; few frames looked ahead, since a
   // still needs none.
   static const EncoderSetting mp4{"libx264", "mp4", AV_PIX_FMT_YUV420P,
-                                  {{"preset", "medium"}, {"qp", "17"}, {"tune", "stillimage"}, {"rc-lookahead", "10"}}};
+                                  {{"preset", "medium"}, {"qp", "17"}, {"tune", "stillimage"}, {"rc-lookahead", "10"}, {"x264-params", "scenecut=0"}}};
   return container == VideoContainer::WebM ? webm : mp4;
 }
 
