@@ -530,7 +530,8 @@ class Run:
 
     def close(self):
         for command in self.spec.cleanup:
-            subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)
+            subprocess.run([a.replace("FOLDER", self.folder) for a in command], stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=10)
         if self.process and self.process.poll() is None:
             try:
                 os.killpg(self.process.pid, 15)

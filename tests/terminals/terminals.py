@@ -37,7 +37,9 @@ class Terminal:
         self.notes = list(notes)
 
     def command(self, script):
-        return [a.replace("SCRIPT", script) for a in self._command]
+        # SCRIPT: what the terminal runs; FOLDER: the run's own folder, beside it
+        folder = os.path.dirname(script)
+        return [a.replace("SCRIPT", script).replace("FOLDER", folder) for a in self._command]
 
     def missing(self):
         """Why it cannot be run here; empty when it can."""
@@ -127,7 +129,8 @@ ALL[-1].notes = ["mlterm 3.9 shows 24-bit colour, but drops a rendition of more 
                  "colour; and a 24-bit colour near one of its palette shows as that one (the PC's blue 0,0,170 "
                  "as 0,0,175), so COLORTERM=truecolor is no help in it"]
 
-# Servers of tmux and screen of the run's own, by a name no other run uses.
+# Servers of screen of the run's own, by a name no other run uses (tmux's
+# socket is in the run's folder).
 _SERVER = "slidaroo-matrix-" + str(os.getpid())
 
 VTE_FONT = ("the default font, DejaVu Sans Mono at the terminal's default size, draws \u2022 (byte 07) and \u2219 (F9) "
@@ -175,8 +178,8 @@ ALL += [
                     needs=[("weston", "weston")]),
     # In xterm: tmux with its status line (so a row more), and GNU screen.
     Terminal("tmux in xterm", "tmux", "tmux",
-             ["xterm", "-geometry", "80x26", "-e", "tmux", "-L", _SERVER, "new-session", "sh SCRIPT"],
-             ["tmux", "-V"], needs=[("xterm", "xterm")], cleanup=[["tmux", "-L", _SERVER, "kill-server"]],
+             ["xterm", "-geometry", "80x26", "-e", "tmux", "-S", "FOLDER/tmux", "new-session", "sh SCRIPT"],
+             ["tmux", "-V"], needs=[("xterm", "xterm")], cleanup=[["tmux", "-S", "FOLDER/tmux", "kill-server"]],
              limits={"colours": ("nearest of 256", "tmux-256color has 256 colours and no COLORTERM: see its row "
                                  "with RGB")}),
     Terminal("screen in xterm", "screen", "screen",
@@ -194,8 +197,8 @@ ALL += [
     Terminal("zutty with COLORTERM=truecolor", "zutty", "zutty", ZUTTY, _package_version("zutty"),
              environment=SOFTWARE_GL, inside={"COLORTERM": "truecolor"}, notes=[VTE_FONT]),
     Terminal("tmux in xterm, RGB and COLORTERM=truecolor", "tmux", "tmux",
-             ["xterm", "-geometry", "80x26", "-e", "tmux", "-L", _SERVER + "-rgb", "new-session", "sh SCRIPT"],
-             ["tmux", "-V"], needs=[("xterm", "xterm")], cleanup=[["tmux", "-L", _SERVER + "-rgb", "kill-server"]],
+             ["xterm", "-geometry", "80x26", "-e", "tmux", "-S", "FOLDER/tmux", "new-session", "sh SCRIPT"],
+             ["tmux", "-V"], needs=[("xterm", "xterm")], cleanup=[["tmux", "-S", "FOLDER/tmux", "kill-server"]],
              files={".tmux.conf": "set -as terminal-features ',xterm*:RGB'\n"}, inside={"COLORTERM": "truecolor"},
              notes=["~/.tmux.conf: set -as terminal-features ',xterm*:RGB'; COLORTERM=truecolor in the shell"]),
     Terminal("screen in xterm-256color, term screen-256color", "screen", "screen",
