@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a while from its
 # seed corpus in tests/fuzz/corpus/<target>/: `scripts/fuzz.sh [seconds] [target...]`
-# (60 seconds each, every target but vterm_screen, by default). New inputs go to
+# (60 seconds each, every target by default). New inputs go to
 # build-fuzz/corpus/<target>/, a failing input to build-fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,11 +10,7 @@ root=$(pwd)  # the targets work in a folder of their own: every path they get is
 seconds=${1:-60}
 shift $(( $# > 0 ? 1 : 0 ))
 targets=("$@")
-# vterm_screen is run by name only: its property that a stream reads the same
-# however it is cut still fails on some streams that mix NUL, broken UTF-8 and
-# a designated character set (docs/hardening.md), and the test command must
-# not fail on a fault that is known and not yet mended.
-[ ${#targets[@]} -gt 0 ] || targets=(screen_file key_decoder command_line settings_change ansi_import slidekit_commands)
+[ ${#targets[@]} -gt 0 ] || targets=(screen_file key_decoder command_line settings_change ansi_import slidekit_commands vterm_screen)
 
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DSLIDAROO_WERROR=ON >/dev/null

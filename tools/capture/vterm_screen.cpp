@@ -74,8 +74,19 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
   out.reserve(bytes.size() + 3);
   const auto emit = [&](std::string_view unit, bool glyph) {
     if (state_ == State::Text) {
+      if (!held_.empty()) afterWide_ = false;
       out += held_;
       held_.clear();
+      // libvterm reads a run of text in the character set designated when
+      // it starts with an ASCII byte, and as UTF-8 (ASCII taken as it is)
+      // when it starts past ASCII, and a run goes on to the end of the
+      // write: ASCII after a character past ASCII would read by where the
+      // bytes were cut. A NUL, which libvterm passes over, ends the run, so
+      // that ASCII is always read in the set designated.
+      const auto first = static_cast<unsigned char>(unit[0]);
+      const bool ascii = unit.size() == 1 && first < 0x80;
+      if (afterWide_ && ascii && first >= 0x20 && first != 0x7F) out += '\0';
+      afterWide_ = !ascii;
       out += unit;
       // A character past ASCII may be a combining mark: it stays with the glyphs before it.
       trailingGlyph_ = !glyph ? 0 : unit.size() == 1 ? 1 : trailingGlyph_ + unit.size();
@@ -85,6 +96,7 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
         out += held_;
         held_.clear();
         trailingGlyph_ = 0;
+        afterWide_ = false;
       }
     }
   };
@@ -156,7 +168,10 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
         state_ = State::Text;
         const int count = separators_ > 0 ? 0 : std::max(value_, 1);
         for (int i = 0; i < count; ++i) out += lastGlyph_;
-        if (count > 0) trailingGlyph_ = lastGlyph_.size();
+        if (count > 0) {
+          trailingGlyph_ = lastGlyph_.size();
+          afterWide_ = static_cast<unsigned char>(lastGlyph_[0]) >= 0x80;
+        }
         return;
       } else {
         state_ = State::Text;  // its final byte, or one that ends it

@@ -59,6 +59,7 @@ class VtermInputGuard {
   bool stringEscape_ = false;  // the escape began inside a string
   bool body_ = false;          // in a device control string's body
   std::string bodyBytes_;      // its start
+  bool afterWide_ = false;     // the last byte written was a character past ASCII
 };
 
 // One cell as the emulator holds it.

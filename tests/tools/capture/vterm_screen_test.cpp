@@ -101,7 +101,8 @@ TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoFeedsWhole) {
 // or fed byte by byte: the parameters past the 16th dropped, a number held
 // below overflow, a C1 control in UTF-8 one replaced column, a repeat written
 // out, a status request it cannot answer without its body, a combining mark
-// kept on the glyph of the last column.
+// kept on the glyph of the last column, ASCII read in the character set
+// designated also right after a character past ASCII.
 TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
   const std::string sixteenZeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
   const struct {
@@ -126,6 +127,8 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
       {"a status request it cannot answer", "\x1b]0;title\a\x1bP$q}\x1b\\A", 0, 0, 'A', 0x07},
       {"a control after the ESC that ends a string", "\x1bP$qm\x1b\x15\\A", 0, 0, 'A', 0x07},
       {"a character inside an escape", "\x1b-\xC3\x89P$qmitle\aA", 0, 0, 'A', 0x07},
+      {"ASCII after a character past ASCII, in the line-drawing set", "\x1b(0\xC3\xA9qk", 0, 1, 0xC4, 0x07},
+      {"and after broken UTF-8", "\x1b(0qk\x1b;;;\xCA;;mA", 0, 7, 0xC0, 0x07},
   };
   for (const auto& c : cases) {
     slidekit::VtermScreen whole(25, 80), bytewise(25, 80);
