@@ -166,12 +166,16 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
         // when that glyph has no width.
         held_.clear();
         state_ = State::Text;
-        const int count = separators_ > 0 ? 0 : std::max(value_, 1);
+        // The copies go on as the glyph itself would: ASCII after a
+        // character past ASCII after a NUL, a character past ASCII (a
+        // combining mark too) kept with the glyphs before it.
+        const int count = separators_ > 0 || lastGlyph_.empty() ? 0 : std::max(value_, 1);
+        if (count == 0) return;
+        const bool ascii = lastGlyph_.size() == 1;
+        if (ascii && afterWide_) out += '\0';
         for (int i = 0; i < count; ++i) out += lastGlyph_;
-        if (count > 0) {
-          trailingGlyph_ = lastGlyph_.size();
-          afterWide_ = static_cast<unsigned char>(lastGlyph_[0]) >= 0x80;
-        }
+        trailingGlyph_ = ascii ? 1 : trailingGlyph_ + static_cast<std::size_t>(count) * lastGlyph_.size();
+        afterWide_ = !ascii;
         return;
       } else {
         state_ = State::Text;  // its final byte, or one that ends it

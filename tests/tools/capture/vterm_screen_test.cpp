@@ -101,8 +101,8 @@ TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoFeedsWhole) {
 // or fed byte by byte: the parameters past the 16th dropped, a number held
 // below overflow, a C1 control in UTF-8 one replaced column, a repeat written
 // out, a status request it cannot answer without its body, a combining mark
-// kept on the glyph of the last column, ASCII read in the character set
-// designated also right after a character past ASCII.
+// kept on the glyph of the last column (a repeated one too), ASCII read in
+// the character set designated also right after a character past ASCII.
 TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
   const std::string sixteenZeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
   const struct {
@@ -129,6 +129,8 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
       {"a character inside an escape", "\x1b-\xC3\x89P$qmitle\aA", 0, 0, 'A', 0x07},
       {"ASCII after a character past ASCII, in the line-drawing set", "\x1b(0\xC3\xA9qk", 0, 1, 0xC4, 0x07},
       {"and after broken UTF-8", "\x1b(0qk\x1b;;;\xCA;;mA", 0, 7, 0xC0, 0x07},
+      {"and repeated after a character that ended a sequence", "\x1b(0q\x1b[#\xBA\x1b[3bx", 0, 3, 0xC4, 0x07},
+      {"a combining mark repeated on the glyph of the last column", std::string(80, '6') + "\xD6\x9B\x1b[2bA", 1, 0, 'A', 0x07},
   };
   for (const auto& c : cases) {
     slidekit::VtermScreen whole(25, 80), bytewise(25, 80);
@@ -136,6 +138,7 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
     for (const char byte : c.bytes) bytewise.Feed(std::string(1, byte));
     EXPECT_EQ(Cell(whole.Cells(), c.row, c.column), std::make_pair(c.character, c.attribute)) << c.name;
     EXPECT_EQ(bytewise.Cells(), whole.Cells()) << c.name;
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(bytewise.RowText(row), whole.RowText(row)) << c.name;
   }
   // A combining mark in the next piece after a glyph in the last column.
   const std::string marked = std::string(79, 'a') + "e\xCC\x8A" + "3";
