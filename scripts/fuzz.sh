@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a while from its
-# seed corpus in tests/fuzz/corpus/<target>/: `scripts/fuzz.sh [seconds] [target...]`
+# seed corpus in tests/fuzz/corpus/<target>/ (and tests/fuzz/<target>.dict, its
+# words, where there is one): `scripts/fuzz.sh [seconds] [target...]`
 # (60 seconds each, every target by default). New inputs go to
 # build-fuzz/corpus/<target>/, a failing input to build-fuzz/crashes/.
 set -euo pipefail
@@ -24,8 +25,10 @@ status=0
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"
   echo "== fuzz_$t for ${seconds}s" >&2
+  dict=()  # a target's words, where it has them
+  [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="$root/tests/fuzz/$t.dict")
   if ! "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=9000 \
-      -print_final_stats=1 -artifact_prefix="$out/crashes/$t-" \
+      -print_final_stats=1 -artifact_prefix="$out/crashes/$t-" "${dict[@]}" \
       "$out/corpus/$t" "$root/tests/fuzz/corpus/$t" 2>"$out/$t.log"; then
     tail -n 60 "$out/$t.log" >&2
     status=1
