@@ -57,6 +57,7 @@ constexpr int kMaxSeparators = 15;  // 16 parameters
 constexpr int kMaxParameter = 65535;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::size_t kMaxHeld = 16384;
+constexpr std::size_t kMostFed = 1024;  // of a piece, before the guard
 
 }  // namespace
 
@@ -74,7 +75,8 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
   out.reserve(bytes.size() + 3);
   const auto emit = [&](std::string_view unit, bool glyph) {
     if (state_ == State::Text) {
-      if (!held_.empty()) afterWide_ = false;
+      const std::size_t sequence = held_.size();  // the unit ends a sequence of so many bytes
+      if (sequence > 0) afterWide_ = false;
       out += held_;
       held_.clear();
       // libvterm reads a run of text in the character set designated when
@@ -89,7 +91,8 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
       afterWide_ = !ascii;
       out += unit;
       // A character past ASCII may be a combining mark: it stays with the glyphs before it.
-      trailingGlyph_ = !glyph ? 0 : unit.size() == 1 ? 1 : trailingGlyph_ + unit.size();
+      // (One that ends a sequence waits with it, so that the sequence goes on whole.)
+      trailingGlyph_ = !glyph ? 0 : unit.size() == 1 ? 1 : (sequence > 0 ? sequence : trailingGlyph_) + unit.size();
     } else {
       held_ += unit;
       if (held_.size() >= kMaxHeld) {  // a string without end: what came of it goes on
@@ -114,6 +117,7 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
   // One byte below 0x80, or one character (c is then 0x80).
   const auto step = [&](unsigned char c, std::string_view unit) {
     const bool glyph = state_ == State::Text && c >= 0x20 && c != 0x7F;  // not the end of a sequence
+    const bool inSequence = state_ == State::Parameters || state_ == State::Intermediates;
     if (body_ && c != kEsc && c != kCan && c != kSub && c != 0x07) {
       if (bodyBytes_.size() < 8) bodyBytes_ += unit;
       return;
@@ -169,7 +173,9 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
         // The copies go on as the glyph itself would: ASCII after a
         // character past ASCII after a NUL, a character past ASCII (a
         // combining mark too) kept with the glyphs before it.
-        const int count = separators_ > 0 || lastGlyph_.empty() ? 0 : std::max(value_, 1);
+        // At most a row's width of them, as a terminal fills a row, so that
+        // a few bytes never make the emulator's work a thousand times theirs.
+        const int count = separators_ > 0 || lastGlyph_.empty() ? 0 : std::clamp(value_, 1, mostRepeats_);
         if (count == 0) return;
         const bool ascii = lastGlyph_.size() == 1;
         if (ascii && afterWide_) out += '\0';
@@ -184,7 +190,10 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
       if (c > 0x2F) state_ = State::Text;
     }
     if (glyph) lastGlyph_ = unit;
-    emit(unit, glyph);
+    // A character past ASCII that ends a control sequence is read by libvterm
+    // as text after it (what is left of its bytes): the marks that follow it
+    // stay with it as with a glyph.
+    emit(unit, glyph || (c == 0x80 && inSequence && state_ == State::Text));
   };
   const auto character = [&] {
     const bool valid = !(character_.size() == 2 && codePoint_ < 0xA0) && !(character_.size() == 3 && codePoint_ < 0x800) &&
@@ -249,6 +258,7 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
       this);
   // A program that switches to the alternate screen draws there, as in a
   // terminal, and leaves the main screen as it was.
+  guard_.SetRowWidth(columns);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   for (int ansi = 0; ansi < 16; ++ansi) {
@@ -269,6 +279,13 @@ VtermScreen::~VtermScreen() { vterm_free(vt_); }
 // that comes in the next write after a glyph in the last column is lost by
 // libvterm, in the same write it is not.
 void VtermScreen::Feed(std::string_view bytes) {
+  // libvterm 0.1.4 takes room on the stack for the rest of a write at each
+  // run of text in it (a write of 4 MB overflows the stack): the bytes go on
+  // in pieces of a bounded size, which read the same as whole.
+  for (std::size_t at = 0; at < bytes.size(); at += kMostFed) FeedPiece(bytes.substr(at, kMostFed));
+}
+
+void VtermScreen::FeedPiece(std::string_view bytes) {
   const std::string clean = guard_.Clean(bytes);
   if (clean.empty()) return;
   std::string text = std::move(glyphHeld_) + clean;
@@ -289,6 +306,7 @@ void VtermScreen::Resize(int rows, int columns) {
   Flush();
   rows_ = rows;
   columns_ = columns;
+  guard_.SetRowWidth(columns);
   vterm_set_size(vt_, rows, columns);
 }
 

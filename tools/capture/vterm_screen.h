@@ -9,6 +9,7 @@
 // program drew it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +32,11 @@ namespace slidekit {
 // screen); a device control string that is
 // not a status request libvterm answers well loses its body, and a control
 // between the ESC that may end a string and what follows it is dropped; a
-// repeat of the last glyph (REP) is written out here. Its state carries over from one
+// repeat of the last glyph (REP) is written out here, at most a row's width
+// of copies (libvterm's never ends on a glyph of no width); ASCII right after
+// a character past ASCII comes after a NUL, which libvterm passes over (else
+// libvterm reads it by where the bytes were cut in the set designated or as
+// it is). Its state carries over from one
 // piece to the next, so the bytes may be cut anywhere: a sequence goes on
 // whole once it is complete.
 class VtermInputGuard {
@@ -41,6 +46,8 @@ class VtermInputGuard {
   // written as text and the characters past ASCII after it (0 when it ended
   // otherwise).
   std::size_t TrailingGlyph() const { return trailingGlyph_; }
+  // The emulator's row width, which bounds a repeat.
+  void SetRowWidth(int columns) { mostRepeats_ = std::max(columns, 1); }
 
  private:
   enum class State { Text, Escape, Parameters, Intermediates, String };
@@ -60,6 +67,7 @@ class VtermInputGuard {
   bool body_ = false;          // in a device control string's body
   std::string bodyBytes_;      // its start
   bool afterWide_ = false;     // the last byte written was a character past ASCII
+  int mostRepeats_ = 80;
 };
 
 // One cell as the emulator holds it.
@@ -156,6 +164,7 @@ class VtermScreen {
   VtermInputGuard guard_;
   mutable std::string glyphHeld_;  // the last glyph fed, until more comes or the screen is read
   void Flush() const;  // gives libvterm the glyph held
+  void FeedPiece(std::string_view bytes);
 };
 
 }  // namespace slidekit

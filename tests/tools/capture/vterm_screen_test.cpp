@@ -101,8 +101,10 @@ TEST(ToolVtermScreen, ReadsACharacterCutBetweenTwoFeedsWhole) {
 // or fed byte by byte: the parameters past the 16th dropped, a number held
 // below overflow, a C1 control in UTF-8 one replaced column, a repeat written
 // out, a status request it cannot answer without its body, a combining mark
-// kept on the glyph of the last column (a repeated one too), ASCII read in
-// the character set designated also right after a character past ASCII.
+// kept on the glyph of the last column (a repeated one too, and one after a
+// character that ended a sequence), a repeat of a row's width at most, ASCII
+// read in the character set designated also right after a character past
+// ASCII.
 TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
   const std::string sixteenZeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
   const struct {
@@ -131,6 +133,9 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
       {"and after broken UTF-8", "\x1b(0qk\x1b;;;\xCA;;mA", 0, 7, 0xC0, 0x07},
       {"and repeated after a character that ended a sequence", "\x1b(0q\x1b[#\xBA\x1b[3bx", 0, 3, 0xC4, 0x07},
       {"a combining mark repeated on the glyph of the last column", std::string(80, '6') + "\xD6\x9B\x1b[2bA", 1, 0, 'A', 0x07},
+      {"a repeat of a row at most", "a\x1b[65535bB", 1, 1, 'B', 0x07},
+      {"a mark after a character that ended a sequence, in the last column",
+       std::string(78, 'a') + "\x1b[1\xFF\xD9\x93" "A", 1, 0, 'A', 0x07},
   };
   for (const auto& c : cases) {
     slidekit::VtermScreen whole(25, 80), bytewise(25, 80);
@@ -148,6 +153,35 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
   EXPECT_EQ(whole.Cell(0, 79).text, "e\u030A");
   EXPECT_EQ(bytewise.Cell(0, 79).text, "e\u030A");
   EXPECT_EQ(bytewise.RowText(1), whole.RowText(1));
+}
+
+// libvterm takes stack room for the rest of a write at each run of text in
+// it: a piece of megabytes, fed at once, reads as the same bytes in small
+// pieces, and so do thousands of repeats, which a few bytes each ask for.
+TEST(ToolVtermScreen, TakesAPieceOfAnySize) {
+  std::string lines;
+  for (int line = 0; lines.size() < 4'000'000; ++line) lines += "\x1b[3" + std::to_string(line % 8) + "m" + std::string(70, 'x') + std::to_string(line) + "\r\n";
+  std::string repeats = "\x1b[44m\xE2\x98\xBA";
+  for (int i = 0; i < 5000; ++i) repeats += "\x1b[65535b";
+  for (const std::string& bytes : {lines, repeats}) {
+    slidekit::VtermScreen whole(25, 80), pieces(25, 80);
+    whole.Feed(bytes);
+    for (std::size_t at = 0; at < bytes.size(); at += 4096) pieces.Feed(std::string_view(bytes).substr(at, 4096));
+    EXPECT_EQ(whole.Cells(), pieces.Cells());
+    EXPECT_EQ(whole.CursorRow(), pieces.CursorRow());
+    EXPECT_EQ(whole.CursorColumn(), pieces.CursorColumn());
+  }
+  slidekit::VtermScreen screen(25, 80);
+  screen.Feed(lines);
+  EXPECT_EQ(screen.CursorRow(), 24);
+  EXPECT_EQ(screen.RowText(23).substr(0, 71), std::string(70, 'x') + lines[lines.size() - 7]);
+  slidekit::VtermScreen repeated(25, 80);
+  repeated.Feed(repeats);
+  // 80 copies each: 400,001 smileys, the last alone on the last row.
+  EXPECT_EQ(Cell(repeated.Cells(), 23, 79), std::make_pair(0x01, 0x17));
+  EXPECT_EQ(Cell(repeated.Cells(), 24, 0), std::make_pair(0x01, 0x17));
+  EXPECT_EQ(Cell(repeated.Cells(), 24, 1), std::make_pair(int(' '), 0x17));
+  EXPECT_EQ(repeated.CursorColumn(), 1);
 }
 
 TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {
