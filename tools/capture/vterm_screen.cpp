@@ -92,13 +92,16 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
       out += unit;
       // A character past ASCII may be a combining mark: it stays with the glyphs before it.
       // (One that ends a sequence waits with it, so that the sequence goes on whole.)
-      trailingGlyph_ = !glyph ? 0 : unit.size() == 1 ? 1 : (sequence > 0 ? sequence : trailingGlyph_) + unit.size();
+      if (!glyph) EndTrail();
+      else if (unit.size() == 1) StartTrail(1);
+      else if (sequence > 0) StartTrail(sequence + unit.size());
+      else ExtendTrail(unit.size());
     } else {
       held_ += unit;
       if (held_.size() >= kMaxHeld) {  // a string without end: what came of it goes on
         out += held_;
         held_.clear();
-        trailingGlyph_ = 0;
+        EndTrail();
         afterWide_ = false;
       }
     }
@@ -180,7 +183,8 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
         const bool ascii = lastGlyph_.size() == 1;
         if (ascii && afterWide_) out += '\0';
         for (int i = 0; i < count; ++i) out += lastGlyph_;
-        trailingGlyph_ = ascii ? 1 : trailingGlyph_ + static_cast<std::size_t>(count) * lastGlyph_.size();
+        if (ascii) StartTrail(1);
+        else for (int i = 0; i < std::min(count, static_cast<int>(kTrailUnits)); ++i) ExtendTrail(lastGlyph_.size());
         afterWide_ = !ascii;
         return;
       } else {
@@ -227,6 +231,30 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
     }
   }
   return out;
+}
+
+// libvterm keeps at most 6 characters in a cell (a glyph and 5 marks): of a
+// longer run of characters past ASCII, the last 8 are enough to keep every
+// mark with its glyph, and the hold stays small.
+void VtermInputGuard::StartTrail(std::size_t bytes) {
+  EndTrail();
+  ExtendTrail(bytes);
+}
+
+void VtermInputGuard::ExtendTrail(std::size_t bytes) {
+  if (trailUnits_ == kTrailUnits) {
+    trailingGlyph_ -= trail_[trailFirst_];
+    trailFirst_ = (trailFirst_ + 1) % kTrailUnits;
+    --trailUnits_;
+  }
+  trail_[(trailFirst_ + trailUnits_) % kTrailUnits] = bytes;
+  ++trailUnits_;
+  trailingGlyph_ += bytes;
+}
+
+void VtermInputGuard::EndTrail() {
+  trailUnits_ = trailFirst_ = 0;
+  trailingGlyph_ = 0;
 }
 
 VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {

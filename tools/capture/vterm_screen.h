@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,8 +44,8 @@ class VtermInputGuard {
  public:
   std::string Clean(std::string_view bytes);
   // The bytes at the end of what was cleaned so far that are the last glyph
-  // written as text and the characters past ASCII after it (0 when it ended
-  // otherwise).
+  // written as text and the characters past ASCII after it, the last 8 of
+  // them at most (0 when it ended otherwise).
   std::size_t TrailingGlyph() const { return trailingGlyph_; }
   // The emulator's row width, which bounds a repeat.
   void SetRowWidth(int columns) { mostRepeats_ = std::max(columns, 1); }
@@ -62,7 +63,13 @@ class VtermInputGuard {
   std::string held_;           // the sequence so far, to go on whole
   bool leader_ = false;        // a private marker came
   std::string lastGlyph_;      // the last glyph written, for a repeat
+  static constexpr std::size_t kTrailUnits = 8;
+  std::array<std::size_t, kTrailUnits> trail_{};  // the bytes of each character of the trailing glyph's run
+  std::size_t trailFirst_ = 0, trailUnits_ = 0;
   std::size_t trailingGlyph_ = 0;
+  void StartTrail(std::size_t bytes);
+  void ExtendTrail(std::size_t bytes);
+  void EndTrail();
   bool stringEscape_ = false;  // the escape began inside a string
   bool body_ = false;          // in a device control string's body
   std::string bodyBytes_;      // its start

@@ -157,13 +157,16 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
 
 // libvterm takes stack room for the rest of a write at each run of text in
 // it: a piece of megabytes, fed at once, reads as the same bytes in small
-// pieces, and so do thousands of repeats, which a few bytes each ask for.
+// pieces, and so do thousands of repeats, which a few bytes each ask for, and
+// a run of megabytes of characters past ASCII, whose end the wrapper holds.
 TEST(ToolVtermScreen, TakesAPieceOfAnySize) {
   std::string lines;
   for (int line = 0; lines.size() < 4'000'000; ++line) lines += "\x1b[3" + std::to_string(line % 8) + "m" + std::string(70, 'x') + std::to_string(line) + "\r\n";
   std::string repeats = "\x1b[44m\xE2\x98\xBA";
   for (int i = 0; i < 5000; ++i) repeats += "\x1b[65535b";
-  for (const std::string& bytes : {lines, repeats}) {
+  std::string doubleLines;  // characters past ASCII, one run of them
+  while (doubleLines.size() < 3'000'000) doubleLines += "\xE2\x95\x90";
+  for (const std::string& bytes : {lines, repeats, doubleLines}) {
     slidekit::VtermScreen whole(25, 80), pieces(25, 80);
     whole.Feed(bytes);
     for (std::size_t at = 0; at < bytes.size(); at += 4096) pieces.Feed(std::string_view(bytes).substr(at, 4096));
@@ -182,6 +185,10 @@ TEST(ToolVtermScreen, TakesAPieceOfAnySize) {
   EXPECT_EQ(Cell(repeated.Cells(), 24, 0), std::make_pair(0x01, 0x17));
   EXPECT_EQ(Cell(repeated.Cells(), 24, 1), std::make_pair(int(' '), 0x17));
   EXPECT_EQ(repeated.CursorColumn(), 1);
+  slidekit::VtermScreen doubled(25, 80);
+  doubled.Feed(doubleLines);
+  EXPECT_EQ(doubled.RowText(0).substr(0, 6), "\u2550\u2550");
+  EXPECT_EQ(Cell(doubled.Cells(), 24, 0), std::make_pair(0xCD, 0x07));
 }
 
 TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {
