@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "console/cell_look.h"
 #include "console/code_page_437.h"
@@ -95,7 +96,8 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
       if (!glyph) EndTrail();
       else if (unit.size() == 1) StartTrail(1);
       else if (sequence > 0) StartTrail(sequence + unit.size());
-      else ExtendTrail(unit.size());
+      else if (CombinesInLibvterm(unit)) ExtendTrail(unit.size());
+      else StartTrail(unit.size());
     } else {
       held_ += unit;
       if (held_.size() >= kMaxHeld) {  // a string without end: what came of it goes on
@@ -183,8 +185,8 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
         const bool ascii = lastGlyph_.size() == 1;
         if (ascii && afterWide_) out += '\0';
         for (int i = 0; i < count; ++i) out += lastGlyph_;
-        if (ascii) StartTrail(1);
-        else for (int i = 0; i < std::min(count, static_cast<int>(kTrailUnits)); ++i) ExtendTrail(lastGlyph_.size());
+        if (ascii || !CombinesInLibvterm(lastGlyph_)) StartTrail(lastGlyph_.size());
+        else for (int i = 0; i < std::min(count, kCellCharacters); ++i) ExtendTrail(lastGlyph_.size());
         afterWide_ = !ascii;
         return;
       } else {
@@ -233,28 +235,51 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
   return out;
 }
 
-// libvterm keeps at most 6 characters in a cell (a glyph and 5 marks): of a
-// longer run of characters past ASCII, the last 8 are enough to keep every
-// mark with its glyph, and the hold stays small.
+// libvterm keeps at most 6 characters in a cell, a glyph and 5 marks: the
+// trail is the last glyph and the marks after it, up to those 6 (the marks
+// past them change no cell, wherever the bytes are cut).
 void VtermInputGuard::StartTrail(std::size_t bytes) {
-  EndTrail();
-  ExtendTrail(bytes);
+  trailUnits_ = 1;
+  trailingGlyph_ = bytes;
 }
 
 void VtermInputGuard::ExtendTrail(std::size_t bytes) {
-  if (trailUnits_ == kTrailUnits) {
-    trailingGlyph_ -= trail_[trailFirst_];
-    trailFirst_ = (trailFirst_ + 1) % kTrailUnits;
-    --trailUnits_;
+  if (trailUnits_ == 0 || trailUnits_ >= kCellCharacters) {
+    EndTrail();
+    trailUnits_ = kCellCharacters;  // marks go on at once until the next glyph
+    return;
   }
-  trail_[(trailFirst_ + trailUnits_) % kTrailUnits] = bytes;
   ++trailUnits_;
   trailingGlyph_ += bytes;
 }
 
 void VtermInputGuard::EndTrail() {
-  trailUnits_ = trailFirst_ = 0;
+  trailUnits_ = 0;
   trailingGlyph_ = 0;
+}
+
+// libvterm's own table of marks is not exported: each character is asked of
+// a small emulator once, written after a glyph, and the answer kept.
+bool CombinesInLibvterm(std::string_view utf8) {
+  char32_t c = static_cast<unsigned char>(utf8[0]) & (utf8.size() == 2 ? 0x1F : utf8.size() == 3 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < utf8.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  if (c == 0xFFFD || c > 0x10FFFF) return false;
+  static std::vector<std::uint8_t> known(0x110000);  // 0 not asked, 1 a mark, 2 not
+  std::uint8_t& answer = known[c];
+  if (answer == 0) {
+    static VTerm* const probe = [] {
+      VTerm* vt = vterm_new(1, 8);
+      vterm_set_utf8(vt, 1);
+      vterm_screen_reset(vterm_obtain_screen(vt), 1);
+      return vt;
+    }();
+    const std::string bytes = "\ra" + std::string(utf8);
+    vterm_input_write(probe, bytes.data(), bytes.size());
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vterm_obtain_screen(probe), VTermPos{0, 0}, &cell);
+    answer = cell.chars[1] == c ? 1 : 2;
+  }
+  return answer == 1;
 }
 
 VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,12 +39,16 @@ namespace slidekit {
 // it is). Its state carries over from one
 // piece to the next, so the bytes may be cut anywhere: a sequence goes on
 // whole once it is complete.
+// Whether libvterm reads this character (UTF-8, past ASCII) as a mark on the
+// glyph before it.
+bool CombinesInLibvterm(std::string_view utf8);
+
 class VtermInputGuard {
  public:
   std::string Clean(std::string_view bytes);
   // The bytes at the end of what was cleaned so far that are the last glyph
-  // written as text and the characters past ASCII after it, the last 8 of
-  // them at most (0 when it ended otherwise).
+  // written as text and the marks that libvterm combines with it, 5 at most
+  // (0 when it ended otherwise).
   std::size_t TrailingGlyph() const { return trailingGlyph_; }
   // The emulator's row width, which bounds a repeat.
   void SetRowWidth(int columns) { mostRepeats_ = std::max(columns, 1); }
@@ -63,9 +66,8 @@ class VtermInputGuard {
   std::string held_;           // the sequence so far, to go on whole
   bool leader_ = false;        // a private marker came
   std::string lastGlyph_;      // the last glyph written, for a repeat
-  static constexpr std::size_t kTrailUnits = 8;
-  std::array<std::size_t, kTrailUnits> trail_{};  // the bytes of each character of the trailing glyph's run
-  std::size_t trailFirst_ = 0, trailUnits_ = 0;
+  static constexpr int kCellCharacters = 6;  // libvterm's most in a cell
+  int trailUnits_ = 0;                       // the characters of the trail: a glyph and its marks
   std::size_t trailingGlyph_ = 0;
   void StartTrail(std::size_t bytes);
   void ExtendTrail(std::size_t bytes);

@@ -134,6 +134,9 @@ TEST(ToolVtermScreen, TakesWhatTheEmulatorCouldNotAndReadsItAsATerminalDoes) {
       {"and repeated after a character that ended a sequence", "\x1b(0q\x1b[#\xBA\x1b[3bx", 0, 3, 0xC4, 0x07},
       {"a combining mark repeated on the glyph of the last column", std::string(80, '6') + "\xD6\x9B\x1b[2bA", 1, 0, 'A', 0x07},
       {"a repeat of a row at most", "a\x1b[65535bB", 1, 1, 'B', 0x07},
+      {"marks on the glyph of the last column in a long run past ASCII",
+       std::string(79, 'a') + "\xC3\xA9\xCC\x81\xCC\x82" "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "A",
+       1, 8, 'A', 0x07},
       {"a mark after a character that ended a sequence, in the last column",
        std::string(78, 'a') + "\x1b[1\xFF\xD9\x93" "A", 1, 0, 'A', 0x07},
   };
