@@ -111,4 +111,20 @@ inline std::vector<std::string> SampleScreenFiles() {
   return names;
 }
 
+// A show in `show` of the program and of as many of the sample's screens
+// without blinking cells as `names` names, copied under those names in the
+// order the sample plays them: its frames change only when a screen does.
+inline void MakeStillShow(const std::string& show, const std::vector<std::string>& names) {
+  const slidekit::ShowTimeline sample = slidekit::PlayShow(kSampleShow, {});
+  std::vector<std::string> still;
+  for (const std::string& name : SampleScreenFiles()) {
+    const auto update = slidekit::FirstUpdateShowing(sample, name);
+    if (update && !slidekit::ShowsBlinkingCells(sample.updates[*update].video, false)) still.push_back(name);
+  }
+  ASSERT_GE(still.size(), names.size());
+  for (std::size_t k = 0; k < names.size(); ++k)
+    std::filesystem::copy_file(kSampleShow + "/" + still[k], show + "/" + names[k]);
+  std::filesystem::copy_file(SLIDAROO_DEMO_EXE, show + "/Demo.exe");
+}
+
 }  // namespace slidaroo::export_testing

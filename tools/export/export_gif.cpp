@@ -215,6 +215,9 @@ class LzwEncoder {
   std::uint64_t dword_ = 0;
 };
 
+// The longest delay a frame's 16-bit field holds, in hundredths of a second.
+constexpr int kMaxGifDelay = 0xFFFF;
+
 void PutLittle16(std::vector<std::uint8_t>& out, int value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
   out.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
@@ -257,7 +260,9 @@ struct GifStream::State {
 
   void Start();
   void Show(const ShownFrame& frame, const DisplayUpdate& update);
+  void WriteDelay(int delay);
   void WriteFrame(const PendingFrame& frame, int delay);
+  void WritePicture(const PendingFrame& frame);
   void Finish();
 
   Writer write;
@@ -307,8 +312,7 @@ void GifStream::State::Start() {
   line.resize(static_cast<std::size_t>(width));
 }
 
-void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
-  GifFileType* gif = encoder.gif;
+void GifStream::State::WriteDelay(int delay) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
   control.UserInputFlag = false;
@@ -316,7 +320,38 @@ void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
-  Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), "write a frame's delay");
+  Check(EGifPutExtension(encoder.gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), "write a frame's delay");
+}
+
+// A frame's delay field holds at most 655.35 s: a longer still is the frame
+// followed by frames of one pixel that draw that pixel again in the colour it
+// has, the delays shared out evenly (each over 327 s, so that no player
+// takes one for a "too short" delay) and adding up to the still's time.
+void GifStream::State::WriteFrame(const PendingFrame& frame, int delay) {
+  const int parts = std::max(1, (delay + kMaxGifDelay - 1) / kMaxGifDelay);
+  for (int part = 0; part < parts; ++part) {
+    const int share = delay / parts + (part < delay % parts ? 1 : 0);
+    WriteDelay(share);
+    if (part == 0) {
+      WritePicture(frame);
+    } else {
+      // The rectangle's top left pixel, which the frame left in this colour.
+      image.clear();
+      image.push_back(',');
+      PutLittle16(image, frame.rect.left * scale);
+      PutLittle16(image, frame.rect.top * scale);
+      PutLittle16(image, 1);
+      PutLittle16(image, 1);
+      image.push_back(0);
+      lzw.Start();
+      lzw.Pixels(frame.pixels.data(), 1);
+      lzw.Finish();
+      write(image);
+    }
+  }
+}
+
+void GifStream::State::WritePicture(const PendingFrame& frame) {
   const Rect& r = frame.rect;
   for (const Coded& c : coded)
     if (!c.bytes.empty() && c.rect.left == r.left && c.rect.top == r.top && c.rect.width == r.width &&

@@ -2,7 +2,8 @@
 // (720 x 400 in nine-dot cells),
 // the sixteen PC colours as its palette, one frame for each change of what
 // the unattended show shows, each with its delay, every frame after the first
-// only the rectangle that changed, looping for ever.
+// only the rectangle that changed, looping for ever. A still longer than a
+// frame's delay holds (655.35 s) goes on over frames of one unchanged pixel.
 #pragma once
 
 #include <cstdint>

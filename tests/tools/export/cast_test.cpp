@@ -383,17 +383,7 @@ TEST(ToolCast, BlinkingCellsBlinkInTheRecording) {
 // (so that no blink edge depends on when the real clock started).
 TEST(ToolCast, HoldsTheBytesThePlayerWritesToARealTerminal) {
   TemporaryFolder show;
-  const slidekit::ShowTimeline sample = slidekit::PlayShow(kSampleShow, {});
-  std::vector<std::string> still;
-  for (const std::string& name : SampleScreenFiles()) {
-    const auto update = slidekit::FirstUpdateShowing(sample, name);
-    if (update && !slidekit::ShowsBlinkingCells(sample.updates[*update].video, false)) still.push_back(name);
-  }
-  ASSERT_GE(still.size(), 4u);
-  const std::vector<std::string> names = {"Banner.scp", "s0.scp", "s1.scp", "s2.scp"};
-  for (std::size_t k = 0; k < names.size(); ++k)
-    std::filesystem::copy_file(kSampleShow + "/" + still[k], show / names[k]);
-  std::filesystem::copy_file(SLIDAROO_DEMO_EXE, show / "Demo.exe");
+  ASSERT_NO_FATAL_FAILURE(MakeStillShow(show.Path(), {"Banner.scp", "s0.scp", "s1.scp", "s2.scp"}));
   const std::string set = "cd '" + show.Path() + "' && ./Demo.exe TIMEOUT 1 >/dev/null && ./Demo.exe SCREENS 2 >/dev/null";
   ASSERT_EQ(std::system(set.c_str()), 0);
 

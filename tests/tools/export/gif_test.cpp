@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -161,6 +162,57 @@ TEST(ToolGif, ASpeedDividesTheDelays) {
       EXPECT_NEAR(total, slidekit::SecondsAt(expected[k + 1].tick - expected.front().tick) * 1000 / c.factor, 10) << k;
     }
     EXPECT_EQ(gif.frames.back().first, c.reportMs);
+  }
+}
+
+// A still longer than a frame's delay field holds (655.35 s) is the same
+// picture over several frames, each delay in the field and over half of it,
+// that add up to the still's time: the picture at every moment is the one the
+// player shows then.
+TEST(ToolGif, AStillLongerThanTheDelayFieldHoldsKeepsItsTime) {
+  SLIDAROO_REQUIRE(kGifDecoder);
+  TemporaryFolder show;
+  ASSERT_NO_FATAL_FAILURE(MakeStillShow(show.Path(), {"Banner.scp", "s0.scp", "s1.scp"}));
+  struct Case {
+    std::string timeout, speed;
+  };
+  for (const Case& c : std::vector<Case>{{"999", "1"}, {"400", "0.5"}}) {
+    SCOPED_TRACE("--timeout " + c.timeout + " --speed " + c.speed);
+    TemporaryFolder folder;
+    RunToolOk({"gif", show.Path(), "-o", folder / "show.gif", "--scale", "1", "--screens", "1", "--timeout",
+               c.timeout, "--speed", c.speed});
+    slidekit::ShowSettings settings;
+    settings.lastScreenNumber = 1;
+    settings.timeoutSeconds = std::stoi(c.timeout);
+    const double speed = std::stod(c.speed);
+    const std::vector<ExpectedFrame> expected = ExpectedFrames(slidekit::PlayShow(show.Path(), settings));
+    const DecodedGif gif = Decode(folder, folder / "show.gif");
+    // The decoded frames, a picture repeated counted once with its delays added.
+    std::vector<std::pair<long, std::uint32_t>> stills;
+    int longest = 0;
+    for (std::size_t k = 0; k < gif.frames.size(); ++k) {
+      const auto [delay, crc] = gif.frames[k];
+      EXPECT_LE(delay, 655350) << k;
+      const bool repeated = !stills.empty() && stills.back().second == crc;
+      if (repeated || (k + 1 < gif.frames.size() && gif.frames[k + 1].second == crc)) {
+        EXPECT_GT(delay, 327670) << "a short part of a long still, frame " << k;
+      }
+      if (repeated)
+        stills.back().first += delay;
+      else
+        stills.push_back({delay, crc});
+      longest = std::max(longest, delay);
+    }
+    EXPECT_GT(longest, 327670);  // the case has long stills
+    ASSERT_EQ(stills.size(), expected.size());
+    long total = 0;
+    for (std::size_t k = 0; k + 1 < stills.size(); ++k) {
+      ASSERT_EQ(stills[k].second, Crc(expected[k].rgb)) << "still " << k << " at tick " << expected[k].tick;
+      total += stills[k].first;
+      EXPECT_NEAR(total, slidekit::SecondsAt(expected[k + 1].tick - expected.front().tick) * 1000 / speed, 10) << k;
+    }
+    EXPECT_EQ(stills.back().second, Crc(expected.back().rgb));
+    EXPECT_EQ(stills.back().first, std::lround(settings.timeoutSeconds * 1000 / speed));
   }
 }
 
