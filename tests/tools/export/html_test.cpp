@@ -594,6 +594,8 @@ TEST(ToolHtml, AFragmentThatNamesNothingSaysSoInOneLine) {
       {"%3Cimg%20src=x%20onerror=alert(1)%3E", "state Banner.scp screen", "#<img src=x onerror=alert(1)>\u201d"},
       {"%E0%A4%A", "state Banner.scp screen", "#%E0%A4%A\u201d"},
       {longWord, "state Banner.scp screen", "#" + longWord.substr(0, 40) + "\u2026\u201d"},
+      {"__proto__", "state Banner.scp screen", "#__proto__\u201d names nothing"},
+      {"constructor&s3", "state Banner.scp screen", "#constructor\u201d names nothing"},
       {"&&&", "state Banner.scp screen", ""},
       {"s3&fit&controls&loop&blink=off", "state s3 still", ""},
       {"", "state Banner.scp screen", ""},
