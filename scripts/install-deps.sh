@@ -13,6 +13,7 @@ run=(
   scdoc                                   # the manual pages, made into roff at build time
   libncurses-dev                          # terminfo (libtinfo): colours and key strings of the terminal
   libsdl2-dev                             # the window back end (a window of its own where no terminal is)
+  libdecor-0-plugin-1-cairo               # on Wayland, the window's frame: a title bar and its close button
   console-data                            # the 8x16 VGA console font, built into the window and drawn in pictures
   libvterm-dev                            # a real terminal emulator: slidekit record and grab read screens with it
   libpng-dev                              # PNG pictures of screens in the companion tool
@@ -41,6 +42,7 @@ test=(
   libx11-dev                              # the window tests read the window's pixels back and close it
   xvfb                                    # a display server of its own for the window tests
   xdotool                                 # keys typed into the window in its tests, and into the terminals
+  weston                                  # a Wayland compositor of their own for the window tests
   xterm rxvt-unicode stterm mlterm        # real terminal emulators that the show is checked in (terminal matrix)
   xfonts-base fonts-dejavu-core           # their fonts: xterm's own "fixed", and the others' default
   man-db                                  # man --warnings: the manual pages are shown without a warning

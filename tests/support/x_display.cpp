@@ -55,12 +55,26 @@ std::string ReadWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The title of a window, when it has one.
+// The title of a window, when it has one: WM_NAME, else the UTF-8 title
+// that some programs (weston) set alone.
 std::optional<std::string> Title(Display* d, Window w) {
   char* name = nullptr;
-  if (XFetchName(d, w, &name) == 0 || name == nullptr) return std::nullopt;
-  std::string title(name);
-  XFree(name);
+  if (XFetchName(d, w, &name) != 0 && name != nullptr) {
+    std::string title(name);
+    XFree(name);
+    return title;
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &value) != Success ||
+      value == nullptr)
+    return std::nullopt;
+  std::string title(reinterpret_cast<const char*>(value), count);
+  XFree(value);
+  if (type == None) return std::nullopt;
   return title;
 }
 
@@ -198,7 +212,7 @@ void VirtualDisplay::ResizeWindow(unsigned long window, int width, int height) {
   XFlush(d);
 }
 
-void VirtualDisplay::CloseWindow(unsigned long window) {
+bool VirtualDisplay::CloseWindow(unsigned long window) {
   Display* d = AsDisplay(display_);
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -207,8 +221,9 @@ void VirtualDisplay::CloseWindow(unsigned long window) {
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, window, False, NoEventMask, &event);
+  const bool sent = XSendEvent(d, window, False, NoEventMask, &event) != 0;
   XFlush(d);
+  return sent;
 }
 
 bool VirtualDisplay::TypeKeys(unsigned long window, const std::vector<std::string>& keys) {
@@ -220,10 +235,25 @@ bool VirtualDisplay::TypeKeys(unsigned long window, const std::vector<std::strin
   return RunToEnd(argv, {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"}) == 0;
 }
 
+bool VirtualDisplay::Focus(unsigned long window) {
+  return RunToEnd({"timeout", "20", "xdotool", "windowfocus", "--sync", std::to_string(window)},
+                  {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"}) == 0;
+}
+
 bool VirtualDisplay::Click(unsigned long window) {
   return RunToEnd({"timeout", "20", "xdotool", "mousemove", "--sync", "--window", std::to_string(window), "20", "20",
                    "click", "1"},
                   {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"}) == 0;
+}
+
+bool VirtualDisplay::PointAt(int x, int y, bool click) {
+  Display* d = AsDisplay(display_);
+  const std::string right = std::to_string(DisplayWidth(d, DefaultScreen(d)) - 1);
+  const std::string bottom = std::to_string(DisplayHeight(d, DefaultScreen(d)) - 1);
+  std::vector<std::string> argv = {"timeout", "20", "xdotool", "mousemove", "--sync", right, bottom,
+                                   "mousemove", "--sync", std::to_string(x), std::to_string(y)};
+  if (click) argv.insert(argv.end(), {"click", "1"});
+  return RunToEnd(argv, {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"}) == 0;
 }
 
 WindowProgram::WindowProgram(std::vector<std::string> argv, std::vector<std::string> environment,

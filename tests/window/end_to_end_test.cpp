@@ -1,7 +1,8 @@
 // The window back end end to end: Demo.exe started with no terminal on a
-// display server of the test's own (Xvfb), its window read back pixel for
-// pixel and compared with the companion tool's pictures of the same screens,
-// keys typed with xdotool, the window closed, signals sent.
+// display server of the test's own, X (Xvfb) and Wayland (weston), its window
+// read back pixel for pixel and compared with the companion tool's pictures
+// of the same screens, keys typed with xdotool, the window closed, signals
+// sent.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -24,6 +26,7 @@
 #include "export/png_file.h"
 #include "kit/screen_file.h"
 #include "support/pty_session.h"
+#include "support/wayland_display.h"
 #include "support/x_display.h"
 #include "kit/tool_files.h"
 #include "window/vga_font.h"
@@ -31,10 +34,12 @@
 namespace slidaroo {
 namespace {
 
+using testing::DisplayServer;
 using testing::Screenshot;
 using testing::TemporaryFolder;
 using testing::VirtualDisplay;
 using testing::WaitUntil;
+using testing::WaylandDisplay;
 using testing::WindowProgram;
 
 namespace fs = std::filesystem;
@@ -131,8 +136,15 @@ constexpr const char* kLeakSuppressions =
 
 // The environment of a program started from a desktop: a display, no
 // terminal.
-std::vector<std::string> DesktopEnvironment(const VirtualDisplay& display, std::vector<std::string> extra = {}) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), "HOME=/tmp", kLeakSuppressions};
+std::vector<std::string> DesktopEnvironment(const DisplayServer& display, std::vector<std::string> extra = {}) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", kLeakSuppressions};
+  // On Wayland SDL loads libraries of its own (libdecor and its plugin,
+  // xkbcommon, Mesa's drivers) and unloads them when it quits: what they
+  // keep to the end the leak checker can no longer name, nor be told to
+  // leave. The program's own code is the same on both displays, and the X
+  // cases check it for leaks.
+  if (dynamic_cast<const WaylandDisplay*>(&display) != nullptr) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  for (std::string& variable : display.Environment()) env.push_back(std::move(variable));
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
@@ -142,14 +154,33 @@ void CopyShow(const TemporaryFolder& folder) {
   for (const auto& entry : fs::directory_iterator(kShow)) fs::copy_file(entry.path(), folder / entry.path().filename().string());
 }
 
-class WindowEndToEnd : public ::testing::Test {
+// The kind of display server the window is shown on: the program takes X
+// where DISPLAY is set, Wayland where only WAYLAND_DISPLAY is.
+enum class DisplayKind { kX11, kWayland };
+
+std::string KindName(DisplayKind kind) { return kind == DisplayKind::kX11 ? "X11" : "Wayland"; }
+std::string CaseName(const ::testing::TestParamInfo<DisplayKind>& info) { return KindName(info.param); }
+void PrintTo(DisplayKind kind, std::ostream* out) { *out << KindName(kind); }
+
+class WindowEndToEnd : public ::testing::TestWithParam<DisplayKind> {
  protected:
-  void SetUp() override { SLIDAROO_REQUIRE(VirtualDisplay::kNeeds); }
+  void SetUp() override {
+    SLIDAROO_REQUIRE(GetParam() == DisplayKind::kX11 ? VirtualDisplay::kNeeds : WaylandDisplay::kNeeds);
+  }
+
+  // A display server of the kind under test, with one screen of this size.
+  void StartDisplay(int width, int height) {
+    display_.reset();
+    if (GetParam() == DisplayKind::kX11)
+      display_ = std::make_unique<VirtualDisplay>(width, height);
+    else
+      display_ = std::make_unique<WaylandDisplay>(width, height);
+  }
 
   // Starts Demo.exe in the show's folder on a display of this size.
   void Start(int width, int height, std::vector<std::string> extraEnvironment = {},
              std::vector<std::string> arguments = {}) {
-    display_.emplace(width, height);
+    StartDisplay(width, height);
     CopyShow(folder_);
     std::vector<std::string> argv = {SLIDAROO_DEMO_EXE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -190,12 +221,12 @@ class WindowEndToEnd : public ::testing::Test {
   }
 
   TemporaryFolder folder_, scratch_;
-  std::optional<VirtualDisplay> display_;
+  std::unique_ptr<DisplayServer> display_;
   std::optional<WindowProgram> program_;
   unsigned long window_ = 0;
 };
 
-TEST_F(WindowEndToEnd, PlaysTheShowAsTheToolsPicturesBlinksStepsOnAndEndsWithTheReport) {
+TEST_P(WindowEndToEnd, PlaysTheShowAsTheToolsPicturesBlinksStepsOnAndEndsWithTheReport) {
   SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
   Start(1600, 1000);
   const auto geometry = display_->WindowGeometry(window_);
@@ -243,21 +274,21 @@ TEST_F(WindowEndToEnd, PlaysTheShowAsTheToolsPicturesBlinksStepsOnAndEndsWithThe
 
 // SLIDAROO_WINDOW=dots9: the VGA's nine-dot cells, 1440 x 800 at 2x, pixel
 // for pixel the picture `png --dots 9` draws.
-TEST_F(WindowEndToEnd, NineDotCellsAreThePicturesOfPngDotsNine) {
+TEST_P(WindowEndToEnd, NineDotCellsAreThePicturesOfPngDotsNine) {
   Start(1600, 1000, {"SLIDAROO_WINDOW=dots9"});
   ExpectWindowSize(1440, 800);
   const auto blinking = BlinkingCells(kShow / "Banner.scp");
   EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_, 9), 2, &blinking, 20, 9));
 }
 
-TEST_F(WindowEndToEnd, AtOneTimesOnASmallDisplayAndInMonochromeWithNoColor) {
+TEST_P(WindowEndToEnd, AtOneTimesOnASmallDisplayAndInMonochromeWithNoColor) {
   Start(1000, 700, {"NO_COLOR=1"});
   ExpectWindowSize(640, 400);
   // (On a monochrome display the banner's mapped attributes do not blink.)
   EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", true, scratch_), 1));
 }
 
-TEST_F(WindowEndToEnd, FullscreenFillsTheDisplayWithThePictureCentredOnBlack) {
+TEST_P(WindowEndToEnd, FullscreenFillsTheDisplayWithThePictureCentredOnBlack) {
   Start(1500, 1000, {"SLIDAROO_WINDOW=fullscreen"});
   const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_);
   // Scale 2 is the largest that fits: 1280 x 800 at (110, 100).
@@ -280,7 +311,11 @@ TEST_F(WindowEndToEnd, FullscreenFillsTheDisplayWithThePictureCentredOnBlack) {
   EXPECT_TRUE(shown);
 }
 
-TEST_F(WindowEndToEnd, AResizedWindowShowsThePictureCentredAtTheLargestScaleThatFits) {
+// What only X lets a test do from outside: weston resizes a window only while
+// the user drags its border.
+using WindowEndToEndOnX = WindowEndToEnd;
+
+TEST_P(WindowEndToEndOnX, AResizedWindowShowsThePictureCentredAtTheLargestScaleThatFits) {
   Start(1600, 1000);
   const Picture banner = ToolPicture(kShow / "Banner.scp", false, scratch_);
   ASSERT_TRUE(WaitForScreen(banner, 2));
@@ -288,7 +323,7 @@ TEST_F(WindowEndToEnd, AResizedWindowShowsThePictureCentredAtTheLargestScaleThat
     int width, height, scale, x, y;
   };
   for (const Case c : {Case{1400, 880, 2, 60, 40}, Case{1000, 500, 1, 180, 50}}) {
-    display_->ResizeWindow(window_, c.width, c.height);
+    static_cast<VirtualDisplay&>(*display_).ResizeWindow(window_, c.width, c.height);
     const bool shown = WaitUntil(
         [&] {
           const auto g = display_->WindowGeometry(window_);
@@ -317,12 +352,12 @@ TEST_F(WindowEndToEnd, AResizedWindowShowsThePictureCentredAtTheLargestScaleThat
 // A show with no screens, as a launcher with no working folder starts it: the
 // failure report stays in sight until the viewer acts; the status and the
 // report on standard output are as ever.
-TEST_F(WindowEndToEnd, TheFailureReportStaysInSightUntilAKeyAClickOrAClose) {
+TEST_P(WindowEndToEnd, TheFailureReportStaysInSightUntilAKeyAClickOrAClose) {
   SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
   const std::string failure = " Tovik Slidaroo 1.00 unable to proceed.\n";
   for (const std::string end : {"key", "click", "close"}) {
     program_.reset();
-    display_.emplace(1600, 1000);
+    StartDisplay(1600, 1000);
     TemporaryFolder empty;
     program_.emplace(std::vector<std::string>{SLIDAROO_DEMO_EXE}, DesktopEnvironment(*display_), empty.Path());
     window_ = display_->WaitForWindow("Slidaroo");
@@ -333,7 +368,7 @@ TEST_F(WindowEndToEnd, TheFailureReportStaysInSightUntilAKeyAClickOrAClose) {
     } else if (end == "click") {
       ASSERT_TRUE(display_->Click(window_));
     } else {
-      display_->CloseWindow(window_);
+      ASSERT_TRUE(display_->CloseWindow(window_));
     }
     EXPECT_EQ(program_->WaitForExit(5), 0) << end << ": " << program_->Errors();
     EXPECT_EQ(program_->Output(), failure);
@@ -342,9 +377,9 @@ TEST_F(WindowEndToEnd, TheFailureReportStaysInSightUntilAKeyAClickOrAClose) {
 
 // SLIDAROO_LOOP=1 in a window: the show starts again after each report in the
 // same window, never another; Esc ends the loop with that lap's report.
-TEST_F(WindowEndToEnd, ALoopPlaysTheShowAgainInTheSameWindowUntilEsc) {
+TEST_P(WindowEndToEnd, ALoopPlaysTheShowAgainInTheSameWindowUntilEsc) {
   SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
-  display_.emplace(1600, 1000);
+  StartDisplay(1600, 1000);
   // A short show: the banner and screen 0, each up for about a second.
   std::ifstream in(SLIDAROO_DEMO_EXE, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -379,14 +414,14 @@ TEST_F(WindowEndToEnd, ALoopPlaysTheShowAgainInTheSameWindowUntilEsc) {
   EXPECT_EQ(program_->Errors(), "");
 }
 
-TEST_F(WindowEndToEnd, ClosingTheWindowEndsTheRunAsAHangUp) {
+TEST_P(WindowEndToEnd, ClosingTheWindowEndsTheRunAsAHangUp) {
   Start(1600, 1000);
-  display_->CloseWindow(window_);
+  ASSERT_TRUE(display_->CloseWindow(window_));
   EXPECT_EQ(program_->WaitForExit(), 129);
   EXPECT_EQ(program_->Output(), "") << "no report: the run did not finish";
 }
 
-TEST_F(WindowEndToEnd, ADisplayThatGoesAwayEndsTheRunAsAHangUp) {
+TEST_P(WindowEndToEnd, ADisplayThatGoesAwayEndsTheRunAsAHangUp) {
   Start(1600, 1000);
   EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
   display_->Stop();
@@ -394,7 +429,7 @@ TEST_F(WindowEndToEnd, ADisplayThatGoesAwayEndsTheRunAsAHangUp) {
   EXPECT_EQ(program_->Errors(), "");
 }
 
-TEST_F(WindowEndToEnd, ADisplayThatStopsAnsweringEndsTheRunAsAMissingDisplay) {
+TEST_P(WindowEndToEnd, ADisplayThatStopsAnsweringEndsTheRunAsAMissingDisplay) {
   Start(1600, 1000);
   EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
   // The cursor's next blink is drawn, and its drawing waits for an answer.
@@ -405,7 +440,7 @@ TEST_F(WindowEndToEnd, ADisplayThatStopsAnsweringEndsTheRunAsAMissingDisplay) {
   EXPECT_EQ(program_->Errors(), "Slidaroo lost its window: the display does not answer.\n");
 }
 
-TEST_F(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
+TEST_P(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     display_.reset();
     program_.reset();
@@ -419,7 +454,7 @@ TEST_F(WindowEndToEnd, SignalsEndTheRunWithTheirOwnStatus) {
   }
 }
 
-TEST_F(WindowEndToEnd, CtrlCInTheWindowEndsTheRunAsInATerminal) {
+TEST_P(WindowEndToEnd, CtrlCInTheWindowEndsTheRunAsInATerminal) {
   SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
   Start(1600, 1000);
   EXPECT_TRUE(WaitForScreen(ToolPicture(kShow / "Banner.scp", false, scratch_), 2));
@@ -428,34 +463,45 @@ TEST_F(WindowEndToEnd, CtrlCInTheWindowEndsTheRunAsInATerminal) {
   EXPECT_EQ(program_->Output(), "");
 }
 
-TEST_F(WindowEndToEnd, TheInformationPageOpensAWindowAndAnyKeyEndsIt) {
+TEST_P(WindowEndToEnd, TheInformationPageOpensAWindowAndAnyKeyEndsIt) {
   SLIDAROO_REQUIRE(VirtualDisplay::kTypingNeeds);
   Start(1600, 1000, {}, {"HELP"});
   ASSERT_TRUE(display_->TypeKeys(window_, {"x"}));
   EXPECT_EQ(program_->WaitForExit(), 0) << program_->Errors();
 }
 
-TEST(WindowChoice, SettingsCommandsNeverOpenAWindow) {
-  SLIDAROO_REQUIRE(VirtualDisplay::kNeeds);
-  VirtualDisplay display(800, 600);
-  TemporaryFolder folder;
-  WindowProgram program({SLIDAROO_DEMO_EXE, "TIMEOUT"}, DesktopEnvironment(display), folder.Path());
+TEST_P(WindowEndToEnd, SettingsCommandsNeverOpenAWindow) {
+  StartDisplay(800, 600);
+  WindowProgram program({SLIDAROO_DEMO_EXE, "TIMEOUT"}, DesktopEnvironment(*display_), folder_.Path());
   EXPECT_EQ(program.WaitForExit(), 0);
   EXPECT_EQ(program.Output(), std::string(" Tovik Slidaroo v1.00  working . . . \n") +
                                   "Tovik Slidaroo was not able to locate DEMO.exe.  Please change\n"
                                   "to the correct directory and try your command again.\n");
-  EXPECT_EQ(display.WaitForWindow("Slidaroo", 0.2), 0UL);
+  EXPECT_EQ(display_->WaitForWindow("Slidaroo", 0.2), 0UL);
 }
 
+INSTANTIATE_TEST_SUITE_P(Display, WindowEndToEnd, ::testing::Values(DisplayKind::kX11, DisplayKind::kWayland),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Display, WindowEndToEndOnX, ::testing::Values(DisplayKind::kX11),
+                         CaseName);
+
 TEST(WindowChoice, ADisplayThatCannotBeReachedRefusesTheRunInOneLine) {
-  TemporaryFolder folder;
-  // A display number that no server of this machine can hold.
-  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin", "DISPLAY=:65000", kLeakSuppressions}, folder.Path());
-  EXPECT_EQ(program.WaitForExit(), 255);
-  EXPECT_EQ(program.Output(), "");
-  const std::string errors = program.Errors();
-  EXPECT_TRUE(errors.starts_with("Slidaroo could not open a window: ")) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  TemporaryFolder folder, runtime;
+  // A display number that no server of this machine can hold; a compositor
+  // socket in an empty folder of the test's own.
+  for (const std::vector<std::string>& display :
+       {std::vector<std::string>{"DISPLAY=:65000"},
+        std::vector<std::string>{"WAYLAND_DISPLAY=wayland-none", "XDG_RUNTIME_DIR=" + runtime.Path()}}) {
+    SCOPED_TRACE(display.front());
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", kLeakSuppressions};
+    environment.insert(environment.end(), display.begin(), display.end());
+    WindowProgram program({SLIDAROO_DEMO_EXE}, environment, folder.Path());
+    EXPECT_EQ(program.WaitForExit(), 255);
+    EXPECT_EQ(program.Output(), "");
+    const std::string errors = program.Errors();
+    EXPECT_TRUE(errors.starts_with("Slidaroo could not open a window: ")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
 }
 
 // A display server that takes the connection and never answers: a socket
