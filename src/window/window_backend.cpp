@@ -29,6 +29,7 @@
 #include "window/display_loss.h"
 #include "window/display_watch.h"
 #include "window/vga_font.h"
+#include "window/wayland_seat.h"
 #include "window/window_frame.h"
 #include "window/window_keys.h"
 #include "window/window_layout.h"
@@ -64,13 +65,6 @@ constexpr char kSilentAtOpen[] = "Slidaroo could not open a window: the display 
 constexpr char kSilentLater[] = "Slidaroo lost its window: the display does not answer.";
 
 bool Named(const char* value) { return value != nullptr && value[0] != '\0'; }
-
-// SDL's drivers for the displays that DISPLAY and WAYLAND_DISPLAY name, in
-// SDL's own order of preference.
-std::string NamedDisplayDrivers() {
-  const bool x11 = Named(std::getenv("DISPLAY")), wayland = Named(std::getenv("WAYLAND_DISPLAY"));
-  return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : "";
-}
 
 int MillisecondsUntil(double deadline, double now) {
   const double ms = std::ceil((deadline - now) * 1000.0);
@@ -205,11 +199,19 @@ class WindowBackend final : public ConsoleBackend {
     EndRunWhenDisplayIsLost();
     // Only the display that is named: else SDL goes on to drivers that show
     // nothing (its off-screen one) when that display cannot be reached. A
-    // driver chosen in SDL_VIDEODRIVER stays SDL's business.
+    // driver chosen in SDL_VIDEODRIVER stays SDL's business. The drivers of
+    // the displays that DISPLAY and WAYLAND_DISPLAY name go in SDL's own order
+    // of preference; a compositor without a seat is left out, since SDL's
+    // Wayland driver cannot start on one.
     if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen == nullptr || chosen[0] == '\0') {
-      const std::string drivers = NamedDisplayDrivers();
-      if (drivers.empty()) return "Slidaroo could not open a window: no display is named.";
-      setenv("SDL_VIDEODRIVER", drivers.c_str(), 1);
+      const bool x11 = Named(std::getenv("DISPLAY"));
+      bool wayland = Named(std::getenv("WAYLAND_DISPLAY"));
+      if (!x11 && !wayland) return "Slidaroo could not open a window: no display is named.";
+      if (wayland && FindWaylandSeat() == WaylandSeat::kNone) {
+        if (!x11) return "Slidaroo could not open a window: the Wayland compositor has no seat.";
+        wayland = false;
+      }
+      setenv("SDL_VIDEODRIVER", x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland", 1);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Refusal();
     videoStarted_ = true;

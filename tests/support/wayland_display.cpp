@@ -61,10 +61,10 @@ std::string OutputOf(std::vector<std::string> argv, std::vector<std::string> env
 
 }  // namespace
 
-WaylandDisplay::WaylandDisplay(int width, int height) : width_(width), height_(height) {
+WaylandDisplay::WaylandDisplay(int width, int height, Backend backend) : width_(width), height_(height) {
   // Room on the X screen beside weston's output, for the pointer to come
   // from (VirtualDisplay::PointAt).
-  x_.emplace(width + kPointerRoom, height + kPointerRoom);
+  if (backend == Backend::kInX) x_.emplace(width + kPointerRoom, height + kPointerRoom);
   const std::string config = runtime_ / "weston.ini";
   // The output's background one colour and no panel: everything that is not
   // a window is that colour.
@@ -80,25 +80,25 @@ WaylandDisplay::WaylandDisplay(int width, int height) : width_(width), height_(h
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    const std::string display = "DISPLAY=" + x_->Name(), runtime = "XDG_RUNTIME_DIR=" + runtime_.Path();
+    const std::string display = x_ ? "DISPLAY=" + x_->Name() : "DISPLAY=", runtime = "XDG_RUNTIME_DIR=" + runtime_.Path();
     const std::string w = "--width=" + std::to_string(width), h = "--height=" + std::to_string(height);
     const std::string socket = std::string("--socket=") + kSocket, ini = "--config=" + config;
     char* const envp[] = {const_cast<char*>(display.c_str()), const_cast<char*>(runtime.c_str()),
                           const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("HOME=/tmp"), nullptr};
     // The pixels drawn on the processor, exactly; --debug lets weston-debug
     // read the scene graph.
-    execle("/usr/bin/weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--debug", socket.c_str(),
+    execle("/usr/bin/weston", "weston", x_ ? "--backend=x11-backend.so" : "--backend=headless-backend.so", "--use-pixman", "--debug", socket.c_str(),
            w.c_str(), h.c_str(), ini.c_str(), static_cast<char*>(nullptr), envp);
     _exit(127);
   }
-  output_ = x_->WaitForWindow(kOutputTitle);
+  if (x_) output_ = x_->WaitForWindow(kOutputTitle);
   // Weston's keyboard is its X window's: given once, before any window of
   // its own opens, so that no move of the pointer takes it away (an X
   // server gives the keyboard to the window under the pointer until a
   // window is given it).
   if (output_ != 0) x_->Focus(output_);
   // Ready once the shell has drawn the background.
-  const bool ready = output_ != 0 && WaitUntil(
+  const bool ready = (!x_ || output_ != 0) && WaitUntil(
                                          [&] {
                                            for (const View& view : Scene())
                                              if (view.description.starts_with("background for output")) return true;
@@ -185,7 +185,7 @@ unsigned long WaylandDisplay::WaitForWindow(const std::string& title, double sec
       },
       seconds);
   if (!found) return 0;
-  MovePointerOff(found->place);
+  if (x_) MovePointerOff(found->place);
   return found->surface;
 }
 
@@ -217,6 +217,7 @@ std::optional<DisplayServer::Geometry> WaylandDisplay::WindowGeometry(unsigned l
 Screenshot WaylandDisplay::CaptureScreen() { return Capture(0, 0, width_, height_); }
 
 Screenshot WaylandDisplay::Capture(int x, int y, int width, int height) {
+  if (!x_) throw std::runtime_error("a headless weston shows nothing");
   const auto output = x_->WindowGeometry(output_);
   if (!output) throw std::runtime_error("weston's output is gone");
   return x_->Capture(output->x + x, output->y + y, width, height);
@@ -224,7 +225,7 @@ Screenshot WaylandDisplay::Capture(int x, int y, int width, int height) {
 
 bool WaylandDisplay::CloseWindow(unsigned long window) {
   const auto top = FindTopLevel(window);
-  if (!top) return false;
+  if (!top || !x_) return false;
   const auto output = x_->WindowGeometry(output_);
   for (const View& view : Scene()) {
     const Geometry& bar = view.place;
@@ -238,10 +239,11 @@ bool WaylandDisplay::CloseWindow(unsigned long window) {
 bool WaylandDisplay::TypeKeys(unsigned long, const std::vector<std::string>& keys) {
   // Into weston's output: weston hands them to the window it has given the
   // keyboard, the one last shown.
-  return x_->TypeKeys(output_, keys);
+  return x_ && x_->TypeKeys(output_, keys);
 }
 
 bool WaylandDisplay::Click(unsigned long window) {
+  if (!x_) return false;
   const auto top = FindTopLevel(window);
   const auto output = x_->WindowGeometry(output_);
   if (!top || !output) return false;

@@ -9,7 +9,8 @@
 // no pointer), so nothing could be typed or clicked, and SDL 2.26 ends with
 // a segmentation fault when it starts on a compositor without a seat. The
 // X server only holds weston's output; the program under test is a Wayland
-// client and never sees it.
+// client and never sees it. The headless back end is there too, for what a
+// program does on a compositor without a seat.
 #pragma once
 
 #include <sys/types.h>
@@ -32,10 +33,16 @@ class WaylandDisplay final : public DisplayServer {
   static inline const std::vector<Outside> kNeeds = {Program("Xvfb", "xvfb"), Program("weston", "weston"),
                                                      Program("weston-debug", "weston"),
                                                      Program("xdotool", "xdotool")};
+  static inline const std::vector<Outside> kHeadlessNeeds = {Program("weston", "weston"),
+                                                             Program("weston-debug", "weston")};
+
+  // Where weston draws: into an Xvfb (a seat, keys and clicks), or nowhere
+  // (its headless back end: no seat, and nothing to look at or act on).
+  enum class Backend { kInX, kHeadless };
 
   // Starts weston with one output of this size, its background one colour
   // that no PC colour has (kBackground) and no panel.
-  WaylandDisplay(int width, int height);
+  WaylandDisplay(int width, int height, Backend backend = Backend::kInX);
   ~WaylandDisplay() override;
   WaylandDisplay(const WaylandDisplay&) = delete;
   WaylandDisplay& operator=(const WaylandDisplay&) = delete;

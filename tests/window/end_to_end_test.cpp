@@ -505,7 +505,8 @@ TEST(WindowChoice, ADisplayThatCannotBeReachedRefusesTheRunInOneLine) {
 }
 
 // A display server that takes the connection and never answers: a socket
-// that listens where display `number` would, and reads nothing.
+// that listens where display `number` would, or a Wayland compositor in
+// `runtime` would, and reads nothing.
 class SilentDisplay {
  public:
   SilentDisplay() {
@@ -513,14 +514,13 @@ class SilentDisplay {
     for (number_ = 4000; number_ < 4100; ++number_) {
       path_ = kSocketFolder + "/X" + std::to_string(number_);
       if (fs::exists(path_) || fs::exists("/tmp/.X" + std::to_string(number_) + "-lock")) continue;
-      socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
-      if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(socket_, 8) == 0) return;
-      close(socket_);
-      socket_ = -1;
+      if (Listen()) break;
     }
+    environment_ = {"DISPLAY=" + Name()};
+  }
+  explicit SilentDisplay(const TemporaryFolder& runtime) : path_(runtime / kCompositor) {
+    Listen();
+    environment_ = {std::string("WAYLAND_DISPLAY=") + kCompositor, "XDG_RUNTIME_DIR=" + runtime.Path()};
   }
   ~SilentDisplay() {
     if (socket_ < 0) return;
@@ -532,25 +532,59 @@ class SilentDisplay {
 
   bool Listening() const { return socket_ >= 0; }
   std::string Name() const { return ":" + std::to_string(number_); }
+  // What names it to a program.
+  const std::vector<std::string>& Environment() const { return environment_; }
 
  private:
+  bool Listen() {
+    socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(socket_, 8) == 0) return true;
+    close(socket_);
+    socket_ = -1;
+    return false;
+  }
+
   static inline const std::string kSocketFolder = "/tmp/.X11-unix";
+  static constexpr char kCompositor[] = "wayland-silent";
   int number_ = 0;
   int socket_ = -1;
   std::string path_;
+  std::vector<std::string> environment_;
 };
 
 TEST(WindowChoice, ADisplayThatNeverAnswersRefusesTheRunInOneLineWithinSeconds) {
-  SilentDisplay display;
-  ASSERT_TRUE(display.Listening());
+  TemporaryFolder runtime;
+  SilentDisplay x, wayland(runtime);
+  for (const SilentDisplay* display : {&x, &wayland}) {
+    SCOPED_TRACE(display->Environment().front());
+    ASSERT_TRUE(display->Listening());
+    TemporaryFolder folder;
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", kLeakSuppressions};
+    environment.insert(environment.end(), display->Environment().begin(), display->Environment().end());
+    WindowProgram program({SLIDAROO_DEMO_EXE}, environment, folder.Path());
+    const std::optional<int> status = program.WaitForExit(15);
+    if (!status) program.Signal(SIGKILL);
+    EXPECT_EQ(status, 255) << "the run waits for an answer that never comes";
+    EXPECT_EQ(program.Output(), "");
+    EXPECT_EQ(program.Errors(), "Slidaroo could not open a window: the display does not answer.\n");
+  }
+}
+
+// SDL's Wayland driver cannot start on a compositor without a seat (it ends
+// with a segmentation fault): weston's headless back end has none.
+TEST(WindowChoice, ACompositorWithoutASeatRefusesTheRunInOneLine) {
+  SLIDAROO_REQUIRE(WaylandDisplay::kHeadlessNeeds);
+  WaylandDisplay compositor(1600, 1000, WaylandDisplay::Backend::kHeadless);
   TemporaryFolder folder;
-  WindowProgram program({SLIDAROO_DEMO_EXE}, {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(), kLeakSuppressions},
-                        folder.Path());
-  const std::optional<int> status = program.WaitForExit(15);
-  if (!status) program.Signal(SIGKILL);
-  EXPECT_EQ(status, 255) << "the run waits for an answer that never comes";
+  CopyShow(folder);
+  WindowProgram program({SLIDAROO_DEMO_EXE}, DesktopEnvironment(compositor), folder.Path());
+  EXPECT_EQ(program.WaitForExit(), 255);
   EXPECT_EQ(program.Output(), "");
-  EXPECT_EQ(program.Errors(), "Slidaroo could not open a window: the display does not answer.\n");
+  EXPECT_EQ(program.Errors(), "Slidaroo could not open a window: the Wayland compositor has no seat.\n");
+  EXPECT_EQ(compositor.WaitForWindow("Slidaroo", 0.2), 0UL);
 }
 
 TEST(WindowChoice, WithoutTerminalAndDisplayTheRunIsRefusedAsBefore) {
