@@ -379,6 +379,7 @@ void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
   // What lies past the end is appended as Write appends it; only what lies
   // within the file is written in place.
   const std::size_t inside = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size_ - offset));
+  CheckGrowth(bytes.size() - inside);  // before anything is written over
   if (inside > 0) {
     Flush();
     const int error = MoveAllAt(

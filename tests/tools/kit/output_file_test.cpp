@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -355,6 +356,54 @@ TEST(ToolOutputFile, ADashGoesOutAsItIsMade) {
     EXPECT_EQ(std::string(said), "slidekit: cannot write standard output: Broken pipe\n");
   }
   ::close(ends[1]);
+}
+
+// A file (not standard output) can be written over and read back, as a
+// video's muxer fills in sizes and moves its index to the front: through the
+// buffer and past it, past the end, within the size limit, and a failed
+// write there leaves nothing.
+TEST(ToolOutputFile, AFileIsWrittenAtAPositionAndReadBack) {
+  InFreshFolder folder;
+  ToolIo io;
+  {
+    slidekit::OutputFile out("new.bin", false, io, 100 * 1024, "--max-size");
+    EXPECT_TRUE(out.Seekable());
+    const std::string big(70 * 1024, 'a');  // more than the write buffer
+    out.Write(big);
+    out.Write(std::string("0123456789"));
+    const std::string over = "XY", across = "<tail>";
+    out.WriteAt(1, {reinterpret_cast<const std::uint8_t*>(over.data()), over.size()});  // written out already
+    out.WriteAt(big.size() + 8, {reinterpret_cast<const std::uint8_t*>(across.data()), across.size()});  // and on past the end
+    EXPECT_EQ(out.Size(), big.size() + 14);
+    std::array<std::uint8_t, 16> back{};
+    EXPECT_EQ(out.ReadAt(big.size() + 4, back), 10u);
+    EXPECT_EQ(std::string(back.begin(), back.begin() + 10), "4567<tail>");
+    EXPECT_EQ(out.ReadAt(out.Size(), back), 0u);
+    out.Write(std::string("!"));  // appends after what went past the end
+    const std::string tooFar(40 * 1024, 'b');
+    EXPECT_THROW(out.WriteAt(out.Size() - 1, {reinterpret_cast<const std::uint8_t*>(tooFar.data()), tooFar.size()}),
+                 slidekit::ToolError);
+    out.Finish();
+  }
+  const Bytes made = ReadBytes("new.bin");
+  ASSERT_EQ(made.size(), 70u * 1024 + 15);
+  EXPECT_EQ(std::string(made.begin(), made.begin() + 4), "aXYa");
+  EXPECT_EQ(std::string(made.end() - 11, made.end()), "4567<tail>!");
+  {
+    slidekit::OutputFile failed("gone.bin", false, io);
+    failed.Write(std::string("abc"));
+    FileCalls().pwrite = [](int, const void*, std::size_t, off_t) -> ssize_t {
+      errno = ENOSPC;
+      return -1;
+    };
+    const std::string z = "z";
+    EXPECT_THROW(failed.WriteAt(0, {reinterpret_cast<const std::uint8_t*>(z.data()), 1}), slidekit::ToolError);
+    FileCalls() = RealFileCalls();
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"new.bin"}));
+  ToolIo piped;
+  piped.outFd = -1;
+  EXPECT_FALSE(slidekit::OutputFile("-", false, piped).Seekable());
 }
 
 TEST(ToolInputFile, EveryCommandRefusesAFifoAtOnce) {
