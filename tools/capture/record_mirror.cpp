@@ -1,6 +1,7 @@
 #include "capture/record_mirror.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/tick_clock.h"
 #include "console/video_memory.h"
@@ -42,8 +43,11 @@ int ScrolledBy(const Image& before, const Image& after, int rows) {
 const auto kBlinkPhase = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
     std::chrono::duration<double>(static_cast<double>(slidaroo::kBlinkTicks) / slidaroo::kTicksPerSecond));
 
-// The least time between two draws while output keeps coming.
+// The least time between two draws while output keeps coming; after a draw
+// that brought in most rows anew (output faster than anyone reads it), the
+// least time to the next, whether the output paused or not.
 constexpr auto kFrame = std::chrono::microseconds(1000000 / 60);
+constexpr auto kFloodFrame = std::chrono::microseconds(1000000 / 15);
 
 // The renderer's terminal: the rows the program's screen is shown in.
 int RendererRows(const MirrorLayout& layout) { return std::max(layout.screenRows, 1); }
@@ -84,10 +88,12 @@ bool RecordMirror::BlinkDue(Clock::time_point now) const {
 }
 
 bool RecordMirror::FrameDue(Clock::time_point now, bool outputWaiting) const {
-  return !outputWaiting || now >= NextFrameAt();
+  return now >= NextFrameAt() || (!outputWaiting && !flooded_);
 }
 
-RecordMirror::Clock::time_point RecordMirror::NextFrameAt() const { return lastDraw_ + kFrame; }
+RecordMirror::Clock::time_point RecordMirror::NextFrameAt() const {
+  return lastDraw_ + (flooded_ ? kFloodFrame : kFrame);
+}
 
 void RecordMirror::Resize(int rows, int columns) {
   rows_ = rows;
@@ -95,9 +101,26 @@ void RecordMirror::Resize(int rows, int columns) {
   layout_ = LayoutOfMirror(rows);
   renderer_.Resize(RendererRows(layout_), columns);
   status_.reset();
+  resized_ = true;
 }
 
 std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& status) {
+  // The status line as it would be drawn (short of the last column, so that
+  // no terminal is left waiting to wrap).
+  std::string line;
+  if (layout_.statusRow >= 0) {
+    line = status;
+    if (const std::string note = HiddenRowsNote(layout_); !note.empty()) line = note + " " + line;
+    line = SafeMessageText(line.substr(0, static_cast<std::size_t>(std::clamp(columns_ - 1, 1, kMostStatusColumns))));
+  }
+  // Nothing changed since the last draw: nothing to send, and no need to read
+  // the screen again.
+  const std::uint64_t changes = screen.Changes();
+  if (shown_ && !resized_ && changes == drawnChanges_ && (layout_.statusRow < 0 || (status_ && *status_ == line)) &&
+      !BlinkDue(Clock::now()))
+    return {};
+  drawnChanges_ = changes;
+  resized_ = false;
   const Image image = screen.Cells();
   std::string out;
   // Output that scrolled moves the rows shown up on the terminal too, at the
@@ -118,12 +141,17 @@ std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& sta
   slidaroo::VideoMemory video;
   std::copy(image.begin(), image.end(), video.bytes.begin());
   const int broughtIn = (layout_.screenRows - scrolled) * slidaroo::kScreenColumns;
+  std::array<bool, slidaroo::kScreenRows> rowChanged{};
   for (int cell = 0; cell < slidaroo::kScreenCells; ++cell) {
     const auto at = static_cast<std::size_t>(2 * cell);
     if (!shown_ || (scrolled > 0 && cell >= broughtIn) || (*shown_)[at] != image[at] ||
-        (*shown_)[at + 1] != image[at + 1])
+        (*shown_)[at + 1] != image[at + 1]) {
       video.touched.set(static_cast<std::size_t>(cell));
+      rowChanged[static_cast<std::size_t>(cell / slidaroo::kScreenColumns)] = true;
+    }
   }
+  const auto rowsChanged = std::count(rowChanged.begin(), rowChanged.begin() + layout_.screenRows, true);
+  flooded_ = shown_.has_value() && 2 * rowsChanged > layout_.screenRows;
   shown_ = image;
 
   const int row = screen.CursorRow(), column = screen.CursorColumn();
@@ -132,22 +160,18 @@ std::string RecordMirror::Draw(const VtermScreen& screen, const std::string& sta
   blinkVisible_ = BlinkVisible(lastDraw_);
   out += renderer_.Update(video, cursor, blinkVisible_);
 
-  // The status line, where there is a row for it (short of the last column,
-  // so that no terminal is left waiting to wrap): drawn again when it
+  // The status line, where there is a row for it: drawn again when it
   // changed, or when the update erased the whole terminal. The renderer then
   // sets the rendition again and puts the cursor back.
   if (layout_.statusRow >= 0) {
-    std::string line = status;
-    if (const std::string note = HiddenRowsNote(layout_); !note.empty()) line = note + " " + line;
-    line = SafeMessageText(line.substr(0, static_cast<std::size_t>(std::clamp(columns_ - 1, 1, kMostStatusColumns))));
     if (!status_ || *status_ != line || out.find("\x1b[2J") != std::string::npos) {
       out += "\x1b[" + std::to_string(layout_.statusRow + 1) + "H\x1b[0m" + line + "\x1b[K";
       status_ = line;
       renderer_.ForgetPenAndCursor();
       video.touched.reset();
       lastDraw_ = Clock::now();
-  blinkVisible_ = BlinkVisible(lastDraw_);
-  out += renderer_.Update(video, cursor, blinkVisible_);
+      blinkVisible_ = BlinkVisible(lastDraw_);
+      out += renderer_.Update(video, cursor, blinkVisible_);
     }
   }
 

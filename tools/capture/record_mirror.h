@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,8 @@ class RecordMirror {
   // The bytes that bring the terminal up to date with the screen and the
   // status line: the cells that changed since the last draw, the status line
   // when it changed or was erased, and the cursor where the program's is
-  // (hidden when the program hid it or its row is not shown).
+  // (hidden when the program hid it or its row is not shown); nothing when
+  // none of them changed, without reading the screen.
   std::string Draw(const VtermScreen& screen, const std::string& status);
 
   const MirrorLayout& Layout() const { return layout_; }
@@ -51,7 +53,9 @@ class RecordMirror {
   bool BlinkDue(Clock::time_point now) const;
   // Whether a draw is worth making now: always when no more output is
   // waiting, else once a frame has passed since the last draw (the screens
-  // between would never be seen); and when the next frame begins.
+  // between would never be seen); and when the next frame begins. After a
+  // draw that brought in most rows anew, the next waits a longer frame
+  // (1/15 s) even when the output paused: a flood is drawn 15 times a second.
   bool FrameDue(Clock::time_point now, bool outputWaiting) const;
   Clock::time_point NextFrameAt() const;
 
@@ -65,6 +69,9 @@ class RecordMirror {
   Clock::time_point start_ = Clock::now();
   bool blinkVisible_ = true;  // the phase of the last draw
   Clock::time_point lastDraw_{};
+  std::uint64_t drawnChanges_ = 0;  // the screen's count of changes at the last draw
+  bool resized_ = false;            // since the last draw
+  bool flooded_ = false;            // the last draw brought in most rows anew
   bool BlinkVisible(Clock::time_point now) const;
 };
 

@@ -73,7 +73,40 @@ constexpr std::size_t kMostFed = 1024;  // of a piece, before the guard
 // characters, however the bytes were cut.
 std::string VtermInputGuard::Clean(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() + 3);
+  Clean(bytes, out);
+  return out;
+}
+
+namespace {
+
+bool Printable(char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// The length of the control sequence at the start of `bytes` when it is
+// whole and libvterm takes it as it is (ESC '[', at most 16 parameters of at
+// most 65535, no leader or intermediate, a final byte that is no repeat);
+// else 0, and the bytes go through the guard's states one by one.
+std::size_t PlainSequence(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[0] != '\x1b' || bytes[1] != '[') return 0;
+  int separators = 0, value = 0;
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      if (value > kMaxParameter) return 0;
+    } else if (c == ';' || c == ':') {
+      if (++separators > kMaxSeparators) return 0;
+      value = 0;
+    } else {
+      return c >= 0x40 && c < 0x7F && c != 'b' ? i + 1 : 0;
+    }
+  }
+  return 0;  // not whole yet
+}
+
+}  // namespace
+
+void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
+  out.reserve(out.size() + bytes.size() + 3);
   const auto emit = [&](std::string_view unit, bool glyph) {
     if (state_ == State::Text) {
       const std::size_t sequence = held_.size();  // the unit ends a sequence of so many bytes
@@ -209,7 +242,32 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
     character_.clear();
     missing_ = 0;
   };
-  for (const char byte : bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    // Between sequences, with nothing waiting, a run of printable ASCII and
+    // a control sequence that needs nothing of the states go on at once, as
+    // the states below would pass them.
+    if (state_ == State::Text && missing_ == 0 && held_.empty() && !body_) {
+      std::size_t end = at;
+      while (end < bytes.size() && Printable(bytes[end])) ++end;
+      if (end > at) {
+        if (afterWide_) out += '\0';
+        out.append(bytes.data() + at, end - at);
+        lastGlyph_.assign(1, bytes[end - 1]);
+        StartTrail(1);
+        afterWide_ = false;
+        at = end;
+        continue;
+      }
+      if (const std::size_t length = PlainSequence(bytes.substr(at)); length > 0) {
+        out.append(bytes.data() + at, length);
+        EndTrail();
+        afterWide_ = false;
+        stringEscape_ = false;
+        at += length;
+        continue;
+      }
+    }
+    const char byte = bytes[at++];
     const auto c = static_cast<unsigned char>(byte);
     if (missing_ > 0) {
       if (c >= 0x80 && c <= 0xBF) {
@@ -232,7 +290,6 @@ std::string VtermInputGuard::Clean(std::string_view bytes) {
       step(0x80, kReplacement);
     }
   }
-  return out;
 }
 
 // libvterm keeps at most 6 characters in a cell, a glyph and 5 marks: the
@@ -293,8 +350,19 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
       ++static_cast<VtermScreen*>(user)->bells_;
       return 1;
     };
+    // Every change of a cell, of the cursor or of a mode counts, so that a
+    // reader can tell that nothing changed since it last looked.
+    c.damage = [](VTermRect, void* user) {
+      ++static_cast<VtermScreen*>(user)->changes_;
+      return 1;
+    };
+    c.movecursor = [](VTermPos, VTermPos, int, void* user) {
+      ++static_cast<VtermScreen*>(user)->changes_;
+      return 1;
+    };
     c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
       auto* self = static_cast<VtermScreen*>(user);
+      ++self->changes_;
       if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
       if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink_ = value->boolean != 0;
       if (prop == VTERM_PROP_CURSORSHAPE)
@@ -338,13 +406,16 @@ void VtermScreen::Feed(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size(); at += kMostFed) FeedPiece(bytes.substr(at, kMostFed));
 }
 
+// A piece goes to libvterm in one write, cleaned into a buffer that is kept
+// from piece to piece.
 void VtermScreen::FeedPiece(std::string_view bytes) {
-  const std::string clean = guard_.Clean(bytes);
-  if (clean.empty()) return;
-  std::string text = std::move(glyphHeld_) + clean;
-  glyphHeld_ = text.substr(text.size() - std::min(text.size(), guard_.TrailingGlyph()));
-  text.resize(text.size() - glyphHeld_.size());
-  vterm_input_write(vt_, text.data(), text.size());
+  const std::size_t held = glyphHeld_.size();
+  written_.assign(glyphHeld_);
+  guard_.Clean(bytes, written_);
+  if (written_.size() == held) return;
+  const std::size_t keep = std::min(written_.size(), guard_.TrailingGlyph());
+  glyphHeld_.assign(written_, written_.size() - keep, keep);
+  vterm_input_write(vt_, written_.data(), written_.size() - keep);
   vterm_screen_flush_damage(screen_);
 }
 
@@ -359,6 +430,7 @@ void VtermScreen::Resize(int rows, int columns) {
   Flush();
   rows_ = rows;
   columns_ = columns;
+  ++changes_;
   guard_.SetRowWidth(columns);
   vterm_set_size(vt_, rows, columns);
 }
@@ -367,6 +439,11 @@ std::string VtermScreen::TakeReplies() {
   std::string out;
   out.swap(replies_);
   return out;
+}
+
+std::uint64_t VtermScreen::Changes() const {
+  Flush();
+  return changes_;
 }
 
 int VtermScreen::CursorRow() const {
@@ -400,7 +477,9 @@ Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced
         continue;
       std::uint8_t character = ' ';
       const std::uint32_t c = cell.chars[0];
-      if (c != 0 && c != kWideRightHalf) {
+      if (c >= 0x20 && c < 0x7F) {
+        character = static_cast<std::uint8_t>(c);  // ASCII is its own glyph
+      } else if (c != 0 && c != kWideRightHalf) {
         if (const std::optional<std::uint8_t> byte = GlyphFor(c); byte) {
           character = *byte;
         } else {

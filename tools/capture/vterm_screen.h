@@ -46,6 +46,8 @@ bool CombinesInLibvterm(std::string_view utf8);
 class VtermInputGuard {
  public:
   std::string Clean(std::string_view bytes);
+  // The same, appended to `out`.
+  void Clean(std::string_view bytes, std::string& out);
   // The bytes at the end of what was cleaned so far that are the last glyph
   // written as text and the marks that libvterm combines with it, 5 at most
   // (0 when it ended otherwise).
@@ -133,6 +135,9 @@ class VtermScreen {
   CursorShape Shape() const { return cursorShape_; }
   bool CursorBlinks() const { return cursorBlink_; }
   int Bells() const { return bells_; }
+  // A count that grows with every change of the cells, the cursor or a mode:
+  // the same count as before, nothing to draw again.
+  std::uint64_t Changes() const;
 
   // The cells of the rectangle of `rows` x `columns` from (top, left), 0-based,
   // as the top-left of a screen; the rest of the screen, and any part of the
@@ -166,12 +171,14 @@ class VtermScreen {
   VTermScreen* screen_ = nullptr;
   int rows_, columns_;
   int bells_ = 0;
+  std::uint64_t changes_ = 0;
   bool cursorVisible_ = true;
   CursorShape cursorShape_ = CursorShape::Block;
   bool cursorBlink_ = true;
   std::string replies_;
   VtermInputGuard guard_;
   mutable std::string glyphHeld_;  // the last glyph fed, until more comes or the screen is read
+  std::string written_;            // what goes to libvterm of the piece fed last
   void Flush() const;  // gives libvterm the glyph held
   void FeedPiece(std::string_view bytes);
 };
