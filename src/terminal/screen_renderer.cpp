@@ -106,6 +106,36 @@ CellLook LookOfWord(std::uint32_t word) {
   return look;
 }
 
+// A pen's 20 bits as a look's word holds them (PackedLook without the glyph).
+std::uint64_t PenKey(const Pen& pen) {
+  return std::uint64_t{pen.foreground} | std::uint64_t{pen.background} << 8 | std::uint64_t{pen.bold} << 16 |
+         std::uint64_t{pen.underline} << 17 | std::uint64_t{pen.reverse} << 18 | std::uint64_t{pen.terminalDefault} << 19;
+}
+
+// The bytes of AppendPenChange from `from` to `to`, made once for each pair
+// met and copied from then on: a screen changes between a few pens over and
+// over, and making the sequence costs far more than copying it.
+std::string_view PenChangeBytes(const std::optional<Pen>& from, const Pen& to, ColourDepth depth) {
+  struct Slot {
+    std::uint64_t key = ~std::uint64_t{0};
+    std::uint8_t size = 0;
+    char bytes[55] = {};
+  };
+  thread_local std::array<Slot, 1024> slots;
+  thread_local std::string made;
+  const std::uint64_t key = (from ? PenKey(*from) | std::uint64_t{1} << 20 : 0) | PenKey(to) << 21 |
+                            static_cast<std::uint64_t>(depth) << 42;
+  Slot& slot = slots[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 54)];
+  if (slot.key == key) return {slot.bytes, slot.size};
+  made.clear();
+  AppendPenChange(made, from, to, depth);
+  if (made.size() > sizeof slot.bytes) return made;
+  slot.key = key;
+  slot.size = static_cast<std::uint8_t>(made.size());
+  std::copy(made.begin(), made.end(), slot.bytes);
+  return {slot.bytes, slot.size};
+}
+
 std::uint8_t GlyphOf(std::uint32_t word) { return static_cast<std::uint8_t>(word & kGlyphByte); }
 
 // The pen and whether it is known: equal for two words exactly when the
@@ -202,9 +232,7 @@ void ScreenRenderer::ClearOutside(UpdateBytes& out) {
 }
 
 void ScreenRenderer::ChangePen(UpdateBytes& out, const Pen& pen) {
-  penChange_.clear();
-  AppendPenChange(penChange_, drawn_.pen, pen, depth_);
-  out.Add(penChange_);
+  out.Add(PenChangeBytes(drawn_.pen, pen, depth_));
   SetPen(pen);
 }
 
@@ -348,9 +376,7 @@ void ScreenRenderer::DrawShorter(UpdateBytes& out, const VideoMemory& video, con
   // drawn, no further than the first drawing's length where that is known.
   const LookWord erasedWord = WordOf(CellLook{0x20, blank});
   const Drawn start = drawn_;
-  penChange_.clear();
-  AppendPenChange(penChange_, start.pen, blank, depth_);
-  const std::size_t erasedLeast = penChange_.size() + 4 + ErasedLeastBytes(erasedWord);  // the rendition and ED 2
+  const std::size_t erasedLeast = PenChangeBytes(start.pen, blank, depth_).size() + 4 + ErasedLeastBytes(erasedWord);  // the rendition and ED 2
   UpdateBytes plain(room), erased(room);
   auto drawErased = [&](std::size_t limit) {
     ChangePen(erased, blank);
@@ -451,10 +477,8 @@ std::size_t ScreenRenderer::ErasedLeastBytes(LookWord erasedWord) {
       if (r == rows_ - 1 && c == columns_ - 1 && !features_.onlyMovesAndRenditions) bytes += 10;
       const LookWord drawn = KeptLook(look, pen);
       if (PenPart(drawn) != PenPart(pen)) {
-        penChange_.clear();
         const Pen to = LookOfWord(drawn).pen;
-        AppendPenChange(penChange_, LookOfWord(pen).pen, to, depth_);
-        bytes += penChange_.size();
+        bytes += PenChangeBytes(LookOfWord(pen).pen, to, depth_).size();
         pen = WordOf(CellLook{0x20, to}) & ~kGlyphByte;
       }
       previous = c;
@@ -501,8 +525,11 @@ ScreenRenderer::RowBits ScreenRenderer::CellsToDraw(const VideoMemory& video, in
   for (std::size_t k = 0; k < 2; ++k) {
     std::uint64_t bits = 0;
     for (std::size_t c = 64 * k, end = std::min(columns, 64 * k + 64); c < end; ++c) {
-      const LookWord cell = shown[c];
-      const bool need = (cell & kKnown) ? Sight(cell) != Sight(looks[c]) : video.touched.test(start + c);
+      // A cell that shows exactly its look (most of a screen that stays)
+      // is passed at once: a look is never 0, as an unknown cell is.
+      const LookWord cell = shown[c], look = looks[c];
+      if (cell == look) continue;
+      const bool need = (cell & kKnown) ? Sight(cell) != Sight(look) : video.touched.test(start + c);
       bits |= std::uint64_t{need} << (c - 64 * k);
     }
     words[k] = bits;
@@ -585,7 +612,21 @@ std::pair<int, int> ScreenRenderer::DrawFrom(UpdateBytes& out, int row, int colu
     Put(out, row, column, look);
     return {1, column + 1};
   }
-  const int n = RunLength(row, column, look, needed, run);
+  // Most cells of text end their run at once: where the next cell cannot
+  // continue it, the run is this cell alone (as RunLength finds it, without
+  // its call).
+  int n = 0;
+  const LookWord sight = Sight(look);
+  if (column >= run.end || sight != run.sight) {
+    const int k = column + 1;
+    const int last = row == rows_ - 1 ? std::min(kScreenColumns, columns_ - 1) : std::min(columns_, kScreenColumns);
+    const auto at = static_cast<std::size_t>(row * kScreenColumns + k);
+    if (k >= last || Sight(looks_[at]) != sight || !((drawn_.front[at] & kKnown) || needed.test(static_cast<std::size_t>(k)))) {
+      run = {k, sight};
+      n = 1;
+    }
+  }
+  if (n == 0) n = RunLength(row, column, look, needed, run);
   const int glyphBytes = static_cast<int>(GlyphBytes(GlyphOf(look)));
   const int plain = n * glyphBytes;
   // A repeat costs at least its glyph and four bytes, an erase at least four:

@@ -203,7 +203,6 @@ class ScreenRenderer {
   bool repaint_ = false;
   bool drawBothAlways_ = false;
   std::optional<EraseChoice> lastChoice_;
-  std::string penChange_;  // room for making one rendition change
 };
 
 }  // namespace slidaroo
