@@ -175,6 +175,11 @@ class Importer {
       wrap_ = true;
       recordRows_ = split.record->lines;
     }
+    // A byte-order mark that editors put at the start of a UTF-8 file marks
+    // the encoding and is no character of the screen.
+    static constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+    if (options_.encoding == TextEncoding::Utf8 && text_.size() >= 3 && std::equal(text_.begin(), text_.begin() + 3, kByteOrderMark))
+      pos_ = 3;
     Grow(kImageRows - 1);
   }
 

@@ -57,6 +57,7 @@ struct ImportResult {
 //    that blinking means a bright background (iCE colours); ESC [ 0 or 1 ; R ;
 //    G ; B t sets the background or foreground to a 24-bit colour, as
 //    text-art editors write them;
+//  - a byte-order mark at the start of UTF-8 text is passed over;
 //  - tabs, carriage returns and line feeds; OSC strings are passed over; a
 //    0x1A byte ends the text, as it ends a DOS text file.
 // Tall art (`tall`) takes up to kMaxArtRows rows; erasing in display then

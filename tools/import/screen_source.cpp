@@ -101,6 +101,9 @@ std::string LineToCodePage437(std::string_view line) {
 class Composer {
  public:
   ComposeResult Run(std::string_view source) {
+    // An editor's byte-order mark before the first line marks the file as
+    // UTF-8; it is no part of the first directive.
+    if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
     const std::vector<std::string_view> lines = SplitLines(source);
     try {
       for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -81,6 +81,26 @@ TEST(ToolFromAnsi, ReadsCodePage437BytesWhenAsked) {
   EXPECT_EQ(Cell(r.image, 0, 4), std::make_pair(0xB0, 0x0F));
 }
 
+TEST(ToolFromAnsi, PassesOverAByteOrderMarkOnlyAtTheStartOfUtf8Text) {
+  const struct {
+    std::string_view text;
+    TextEncoding encoding;
+    std::string_view row;
+    int replaced;
+  } cases[] = {
+      {"\xEF\xBB\xBFHi", TextEncoding::Utf8, "Hi   ", 0},
+      {"\xEF\xBB\xBFHi", TextEncoding::CodePage437, "\xEF\xBB\xBFHi", 0},  // three glyphs there
+  };
+  for (const auto& c : cases) {
+    const slidekit::ImportResult r = Import(c.text, c.encoding);
+    ASSERT_EQ(r.error, "") << c.text;
+    std::string row;
+    for (int column = 0; column < 5; ++column) row += static_cast<char>(Cell(r.image, 0, column).first);
+    EXPECT_EQ(row, c.row) << c.text;
+    EXPECT_EQ(r.replaced, c.replaced) << c.text;
+  }
+}
+
 TEST(ToolFromAnsi, RefusesTextThatCannotBeAScreen) {
   const std::string line80(80, 'x');
   std::string rows25;

@@ -48,6 +48,14 @@ TEST(ToolCompose, LaysTextAndColoursIntoBothHalvesOfAWindowFile) {
   EXPECT_EQ(r.file[half + 2], 0xC9);
 }
 
+TEST(ToolCompose, ReadsASourceSavedWithAByteOrderMark) {
+  const slidekit::ComposeResult r = ComposeScreen("\xEF\xBB\xBFtext\nAB\nend\n");
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.file.size(), 4000u);
+  EXPECT_EQ(r.file[0], 'A');
+  EXPECT_EQ(r.file[2], 'B');
+}
+
 TEST(ToolCompose, PlacesEveryGlyphAndColourPair) {
   const slidekit::ComposeResult r = ComposeScreen("key . 07\nglyphs 1 2\npairs 17 0 blink\n");
   ASSERT_EQ(r.error, "");
