@@ -150,9 +150,16 @@ const EncoderSetting& SettingOf(VideoContainer container) {
                                     {"lag-in-frames", "0"}}};
   // H.264's high profile at one quantizer for every frame, where the text's
   // edges hold whatever the frame rate; few frames looked ahead, since a
-  // still needs none.
-  static const EncoderSetting mp4{"libx264", "mp4", AV_PIX_FMT_YUV420P,
-                                  {{"preset", "medium"}, {"qp", "17"}, {"tune", "stillimage"}, {"rc-lookahead", "10"}, {"x264-params", "scenecut=0"}}};
+  // still needs none; no key frame where the whole screen changes (a screen
+  // that blinks all over), so that such a frame refers to the one two back.
+  static const EncoderSetting mp4{"libx264",
+                                  "mp4",
+                                  AV_PIX_FMT_YUV420P,
+                                  {{"preset", "medium"},
+                                   {"qp", "17"},
+                                   {"tune", "stillimage"},
+                                   {"rc-lookahead", "10"},
+                                   {"x264-params", "scenecut=0"}}};
   return container == VideoContainer::WebM ? webm : mp4;
 }
 

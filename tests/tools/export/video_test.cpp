@@ -337,7 +337,6 @@ TEST(ToolVideo, RefusesWhatItCannotMakeInOneLine) {
 // Chromium plays both to their end, and shows the report as the last frame.
 TEST(ToolVideoInABrowser, PlaysTheMp4AndTheWebmToTheirEnd) {
   SLIDAROO_REQUIRE(kBrowser);
-  SLIDAROO_REQUIRE(kVideoDecoder);
   TemporaryFolder folder;
   slidekit::ShowSettings settings;
   settings.lastScreenNumber = 2;
