@@ -265,21 +265,26 @@ void ScreenRenderer::TakeRowLooks(const VideoMemory& video, int row) {
   // Cells in the user's own colours are rare: most rows have none.
   const std::size_t user = video.userColours.FirstSetFrom(start);
   const bool anyUser = user < start + kScreenColumns;
-  unsigned phasedBits = 0;
-  for (int c = 0; c < kScreenColumns; ++c) {
+  // The look of a cell (LookOf, from the tables).
+  auto lookOf = [&](int c) {
     const std::uint8_t character = cells[2 * c], attribute = cells[2 * c + 1];
-    // The look of the cell (LookOf, from the tables); one in the user's own
-    // colours is drawn in the terminal's default colours (SGR 0), so a light
-    // terminal keeps its light background where the program cleared in the
-    // colours it found.
     const std::uint8_t glyph = blanks[attribute] ? std::uint8_t{0x20} : character;
     looks[c] = (IsBlankGlyph(glyph) ? blankWords[attribute] : glyphWords[attribute]) | glyph;
-    if (anyUser && video.userColours.test(start + static_cast<std::size_t>(c)))
-      looks[c] = userColoursWord_ | glyph;
+  };
+  unsigned phasedBits = 0;
+  for (int c = 0; c < columns; ++c) {
+    lookOf(c);
     // Without branches: the table entries are 0 or 1.
-    phasedBits |= static_cast<unsigned>(c < columns) &
-                  (phasedAlways_[attribute] | (phasedUnlessSpace_[attribute] & static_cast<unsigned>(character != 0x20)));
+    const std::uint8_t character = cells[2 * c], attribute = cells[2 * c + 1];
+    phasedBits |= phasedAlways_[attribute] | (phasedUnlessSpace_[attribute] & static_cast<unsigned>(character != 0x20));
   }
+  for (int c = columns; c < kScreenColumns; ++c) lookOf(c);
+  // One in the user's own colours is drawn in the terminal's default colours
+  // (SGR 0), so a light terminal keeps its light background where the
+  // program cleared in the colours it found.
+  if (anyUser)
+    for (int c = 0; c < kScreenColumns; ++c)
+      if (video.userColours.test(start + static_cast<std::size_t>(c))) looks[c] = userColoursWord_ | GlyphOf(looks[c]);
   rowPhased_[static_cast<std::size_t>(row)] = phasedBits != 0;
 }
 
@@ -615,18 +620,19 @@ std::pair<int, int> ScreenRenderer::DrawFrom(UpdateBytes& out, int row, int colu
   // Most cells of text end their run at once: where the next cell cannot
   // continue it, the run is this cell alone (as RunLength finds it, without
   // its call).
-  int n = 0;
   const LookWord sight = Sight(look);
   if (column >= run.end || sight != run.sight) {
     const int k = column + 1;
     const int last = row == rows_ - 1 ? std::min(kScreenColumns, columns_ - 1) : std::min(columns_, kScreenColumns);
     const auto at = static_cast<std::size_t>(row * kScreenColumns + k);
     if (k >= last || Sight(looks_[at]) != sight || !((drawn_.front[at] & kKnown) || needed.test(static_cast<std::size_t>(k)))) {
+      // One glyph costs no more than a repeat or an erase of one cell.
       run = {k, sight};
-      n = 1;
+      Put(out, row, column, look);
+      return {1, column + 1};
     }
   }
-  if (n == 0) n = RunLength(row, column, look, needed, run);
+  const int n = RunLength(row, column, look, needed, run);
   const int glyphBytes = static_cast<int>(GlyphBytes(GlyphOf(look)));
   const int plain = n * glyphBytes;
   // A repeat costs at least its glyph and four bytes, an erase at least four:
