@@ -487,6 +487,9 @@ Image VtermScreen::Cells(int top, int left, int rows, int columns, int* replaced
           ++unknown;
         }
       }
+      // A letter with a combining mark is the page's accented letter when it has one.
+      if (c != 0 && cell.chars[1] != 0)
+        if (const std::optional<std::uint8_t> marked = GlyphWithMark(character, cell.chars[1])) character = *marked;
       std::uint8_t fg = PcColour(cell.fg, false), bg = PcColour(cell.bg, true);
       // A cell never written, or erased, holds the colours alone: erasing
       // leaves no bold, reverse or blink, as tmux and the ANSI import erase.

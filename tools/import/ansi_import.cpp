@@ -237,6 +237,7 @@ class Importer {
 
   void Step() {
     const std::uint8_t b = text_[pos_];
+    if (b < 0x80) lastDrawn_.reset();  // a mark accents only the character just before it
     if (b == kEsc) return Escape();
     if (b == '\n') {
       ++pos_;
@@ -262,7 +263,13 @@ class Importer {
     if (b < 0x20 || b == 0x7F) throw Fault{"the control byte 0x" + Hex(b) + " has no place in a screen"};
     const char32_t c = DecodeUtf8();
     if (c < 0x80) return Put(static_cast<std::uint8_t>(c));
-    if (InRanges(c, kZeroWidth)) return;
+    if (InRanges(c, kZeroWidth)) {
+      // A combining mark accents the letter just drawn when the page has
+      // the accented letter.
+      if (lastDrawn_)
+        if (const std::optional<std::uint8_t> marked = GlyphWithMark(canvas_[*lastDrawn_], c)) canvas_[*lastDrawn_] = *marked;
+      return;
+    }
     if (c == 0xA0) return Put(' ');  // a no-break space is a blank on screen
     if (const std::optional<std::uint8_t> byte = GlyphFor(c)) return Put(*byte);
     ++result_.replaced;
@@ -498,6 +505,7 @@ class Importer {
     const auto at = static_cast<std::size_t>(ImageOffset(row_, column_));
     canvas_[at] = character;
     canvas_[at + 1] = rendition_.Attribute();
+    lastDrawn_ = at;
     if (rendition_.underline && character != ' ') result_.underlineDropped = true;
     ++column_;
   }
@@ -508,6 +516,7 @@ class Importer {
   };
 
   std::span<const std::uint8_t> text_;
+  std::optional<std::size_t> lastDrawn_;  // the cell of the character just drawn
   ImportOptions options_;
   ImportResult result_;
   Rendition rendition_;

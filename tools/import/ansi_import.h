@@ -65,7 +65,8 @@ struct ImportResult {
 // A SAUCE record at the end (with its comments and the 0x1A before it) is
 // taken off; the text is then code page 437 bytes, as text art is, and lines
 // wrap at the record's width (80 when it gives none). A character drawn two
-// columns wide stands for two cells ("?" and a blank); combining marks and
+// columns wide stands for two cells ("?" and a blank); a combining mark after
+// a letter makes the page's accented letter when it has one; other marks and
 // other zero-width characters add nothing. Any other control byte or sequence
 // is an error, and so is broken UTF-8.
 ImportResult ImportAnsiText(std::span<const std::uint8_t> text, const ImportOptions& options);

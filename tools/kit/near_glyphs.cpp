@@ -735,6 +735,26 @@ std::optional<std::uint8_t> GlyphFor(char32_t character) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> GlyphWithMark(std::uint8_t base, char32_t mark) {
+  // The accented letters of code page 437, as a letter and a combining mark.
+  static constexpr struct {
+    char letter;
+    char32_t mark;
+    char32_t composed;
+  } kMarked[] = {
+      {'A', 0x0308, U'Ä'}, {'A', 0x030A, U'Å'}, {'C', 0x0327, U'Ç'}, {'E', 0x0301, U'É'}, {'N', 0x0303, U'Ñ'},
+      {'O', 0x0308, U'Ö'}, {'U', 0x0308, U'Ü'}, {'a', 0x0300, U'à'}, {'a', 0x0301, U'á'}, {'a', 0x0302, U'â'},
+      {'a', 0x0308, U'ä'}, {'a', 0x030A, U'å'}, {'c', 0x0327, U'ç'}, {'e', 0x0300, U'è'}, {'e', 0x0301, U'é'},
+      {'e', 0x0302, U'ê'}, {'e', 0x0308, U'ë'}, {'i', 0x0300, U'ì'}, {'i', 0x0301, U'í'}, {'i', 0x0302, U'î'},
+      {'i', 0x0308, U'ï'}, {'n', 0x0303, U'ñ'}, {'o', 0x0300, U'ò'}, {'o', 0x0301, U'ó'}, {'o', 0x0302, U'ô'},
+      {'o', 0x0308, U'ö'}, {'u', 0x0300, U'ù'}, {'u', 0x0301, U'ú'}, {'u', 0x0302, U'û'}, {'u', 0x0308, U'ü'},
+      {'y', 0x0308, U'ÿ'},
+  };
+  for (const auto& m : kMarked)
+    if (static_cast<std::uint8_t>(m.letter) == base && m.mark == mark) return slidaroo::UnicodeToCodePage437(m.composed);
+  return std::nullopt;
+}
+
 PlacedText PlaceText(std::string_view utf8) {
   PlacedText placed;
   auto unplaced = [&](std::optional<char32_t> character, std::uint8_t byte) {
@@ -764,6 +784,12 @@ PlacedText PlaceText(std::string_view utf8) {
       continue;
     }
     i += length;
+    if (!placed.bytes.empty()) {
+      if (const std::optional<std::uint8_t> marked = GlyphWithMark(static_cast<std::uint8_t>(placed.bytes.back()), c)) {
+        placed.bytes.back() = static_cast<char>(*marked);
+        continue;
+      }
+    }
     if (const std::optional<std::uint8_t> byte = GlyphFor(c)) placed.bytes += static_cast<char>(*byte);
     else unplaced(c, 0);
   }

@@ -27,7 +27,14 @@ std::span<const NearGlyph> NearGlyphs();
 // the near glyph's; nothing when neither is there.
 std::optional<std::uint8_t> GlyphFor(char32_t character);
 
-// UTF-8 text as code page 437 bytes through GlyphFor(), one byte a character.
+// The page's accented letter for `base` (a code page 437 byte) followed by the
+// combining mark `mark` (U+0300-U+036F), as a terminal shows "e" and U+0301
+// as one "é"; nothing when the page has no such letter.
+std::optional<std::uint8_t> GlyphWithMark(std::uint8_t base, char32_t mark);
+
+// UTF-8 text as code page 437 bytes through GlyphFor(), one byte a character;
+// a combining mark after a letter makes the accented letter when the page has
+// it (GlyphWithMark).
 struct PlacedText {
   std::string bytes;   // a character without a glyph, or a broken byte, is "?"
   int replaced = 0;    // how many are

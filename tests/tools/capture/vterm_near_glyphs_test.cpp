@@ -20,5 +20,17 @@ TEST(ToolVtermScreen, DrawsTheNearGlyphOfACharacterThePageLacks) {
   EXPECT_EQ(replaced, 1);
 }
 
+TEST(ToolVtermScreen, DrawsALetterWithACombiningMarkAsThePagesAccentedLetter) {
+  slidekit::VtermScreen screen(kImageRows, kImageColumns);
+  screen.Feed("Cafe\u0301 n\u0303 x\u0301");
+  int replaced = 0;
+  const slidekit::Image image = screen.Cells(&replaced);
+  std::string row;
+  for (int column = 0; column < 10; ++column)
+    row += static_cast<char>(image[static_cast<std::size_t>(ImageOffset(0, column))]);
+  EXPECT_EQ(row, "Caf\x82 \xA4 x  ");
+  EXPECT_EQ(replaced, 0);
+}
+
 }  // namespace
 }  // namespace slidaroo

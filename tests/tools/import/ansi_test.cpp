@@ -70,7 +70,18 @@ TEST(ToolFromAnsi, ReplacesCharactersWithoutAGlyphAndCountsThem) {
   EXPECT_EQ(r.replaced, 3);
   std::string row;
   for (int c = 0; c < 12; ++c) row += static_cast<char>(Cell(r.image, 0, c).first);
-  EXPECT_EQ(row, "? ?  ok ? e|");
+  EXPECT_EQ(row, "? ?  ok ? \x82|");  // the mark accents the letter: é
+}
+
+TEST(ToolFromAnsi, ALetterAndACombiningMarkMakeThePagesAccentedLetter) {
+  // The mark accents only the character just drawn: after a cursor move or a
+  // colour change it adds nothing, as a letter without the accent on the page.
+  const slidekit::ImportResult r = Import("Cafe\u0301 N\u0303\x1b[31m\u0301 x\u0301");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.replaced, 0);
+  std::string row;
+  for (int c = 0; c < 9; ++c) row += static_cast<char>(Cell(r.image, 0, c).first);
+  EXPECT_EQ(row, "Caf\x82 \xA5 x ");
 }
 
 TEST(ToolFromAnsi, ReadsCodePage437BytesWhenAsked) {

@@ -72,5 +72,26 @@ TEST(ToolNearGlyphs, PlacedTextNamesTheFirstCharacterWithoutAGlyph) {
   EXPECT_EQ(broken.brokenByte, 0xC3);
 }
 
+TEST(ToolNearGlyphs, ALetterAndACombiningMarkAreThePagesAccentedLetter) {
+  const struct {
+    std::string_view text;  // decomposed, as some programs and file systems write it
+    std::string_view bytes;
+    int replaced;
+  } cases[] = {
+      {"e\u0301", "\x82", 0},        // é
+      {"E\u0301", "\x90", 0},        // É
+      {"n\u0303a\u0308", "\xA4\x84", 0},  // ñ ä
+      {"A\u030A C\u0327", "\x8F \x80", 0},  // Å Ç
+      {"y\u0308u\u0302", "\x98\x96", 0},  // ÿ û
+      {"x\u0301", "x?", 1},           // no such letter on the page
+      {"\u0301", "?", 1},             // a mark with nothing before it
+  };
+  for (const auto& c : cases) {
+    const slidekit::PlacedText placed = PlaceText(c.text);
+    EXPECT_EQ(placed.bytes, c.bytes) << c.text;
+    EXPECT_EQ(placed.replaced, c.replaced) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace slidaroo
