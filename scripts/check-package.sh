@@ -5,7 +5,9 @@
 # installed here, and nothing outside the scratch root is touched), then runs
 # what it installed: slidekit --version, man -w slidekit, slidekit new (a show
 # from the installed template) and that show played in a pseudo-terminal to
-# its success report, and the template's debug file found by its build id.
+# its success report and made a video by the installed encoder
+# (/usr/lib/slidaroo/slidekit-video), and the template's debug file found by
+# its build id.
 # Last it purges the packages and finds that no file of them is left.
 # dpkg installs as root only: run by hand as another user it says so and does
 # nothing. With CI=true a missing tool fails instead of skipping.
@@ -78,6 +80,13 @@ esac
 show=$work/show
 "$slidekit" new "$show"
 python3 scripts/play-in-pty.py "$show" "Slidaroo $version completed successfully."
+
+# slidekit video runs the encoder in the package's private folder, off the PATH.
+[ -x "$root/usr/lib/slidaroo/slidekit-video" ] || fail "the package holds no /usr/lib/slidaroo/slidekit-video"
+"$slidekit" video "$show" -o "$work/show.webm" --timeout 1
+[ "$(head -c 4 "$work/show.webm" | od -An -tx1 | tr -d ' \n')" = 1a45dfa3 ] ||
+  fail "slidekit video made no WebM through the installed encoder"
+echo "check-package: slidekit video: $(stat -c %s "$work/show.webm") bytes of WebM"
 
 dpkg --root="$root" --purge slidaroo-dbgsym slidaroo
 left=()

@@ -48,6 +48,7 @@ def expected_files():
     built file whose copy it is."""
     expected = {
         "bin/slidekit": BUILD / "slidekit",
+        "lib/slidaroo/slidekit-video": BUILD / "slidekit-video",
         "share/slidaroo/Demo.exe": BUILD / "Demo.exe",
     }
     for screen in sorted((BUILD / "sample").glob("*.scp")):
@@ -106,6 +107,19 @@ class Install(unittest.TestCase):
         result = subprocess.run([str(self.prefix / "bin/slidekit"), "--version"], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("slidekit", result.stdout)
+
+    def test_the_installed_tool_makes_a_video_through_its_encoder_off_the_path(self):
+        self.assertTrue(os.access(self.prefix / "lib/slidaroo/slidekit-video", os.X_OK))
+        with tempfile.TemporaryDirectory() as folder:
+            # A show without its own Demo.exe: the encoder takes the installed template's settings.
+            show = pathlib.Path(folder) / "show"
+            show.mkdir()
+            shutil.copy(self.prefix / "share/slidaroo/sample/Banner.scp", show)
+            video = pathlib.Path(folder) / "show.webm"
+            result = subprocess.run([str(self.prefix / "bin/slidekit"), "video", str(show), "-o", str(video),
+                                     "--timeout", "1"], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(video.read_bytes()[:4], b"\x1a\x45\xdf\xa3")
 
     def test_man_finds_the_installed_pages_and_they_are_the_built_ones(self):
         # Without man (Debian's man-db) this one is skipped, or with CI=true it fails.

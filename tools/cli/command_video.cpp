@@ -2,63 +2,16 @@
 #include <array>
 
 #include "cli/command.h"
-#include "export/export_options.h"
-#include "export/export_video.h"
-#include "kit/tool_files.h"
-#include "kit/tool_messages.h"
+#include "cli/command_video.h"
 
 namespace slidekit {
 
 namespace {
 
-constexpr CommandOption kOutput = OutputOption("VIDEO", "the video to write: VIDEO.webm (lossless VP9) or VIDEO.mp4 (H.264)");
-constexpr CommandOption kScale{.name = "--scale",
-                               .argument = "K",
-                               .help = "draw each pixel of the 640 x 400 screen K x K (1 to 4, even for MP4; default 2)"};
-constexpr CommandOption kFormat{.name = "--format",
-                                .argument = "webm|mp4",
-                                .help = "the kind of video, for standard output (-o -), whose name tells none"};
-constexpr std::array<const CommandOption*, 11> kOptions{&kOutput,        &kFormat,        &kScale,
+constexpr std::array<const CommandOption*, 11> kOptions{&kVideoOutput,   &kVideoFormat,   &kVideoScale,
                                                         &kSpeedOption,   &kDotsOption,    &kTimeoutOption,
                                                         &kScreensOption, &kShowMonoOption, &kFontOption,
                                                         &kMaxSizeOption, &kForceOption};
-
-int RunVideo(const CommandLine& line, ToolIo& io) {
-  const std::string& output = line.Value(kOutput);
-  const std::string& formatName = line.Value(kFormat);
-  std::optional<VideoContainer> container = VideoContainerOf("." + formatName);
-  if (line.Has(kFormat) && !container) throw UsageError{"--format takes webm or mp4, not \"" + Shown(formatName) + "\""};
-  if (output == "-") {
-    if (!container) throw UsageError{"a video on standard output needs --format webm or --format mp4"};
-  } else if (!output.empty()) {
-    const std::optional<VideoContainer> named = VideoContainerOf(output);
-    if (!named)
-      throw UsageError{"-o names a .webm or .mp4 file (its name tells the kind of video), not \"" + Shown(output) +
-                       "\""};
-    if (container && container != named)
-      throw UsageError{"--format " + formatName + " and the name \"" + Shown(output) + "\" tell two kinds of video"};
-    container = named;
-  }
-  const std::string& scaleText = line.Value(kScale);
-  VideoLook look;
-  if (!scaleText.empty()) look.scale = ReadWholeNumber("--scale", scaleText, 1, kMaxVideoScale);
-  if (container == VideoContainer::Mp4 && look.scale % 2 != 0)
-    throw UsageError{"an MP4's colours are shared by 2 x 2 pixels, so its --scale is 2 or 4, not " +
-                     std::to_string(look.scale) + " (a WebM takes any)"};
-  const ExportRequest request = ReadExportRequest(line, kOutput, io, "video");
-  const CodePageFont font = LoadPictureFont(line.Value(kFontOption));
-  look.container = container.value_or(VideoContainer::WebM);
-  look.mono = request.settings.mono;
-  look.timeoutSeconds = request.settings.timeoutSeconds;
-  look.speed = request.speed;
-  look.cellWidth = request.cellWidth;
-  // Each frame is encoded as the show makes it, and written as it is encoded.
-  OutputFile file = OpenExportOutput(request, io);
-  VideoStream video(font, look, file);
-  video.End(PlayRequestedShow(request, [&video](const DisplayUpdate& update) { video.Add(update); }));
-  file.Finish();
-  return 0;
-}
 
 }  // namespace
 

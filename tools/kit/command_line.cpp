@@ -29,6 +29,7 @@ const std::string& CommandLine::Value(const CommandOption& option) const {
 CommandLine ParseCommandLine(const CommandSyntax& syntax, std::span<const std::string> words,
                              std::span<const CommandOption* const> toolOptions) {
   CommandLine line;
+  line.words.assign(words.begin(), words.end());
   const std::string command(syntax.command);
   bool onlyFiles = false;
   for (std::size_t i = 0; i < words.size(); ++i) {

@@ -63,6 +63,9 @@ struct CommandSyntax {
 class CommandLine {
  public:
   std::vector<std::string> files;
+  // Every word after the command's name, as given (for a command that hands
+  // its command line to a program of its own).
+  std::vector<std::string> words;
 
   // Whether the option was given (a switch, or an option with any value).
   bool Has(const CommandOption& option) const { return given_.contains(option.name); }

@@ -4,5 +4,7 @@
 namespace slidekit {
 
 inline constexpr const char* kToolName = "slidekit";
+// The program that makes the tool's videos: `slidekit video` runs it.
+inline constexpr const char* kVideoEncoderName = "slidekit-video";
 
 }  // namespace slidekit

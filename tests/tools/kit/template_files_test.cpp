@@ -49,6 +49,39 @@ TEST(ToolTemplate, FoundWhereInstalledElseBesideTheToolInTheBuildFolder) {
   EXPECT_EQ(slidekit::FindSampleShow(buildTool), std::nullopt);
 }
 
+// The video encoder: PREFIX/lib/slidaroo/ once installed, else beside the
+// tool; and from there it finds the template and the sample show that
+// PREFIX/bin/slidekit finds.
+TEST(ToolTemplate, TheVideoEncoderIsFoundInThePackagesPrivateFolderAndFindsWhatTheToolFinds) {
+  TemporaryFolder root;
+  const std::string installedTool = root / "usr/bin/slidekit";
+  const std::string buildTool = root / "build/slidekit";
+  const std::string installedEncoder = root / "usr/lib/slidaroo/slidekit-video";
+  Touch(installedTool);
+  Touch(buildTool);
+  EXPECT_EQ(slidekit::FindVideoEncoder(installedTool), std::nullopt);
+  EXPECT_EQ(slidekit::FindVideoEncoder(buildTool), std::nullopt);
+  Touch(root / "build/slidekit-video");
+  EXPECT_EQ(slidekit::FindVideoEncoder(buildTool), root / "build/slidekit-video");
+  Touch(installedEncoder);
+  EXPECT_EQ(slidekit::FindVideoEncoder(installedTool), root / "usr/bin/../lib/slidaroo/slidekit-video");
+  fs::create_directories(root / "usr/bin/slidekit-video");
+  EXPECT_EQ(slidekit::FindVideoEncoder(installedTool), root / "usr/bin/../lib/slidaroo/slidekit-video");
+  fs::remove(installedEncoder);
+  fs::create_directories(installedEncoder);
+  EXPECT_EQ(slidekit::FindVideoEncoder(installedTool), std::nullopt);
+
+  EXPECT_EQ(slidekit::FindTemplate(installedEncoder), std::nullopt);
+  Touch(root / "usr/share/slidaroo/Demo.exe");
+  fs::create_directories(root / "usr/share/slidaroo/sample");
+  EXPECT_EQ(slidekit::FindTemplate(installedEncoder), root / "usr/bin/../share/slidaroo/Demo.exe");
+  EXPECT_EQ(slidekit::FindSampleShow(installedEncoder), root / "usr/bin/../share/slidaroo/sample");
+  // Only the package's own private folder is taken for it.
+  const std::string otherEncoder = root / "usr/lib/other/slidekit-video";
+  Touch(otherEncoder);
+  EXPECT_EQ(slidekit::FindTemplate(otherEncoder), std::nullopt);
+}
+
 TEST(ToolTemplate, AFolderWithoutDemoExeTakesTheTemplatesSettingsElseThoseAsBuilt) {
   TemporaryFolder show, templates;
   const std::string templatePath = templates / "Demo.exe";
