@@ -35,8 +35,11 @@ bool IsAnsiArtName(std::string name) {
 
 int ReadRowNumber(const std::string& row) {
   const std::optional<std::int64_t> number = WholeNumber(row);
-  if (!number || *number < 0 || *number >= kMaxArtRows)
+  if (!number || *number < 0)
     throw UsageError{"--row wants a row number, 0 or more: \"" + Shown(row) + "\" is none"};
+  if (*number >= kMaxArtRows)
+    throw UsageError{"--row " + Shown(row) + " is past the last row art can have: tall art has " +
+                     std::to_string(kMaxArtRows) + " rows at most (0 to " + std::to_string(kMaxArtRows - 1) + ")"};
   return static_cast<int>(*number);
 }
 

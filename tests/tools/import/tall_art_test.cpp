@@ -111,6 +111,27 @@ TEST(ToolTallArt, RowTakesTheTwentyFiveRowsFromAnyRow) {
   EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
 }
 
+TEST(ToolTallArt, RowOutsideTheArtSaysWhy) {
+  InFreshFolder folder;
+  WriteBytes("art.ans", ReadAll(kArt));
+  const struct {
+    std::string row;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"x", 2, "--row wants a row number, 0 or more: \"x\" is none"},
+      {"-1", 2, "--row wants a row number, 0 or more: \"-1\" is none"},
+      {"10000", 2, "--row 10000 is past the last row art can have: tall art has 10000 rows at most (0 to 9999)"},
+      {"9999", 1, "art.ans has 60 rows, so there is no row 9999"},
+  };
+  for (const auto& c : cases) {
+    slidekit::ToolIo io;
+    EXPECT_EQ(Slidekit({"from-ansi", "art.ans", "--row", c.row, "-o", "out.scp"}, io), c.status) << c.row;
+    EXPECT_NE(io.err.find(c.says), std::string::npos) << io.err;
+    EXPECT_FALSE(std::filesystem::exists("out.scp"));
+  }
+}
+
 TEST(ToolTallArt, SplitMakesAScreenPerTwentyFiveRowsAfterTheHighestScreen) {
   // With the record's height, with more height than the art draws, and
   // without a record (as high as the art is drawn).
