@@ -330,9 +330,15 @@ void OutputFile::Discard() {
 }
 
 void OutputFile::CheckGrowth(std::uint64_t by) const {
-  if (size_ + by > maxBytes_ || size_ + by < size_)
-    throw ToolError{Shown(path_) + " would be larger than " + ByteSizeText(maxBytes_) +
-                    (limitName_.empty() ? "" : " (" + limitName_ + ")") + ", so it is not written"};
+  if (size_ + by <= maxBytes_ && size_ + by >= size_) return;
+  const std::string limit = ByteSizeText(maxBytes_) + (limitName_.empty() ? "" : " (" + limitName_ + ")");
+  if (!standardOutput_) throw ToolError{Shown(path_) + " would be larger than " + limit + ", so it is not written"};
+  // Standard output is written as it is made: what went out before the limit
+  // cannot be taken back, and the reader is told how much it got.
+  const std::uint64_t sent = fd_ >= 0 ? size_ - buffer_.size() : 0;
+  throw ToolError{"standard output would be larger than " + limit +
+                  (sent == 0 ? ", so nothing was written"
+                             : ": it stopped after the first " + std::to_string(sent) + " bytes, which went out")};
 }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {

@@ -308,6 +308,40 @@ TEST(ToolOutputFile, ADashIsStandardOutputButNeverATerminal) {
   EXPECT_EQ(window.out.size(), 2408u);
 }
 
+// Standard output past --max-size: what went out already is said, never
+// called unwritten.
+TEST(ToolOutputFile, ADashPastItsLimitSaysHowMuchWentOut) {
+  const struct {
+    std::uint64_t limit;
+    std::string says;
+  } cases[] = {
+      {500, "standard output would be larger than 500 (--max-size), so nothing was written"},
+      {66000, "standard output would be larger than 66000 (--max-size): it stopped after the first 65000 bytes, which went out"},
+  };
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ToolIo io;
+    io.outFd = ends[1];
+    std::string said;
+    {
+      slidekit::OutputFile out("-", false, io, c.limit, "--max-size");
+      try {
+        for (int i = 0; i < 70; ++i) out.Write(std::string(1000, 'x'));
+      } catch (const slidekit::ToolError& e) {
+        said = e.message;
+      }
+    }
+    ::close(ends[1]);
+    std::size_t got = 0;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) got += static_cast<std::size_t>(n);
+    ::close(ends[0]);
+    EXPECT_EQ(said, c.says);
+    EXPECT_EQ(got, c.limit < 1000 ? 0u : 65000u);
+  }
+}
+
 // The tool's own standard output: an output file "-" reaches it as it is
 // made, a buffer at a time, after what the command wrote there before, not
 // gathered whole until the command ends; a write there that fails is said in
