@@ -64,11 +64,11 @@ def nearest_256(rgb):
 class Run:
     """One terminal: its display, the terminal program, the show, and the measurements."""
 
-    def __init__(self, spec, build, keep):
-        self.spec = spec
+    def __init__(self, kind, build, keep):
+        self.kind = kind
         self.build = build
         self.keep = keep
-        self.folder = tempfile.mkdtemp(prefix="matrix-" + "".join(c if c.isalnum() else "-" for c in spec.name) + "-")
+        self.folder = tempfile.mkdtemp(prefix="matrix-" + "".join(c if c.isalnum() else "-" for c in kind.name) + "-")
         self.cursor_after = "not seen: the show did not end"
         self.show = check_show.make_show(os.path.join(build, "slidekit"), os.path.join(self.folder, "show"))
         check_show_settings(build, self.show)
@@ -77,7 +77,7 @@ class Run:
         self.window = None
         self.grid = None
         self.shots = {}
-        self.row = {"terminal": spec.name, "version": spec.version(), "TERM": "", "depth": "", "colours": "",
+        self.row = {"terminal": kind.name, "version": kind.version(), "TERM": "", "depth": "", "colours": "",
                     "glyphs": "", "blink": "", "keys": "", "cursor": "", "end": ""}
 
     # The terminal and its window.
@@ -92,8 +92,8 @@ class Run:
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env.update({"DISPLAY": self.display.name, "HOME": home, "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": runtime,
                     "XDG_CONFIG_HOME": os.path.join(home, ".config")})
-        env.update(self.spec.environment)
-        for name, text in self.spec.files.items():
+        env.update(self.kind.environment)
+        for name, text in self.kind.files.items():
             path = os.path.join(home, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
@@ -104,9 +104,9 @@ class Run:
         self.display = screen_shots.Display()
         script = os.path.join(self.folder, "inside.sh")
         with open(script, "w") as f:
-            f.write(inside_script(self.show, self.spec.inside))
+            f.write(inside_script(self.show, self.kind.inside))
         log = open(os.path.join(self.folder, "terminal.log"), "wb")
-        self.process = subprocess.Popen(self.spec.command(script), env=self.environment(), cwd=self.folder,
+        self.process = subprocess.Popen(self.kind.command(script), env=self.environment(), cwd=self.folder,
                                         stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
         ready = os.path.join(self.show, "ready")
         if not wait_until(lambda: os.path.exists(ready) or self.process.poll() is not None, 30) or \
@@ -119,7 +119,7 @@ class Run:
         self.window = self.find_window()
         if not self.window:
             raise Failed("no window on the display")
-        if self.spec.resize:
+        if self.kind.resize:
             self.xdotool("windowsize", "--sync", self.window, 1100, 800)
         self.focus()
         # The terminal before the player: its own colours and cursor, and what
@@ -247,7 +247,7 @@ class Run:
         # only for a while after the last key.
         self.key("shift")
         if os.environ.get("MATRIX_DEBUG"):
-            print(self.spec.name, "cursor", "".join("+" if self.grid.cell(s, 0, 0).tobytes() !=
+            print(self.kind.name, "cursor", "".join("+" if self.grid.cell(s, 0, 0).tobytes() !=
                   self.grid.cell(s, 12, 40).tobytes() else "-" for s in self.samples(3, 0.05)), file=sys.stderr)
         cursor_show = self.cursor_during(self.samples(2.5, 0.05))
 
@@ -442,7 +442,7 @@ class Run:
         self.shots.setdefault("blink", shots[-1])
         self.shots.setdefault("blink hidden", shots[-1])
         if os.environ.get("MATRIX_DEBUG"):
-            print(self.spec.name, "blink phases", "".join({"on": "+", "off": "-"}.get(p, p) for p in phases), file=sys.stderr)
+            print(self.kind.name, "blink phases", "".join({"on": "+", "off": "-"}.get(p, p) for p in phases), file=sys.stderr)
         # A sample read while the terminal drew the change may hold both.
         torn = sum(1 for p in phases if p == "?")
         edges = sum(1 for a, b in zip(phases, phases[1:]) if a != b and "?" not in (a, b))
@@ -529,7 +529,7 @@ class Run:
         return self.reference_samples
 
     def close(self):
-        for command in self.spec.cleanup:
+        for command in self.kind.cleanup:
             subprocess.run([a.replace("FOLDER", self.folder) for a in command], stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=10)
         if self.process and self.process.poll() is None:
@@ -598,19 +598,19 @@ def wait_until(condition, seconds):
     return condition()
 
 
-def run_one(spec, build, keep):
-    missing = spec.missing()
+def run_one(kind, build, keep):
+    missing = kind.missing()
     if missing:
-        return {"terminal": spec.name, "missing": missing}, {}
+        return {"terminal": kind.name, "missing": missing}, {}
     run = None
     try:
-        run = Run(spec, build, keep)
+        run = Run(kind, build, keep)
         run.start()
         run.reference_samples = run.samples(0.8, 0.1)
         run.play()
         return run.row, run.shots
     except Failed as failure:
-        row = run.row if run else {"terminal": spec.name}
+        row = run.row if run else {"terminal": kind.name}
         row["failed"] = str(failure)
         return row, run.shots if run else {}
     finally:
@@ -618,7 +618,7 @@ def run_one(spec, build, keep):
             if keep:
                 for name, shot in run.shots.items():
                     shot.save(os.path.join(run.folder, name.replace(" ", "-") + ".png"))
-                print(f"{spec.name}: kept {run.folder}", file=sys.stderr)
+                print(f"{kind.name}: kept {run.folder}", file=sys.stderr)
             run.close()
 
 
@@ -628,12 +628,12 @@ COLUMNS = [("terminal", "terminal"), ("version", "version"), ("TERM", "TERM"), (
 CHECKED = ["colours", "glyphs", "blink", "keys", "cursor", "end"]
 
 
-def verdict(row, spec):
+def verdict(row, kind):
     """What keeps the row from being exact: nothing, or its columns that are
     neither exact nor the terminal's own named limit."""
     if "missing" in row or "failed" in row:
         return ["not run"]
-    return [k for k in CHECKED if row.get(k) != "exact" and not (k in spec.limits and within(row[k], spec.limits[k][0]))]
+    return [k for k in CHECKED if row.get(k) != "exact" and not (k in kind.limits and within(row[k], kind.limits[k][0]))]
 
 
 def within(text, limit):
@@ -642,18 +642,18 @@ def within(text, limit):
     return text.startswith(limit) and (not rest or rest.startswith(" (") and ";" not in rest)
 
 
-def table(rows, specs):
+def table(rows, kinds):
     lines = ["| " + " | ".join(title for _, title in COLUMNS) + " |",
              "|" + "---|" * len(COLUMNS)]
     notes = []
     shared = {}  # a note, and the terminals it is said of
-    for row, spec in zip(rows, specs):
+    for row, kind in zip(rows, kinds):
         if "missing" in row:
             notes.append(f"- **{row['terminal']}**: not run: {row['missing']}")
             continue
         if "failed" in row:
             notes.append(f"- **{row['terminal']}**: {row['failed']}")
-        for n in spec.notes:
+        for n in kind.notes:
             shared.setdefault(n, []).append(row["terminal"])
         cells = [str(row.get(k, "")).replace("|", "\\|") or "–" for k, _ in COLUMNS]
         lines.append("| " + " | ".join(cells) + " |")
@@ -708,29 +708,29 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
-    specs = terminals.light() if args.light else terminals.select(args.names)
+    kinds = terminals.light() if args.light else terminals.select(args.names)
     if args.check:
-        missing = [f"{s.name} ({s.missing()})" for s in specs if s.missing()]
+        missing = [f"{s.name} ({s.missing()})" for s in kinds if s.missing()]
         if missing:
             print("missing: " + ", ".join(missing), file=sys.stderr)
             if os.environ.get("CI") == "true":
                 return 1
             return 77
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
-        results = list(pool.map(lambda s: run_one(s, args.build, args.keep), specs))
+        results = list(pool.map(lambda s: run_one(s, args.build, args.keep), kinds))
     rows = [r for r, _ in results]
-    faults = {spec.name: verdict(row, spec) for row, spec in zip(rows, specs)}
-    for row, spec in zip(rows, specs):
-        limited = [k for k in CHECKED if row.get(k, "exact") != "exact" and k not in faults[spec.name]]
-        row["verdict"] = ("differs: " + ", ".join(faults[spec.name]) if faults[spec.name] else
+    faults = {kind.name: verdict(row, kind) for row, kind in zip(rows, kinds)}
+    for row, kind in zip(rows, kinds):
+        limited = [k for k in CHECKED if row.get(k, "exact") != "exact" and k not in faults[kind.name]]
+        row["verdict"] = ("differs: " + ", ".join(faults[kind.name]) if faults[kind.name] else
                           "exact but for limits of the terminal: " + ", ".join(limited) if limited else "exact")
-    for row, spec in zip(rows, specs):
-        for k, (_, why) in spec.limits.items():
-            if row.get(k, "exact") != "exact" and within(row[k], spec.limits[k][0]):
+    for row, kind in zip(rows, kinds):
+        for k, (_, why) in kind.limits.items():
+            if row.get(k, "exact") != "exact" and within(row[k], kind.limits[k][0]):
                 row[k] += f" ({why})"
-    lines, notes = table(rows, specs)
-    for row, spec in zip(rows, specs):
-        said = "as expected" if not faults[spec.name] else "DIFFERS in " + ", ".join(faults[spec.name])
+    lines, notes = table(rows, kinds)
+    for row, kind in zip(rows, kinds):
+        said = "as expected" if not faults[kind.name] else "DIFFERS in " + ", ".join(faults[kind.name])
         print(f"{row['terminal']}: {said}: " + "; ".join(f"{k}={row[k]}" for k in row
                                                          if k not in ("terminal", "verdict")))
     if args.out:
