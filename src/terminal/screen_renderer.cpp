@@ -438,6 +438,9 @@ std::size_t ScreenRenderer::ErasedLeastBytes(LookWord erasedWord) {
   // exactly.
   LookWord pen = erasedWord & ~kGlyphByte;
   std::size_t bytes = 0;
+  // The features, read once for every cell rather than through `this`.
+  const bool onlyMoves = features_.onlyMovesAndRenditions, eraseInColour = features_.eraseInColour,
+             repeat = features_.repeat;
   for (int r = 0; r < rows; ++r) {
     const LookWord* looks = looks_.data() + r * kScreenColumns;
     // The cells to draw of one sight that one run may cover (none between
@@ -446,6 +449,10 @@ std::size_t ScreenRenderer::ErasedLeastBytes(LookWord erasedWord) {
     LookWord groupSight = 0;
     int previous = -1;  // the last cell to draw so far in this row
     int stop = -1;      // the first cell after it that ends a run of its sight, or -1
+    // The bottom-right cell is always put on its own, between autowrap off
+    // and on again unless only moves and renditions are sent: the column
+    // where that costs 10 bytes more, or none.
+    const int corner = r == rows_ - 1 && !onlyMoves ? columns_ - 1 : -1;
     for (int c = 0; c < columns; ++c) {
       const LookWord look = looks[c];
       const LookWord sight = Sight(look);
@@ -463,7 +470,7 @@ std::size_t ScreenRenderer::ErasedLeastBytes(LookWord erasedWord) {
         // cells between again where they show in the rendition in force and
         // that is shorter.
         const std::size_t move =
-            features_.onlyMovesAndRenditions ? MoveBytes(r, c) : 3 + static_cast<std::size_t>(Digits(c + 1));
+            onlyMoves ? MoveBytes(r, c) : 3 + static_cast<std::size_t>(Digits(c + 1));
         bytes += PenPart(erasedWord) == PenPart(pen) ? std::min(move, static_cast<std::size_t>(c - stop) * erasedGlyph) : move;
       }
       if (previous < 0 || stop >= 0 || sight != groupSight) {
@@ -472,14 +479,12 @@ std::size_t ScreenRenderer::ErasedLeastBytes(LookWord erasedWord) {
         groupSight = sight;
         // One run: an erase of at least "CSI n X", or a glyph and a repeat
         // of at least "CSI n b".
-        groupRun = features_.eraseInColour && (look & kErasable) ? 4 : kNever;
+        groupRun = eraseInColour && (look & kErasable) ? 4 : kNever;
       }
       const std::size_t glyph = GlyphBytes(GlyphOf(look));
       groupGlyphs += glyph;
-      if (features_.repeat) groupRun = std::min(groupRun, glyph + 4);
-      // The bottom-right cell is always put on its own, between autowrap off
-      // and on again unless only moves and renditions are sent.
-      if (r == rows_ - 1 && c == columns_ - 1 && !features_.onlyMovesAndRenditions) bytes += 10;
+      if (repeat) groupRun = std::min(groupRun, glyph + 4);
+      if (c == corner) bytes += 10;
       const LookWord drawn = KeptLook(look, pen);
       if (PenPart(drawn) != PenPart(pen)) {
         const Pen to = LookOfWord(drawn).pen;
