@@ -30,8 +30,8 @@ BinImportResult ImportBinaryText(std::span<const std::uint8_t> file, int firstRo
     return result;
   }
   if (cells.size() % 2 != 0) {
-    result.error = "has " + std::to_string(cells.size()) +
-                   " bytes, an odd number: binary text is pairs of a character and an attribute";
+    result.error = "has " + std::to_string(cells.size()) + (cells.size() == 1 ? " byte" : " bytes") +
+                   ", an odd number: binary text is pairs of a character and an attribute";
     return result;
   }
   if (width > kImageColumns && !crop) {

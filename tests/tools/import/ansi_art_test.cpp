@@ -294,7 +294,8 @@ TEST(ToolFromBin, RefusesWhatCannotBeAScreen) {
     std::string says;
   } cases[] = {
       {Bytes{}, 0, "has no cells"},
-      {Bytes{'A', 0x07, 'B'}, 0, "odd number"},
+      {Bytes{'A', 0x07, 'B'}, 0, "has 3 bytes, an odd number"},
+      {Bytes{'A'}, 0, "has 1 byte, an odd number"},
       {BinaryArt(30), 30, "has 30 rows, so there is no row 30"},
       {WithSauce(BinaryArt(3, 100), Sauce(0, 0, 5, 50)), 0, "is 100 columns wide"},
   };
