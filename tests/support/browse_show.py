@@ -176,6 +176,13 @@ def main():
                         " document.getElementById('freeze').getAttribute('aria-pressed'),"
                         " document.getElementById('loop').getAttribute('aria-pressed'),"
                         " document.fullscreenElement ? 'full' : 'window'];")), flush=True)
+                elif kind == "fits":
+                    # Whether every control lies whole inside the viewport's width.
+                    print("fits %d" % driver.execute_script(
+                        "var w = window.innerWidth;"
+                        "return Array.from(document.querySelectorAll('#controls button, #controls select'))"
+                        ".every(function (e) { var r = e.getBoundingClientRect(); return r.left >= 0 && r.right <= w; })"
+                        " ? 1 : 0;"), flush=True)
                 elif kind == "press":
                     ActionChains(driver).move_to_element(driver.find_element(By.ID, arg)).click().perform()
                 elif kind == "choose":

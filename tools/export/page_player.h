@@ -24,7 +24,8 @@ inline constexpr const char* kPageStyle =
     "#controls button,#controls select{font:inherit;color:#eee;background:#333;border:1px solid #666;"
     "border-radius:4px;height:30px;padding:0 8px}"
     "#controls [aria-pressed=true]{background:#0a6}"
-    "#controls :focus-visible{outline:2px solid #fc0}";
+    "#controls :focus-visible{outline:2px solid #fc0}"
+    "@media (max-width:480px){#controls{gap:2px}#controls button,#controls select{padding:0 4px}}";
 
 inline constexpr const char* kPageBody =
     "<canvas id=\"screen\" width=\"640\" height=\"400\"></canvas>\n"

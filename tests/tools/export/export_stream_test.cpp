@@ -202,7 +202,7 @@ TEST(ExportStream, WritesTheBytesTheWholeOutputHad) {
       {{"cast"}, 257299, 0x73db7fd4b41c7180ull, false},
       {{"cast", "--term", "truecolor"}, 309429, 0xede5978e7cefd037ull, false},
       {{"cast", "--mono"}, 45496, 0x6b26075f69fa9735ull, false},
-      {{"html"}, 93156, 0xf55507dd7edd0f06ull, true},
+      {{"html"}, 93248, 0x556b9fed7a612c3cull, true},
       {{"gif", "--scale", "1"}, 684833, 0xda83429ff910665full, true},
       {{"gif", "--mono", "--scale", "3"}, 552173, 0xe80c0310584ca750ull, true},
   };

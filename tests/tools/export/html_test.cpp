@@ -516,7 +516,7 @@ TEST(ToolHtml, TheControlsStepFreezeGoToAScreenAndAreReachedByTab) {
        "press:full", "bar", "press:full", "bar", "open:s5", "move", "press:next", "state", "open:help", "move",
        "press:next", "state",
        "open:controls", "bar", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "key:x", "state",
-       "phone:390x844", "open", "bar", "swipe:left", "state", "bar", "swipe:left", "state", "swipe:right", "state",
+       "size:1300x900", "open", "fits", "phone:390x844", "open", "fits", "bar", "swipe:left", "state", "bar", "swipe:left", "state", "swipe:right", "state",
        "swipe:tap", "state", "errors"});
   const std::vector<std::string> expected = {
       "bar hidden 860 Banner false false window", "bar visible 860 Banner false false window",
@@ -536,6 +536,8 @@ TEST(ToolHtml, TheControlsStepFreezeGoToAScreenAndAreReachedByTab) {
       "focus Screen; go to another", "focus Key help", "focus Full screen", "focus Loop", "focus none",
       "focus Back one screen",
       "state s0.scp screen",  // a key with a control focused is the show's
+      // Every control whole in a wide window and on a phone.
+      "fits 1", "fits 1",
       // A phone: a touch shows the bar; swipes and a tap.
       "bar hidden 804 Banner false false window", "state s0.scp screen", "bar visible 804 0/9 false false window",
       "state s1.scp screen", "state s0.scp screen", "state s1.scp screen", "errors 0"};
