@@ -84,6 +84,9 @@ class BitSet {
   }
   bool operator==(const BitSet&) const = default;
 
+  // The words, bit 64k + j of the set being bit j of word k.
+  const std::array<std::uint64_t, (N + 63) / 64>& Words() const { return words_; }
+
  private:
   static constexpr std::size_t kWords = (N + 63) / 64;
   // The bits of the last word that belong to the set; the others stay 0.

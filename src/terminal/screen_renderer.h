@@ -97,6 +97,24 @@ class ScreenRenderer {
   // phase, they send the same bytes and stay alike.
   bool operator==(const ScreenRenderer&) const = default;
 
+  // All that an update depends on besides its video memory, cursor and
+  // phase, and all that it changes: two renderers that hold the same State
+  // send the same bytes for the same update and hold the same State after
+  // it. An update made once can so be written again, and the renderer put
+  // where it left it, without drawing it again (UpdateMemo).
+  class State;
+  // False while the next update repaints everything or draws both ways for
+  // tests: it is then not a function of the State alone.
+  bool Keepable() const { return !repaint_ && !drawBothAlways_; }
+  State Saved() const;
+  bool Holds(const State& state) const;
+  // A number that two equal States share (and unequal ones rarely do).
+  std::uint64_t StatePrint() const;
+  // The State an update left, as if that update were made now with
+  // `blinkVisible` from `video`: its stored marks are cleared, as Update
+  // clears them.
+  void Restore(const State& state, VideoMemory& video, bool blinkVisible);
+
  private:
   // A cell's look in one word: its glyph and pen packed, and whether it is
   // known and how a blank of it may be drawn. Two words compare in one
@@ -203,6 +221,18 @@ class ScreenRenderer {
   bool repaint_ = false;
   bool drawBothAlways_ = false;
   std::optional<EraseChoice> lastChoice_;
+};
+
+class ScreenRenderer::State {
+ public:
+  bool operator==(const State&) const = default;
+
+ private:
+  friend class ScreenRenderer;
+  Drawn drawn;
+  BitSet<kScreenCells> written;
+  bool outsideCleared = false;
+  int rows = 0, columns = 0;
 };
 
 }  // namespace slidaroo

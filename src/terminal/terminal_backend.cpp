@@ -30,6 +30,7 @@
 #include "console/tick_clock.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/tty_mode.h"
+#include "terminal/update_memo.h"
 
 namespace slidaroo {
 
@@ -306,7 +307,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   std::string Update(bool blinkVisible) {
     shownBlinkPhase_ = blinkVisible;
-    return renderer_->Renderer().Update(*video_, cursor_, blinkVisible);
+    return updateMemo_.Update(renderer_->Renderer(), *video_, cursor_, blinkVisible);
   }
 
   // One write per update; a write cut short by a signal goes on. Once the
@@ -628,6 +629,7 @@ class TerminalBackend final : public ConsoleBackend {
   int streamColumn_ = 1;
   // The renderer, within the memo of its blink edges.
   std::optional<BlinkEdgeMemo> renderer_;
+  UpdateMemo updateMemo_;  // screen changes met again, for the renderer above
   VideoMemory* attached_ = nullptr;  // the adapter's, given at start
   VideoMemory* video_ = nullptr;     // the same, once an update has shown it
   Cursor cursor_;

@@ -1,0 +1,85 @@
+#include "terminal/update_memo.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace slidaroo {
+
+namespace {
+
+// The prints of changes met once that are remembered; older ones are
+// forgotten, so that a show of many screens does not grow the list.
+constexpr std::size_t kSeenPrints = 512;
+
+std::uint64_t Mixed(std::uint64_t lane, std::uint64_t word) {
+  lane = (lane ^ word) * 0x9E3779B97F4A7C15u;
+  return lane ^ (lane >> 29);
+}
+
+}  // namespace
+
+std::uint64_t UpdateMemo::InputPrint(const VideoMemory& video, Cursor cursor, bool blinkVisible) {
+  // Four lanes over the video memory's words, so that the multiplications do
+  // not wait on each other; then the marks, the cursor and the phase.
+  std::array<std::uint64_t, 4> lanes{5, 6, 7, 8};
+  for (std::size_t i = 0; i + 32 <= video.bytes.size(); i += 32)
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint64_t word;
+      std::memcpy(&word, video.bytes.data() + i + 8 * k, sizeof word);
+      lanes[k] = Mixed(lanes[k], word);
+    }
+  std::uint64_t print = lanes[0] ^ lanes[1] << 1 ^ lanes[2] << 2 ^ lanes[3] << 3;
+  for (const std::uint64_t word : video.touched.Words()) print = Mixed(print, word);
+  for (const std::uint64_t word : video.userColours.Words()) print = Mixed(print, word);
+  return Mixed(print, static_cast<std::uint64_t>(cursor.row) << 32 | static_cast<std::uint64_t>(cursor.column) << 1 |
+                          std::uint64_t{blinkVisible});
+}
+
+bool UpdateMemo::SameInput(const Input& input, const VideoMemory& video, Cursor cursor, bool blinkVisible) {
+  return input.cursor == cursor && input.blinkVisible == blinkVisible && input.touched == video.touched &&
+         input.userColours == video.userColours && input.bytes == video.bytes;
+}
+
+std::string UpdateMemo::Update(ScreenRenderer& renderer, VideoMemory& video, Cursor cursor, bool blinkVisible) {
+  if (!renderer.Keepable()) return renderer.Update(video, cursor, blinkVisible);
+  const std::uint64_t inputPrint = InputPrint(video, cursor, blinkVisible);
+  // Kept: the same input from the same state, both compared in full.
+  for (const Change& change : kept_)
+    if (change.inputPrint == inputPrint && SameInput(change.input, video, cursor, blinkVisible) &&
+        renderer.Holds(change.before)) {
+      renderer.Restore(change.after, video, blinkVisible);
+      ++reused_;
+      return change.bytes;
+    }
+
+  // Met once before (by its print) and room left: drawn now and kept.
+  const std::uint64_t print = Mixed(renderer.StatePrint(), inputPrint);
+  const auto seen = std::find(seen_.begin(), seen_.end(), print);
+  const bool again = seen != seen_.end();
+  if (again) seen_.erase(seen);
+  const std::size_t size = sizeof(Change) + 4096;  // with the bytes of a large update
+  if (!again || keptBytes_ + size > kRoomBytes) {
+    if (!again) {
+      if (seen_.size() == kSeenPrints) seen_.erase(seen_.begin());
+      seen_.push_back(print);
+    }
+    return renderer.Update(video, cursor, blinkVisible);
+  }
+  Change change;
+  change.inputPrint = inputPrint;
+  change.input.bytes = video.bytes;
+  change.input.touched = video.touched;
+  change.input.userColours = video.userColours;
+  change.input.cursor = cursor;
+  change.input.blinkVisible = blinkVisible;
+  change.before = renderer.Saved();
+  change.bytes = renderer.Update(video, cursor, blinkVisible);
+  change.after = renderer.Saved();
+  keptBytes_ += sizeof(Change) + change.bytes.size();
+  kept_.push_back(std::move(change));
+  return kept_.back().bytes;
+}
+
+}  // namespace slidaroo

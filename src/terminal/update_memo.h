@@ -1,0 +1,62 @@
+// Screen changes met again, written from the bytes made the first time. A
+// show that comes round (a kiosk's loop, a viewer paging back and forth)
+// takes the renderer from the same state through the same video memory over
+// and over; the renderer is a function of its state and of what it is given,
+// so once such a change has been seen twice its bytes and the state after it
+// are kept, and from then on it costs a few compares and copies instead of a
+// drawing. A show seen once keeps nothing but a number per change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/video_memory.h"
+#include "terminal/screen_renderer.h"
+
+namespace slidaroo {
+
+class UpdateMemo {
+ public:
+  // What renderer.Update(video, cursor, blinkVisible) gives, and the renderer
+  // left as that leaves it, whether drawn now or kept from before.
+  std::string Update(ScreenRenderer& renderer, VideoMemory& video, Cursor cursor, bool blinkVisible);
+
+  // How many updates came from kept bytes, and how many changes are kept.
+  long Reused() const { return reused_; }
+  std::size_t Kept() const { return kept_.size(); }
+
+  // Kept changes use at most this much memory; past it, changes met again
+  // are drawn each time (the ones kept first stay, so that a loop longer
+  // than the room still finds its first changes).
+  static constexpr std::size_t kRoomBytes = std::size_t{1} << 20;
+
+ private:
+  // An update's own input: the video memory with its marks, the cursor and
+  // the blink phase.
+  struct Input {
+    std::array<std::uint8_t, kVideoBytes> bytes{};
+    BitSet<kScreenCells> touched, userColours;
+    Cursor cursor;
+    bool blinkVisible = true;
+  };
+  struct Change {
+    std::uint64_t inputPrint = 0;
+    Input input;
+    ScreenRenderer::State before, after;
+    std::string bytes;
+  };
+
+  static std::uint64_t InputPrint(const VideoMemory& video, Cursor cursor, bool blinkVisible);
+  static bool SameInput(const Input& input, const VideoMemory& video, Cursor cursor, bool blinkVisible);
+
+  std::vector<Change> kept_;
+  std::size_t keptBytes_ = 0;
+  // The prints of changes met once (state and input together), the oldest
+  // first; a bounded list, so a long show forgets its oldest.
+  std::vector<std::uint64_t> seen_;
+  long reused_ = 0;
+};
+
+}  // namespace slidaroo
