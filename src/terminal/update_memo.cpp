@@ -46,12 +46,12 @@ std::string UpdateMemo::Update(ScreenRenderer& renderer, VideoMemory& video, Cur
   if (!renderer.Keepable()) return renderer.Update(video, cursor, blinkVisible);
   const std::uint64_t inputPrint = InputPrint(video, cursor, blinkVisible);
   // Kept: the same input from the same state, both compared in full.
-  for (const Change& change : kept_)
-    if (change.inputPrint == inputPrint && SameInput(change.input, video, cursor, blinkVisible) &&
-        renderer.Holds(change.before)) {
-      renderer.Restore(change.after, video, blinkVisible);
+  for (const auto& change : kept_)
+    if (change->inputPrint == inputPrint && SameInput(change->input, video, cursor, blinkVisible) &&
+        renderer.Holds(change->before)) {
+      renderer.Restore(change->after, video, blinkVisible);
       ++reused_;
-      return change.bytes;
+      return change->bytes;
     }
 
   // Met once before (by its print) and room left: drawn now and kept.
@@ -67,19 +67,19 @@ std::string UpdateMemo::Update(ScreenRenderer& renderer, VideoMemory& video, Cur
     }
     return renderer.Update(video, cursor, blinkVisible);
   }
-  Change change;
-  change.inputPrint = inputPrint;
-  change.input.bytes = video.bytes;
-  change.input.touched = video.touched;
-  change.input.userColours = video.userColours;
-  change.input.cursor = cursor;
-  change.input.blinkVisible = blinkVisible;
-  change.before = renderer.Saved();
-  change.bytes = renderer.Update(video, cursor, blinkVisible);
-  change.after = renderer.Saved();
-  keptBytes_ += sizeof(Change) + change.bytes.size();
+  auto change = std::make_unique<Change>();
+  change->inputPrint = inputPrint;
+  change->input.bytes = video.bytes;
+  change->input.touched = video.touched;
+  change->input.userColours = video.userColours;
+  change->input.cursor = cursor;
+  change->input.blinkVisible = blinkVisible;
+  change->before = renderer.Saved();
+  change->bytes = renderer.Update(video, cursor, blinkVisible);
+  change->after = renderer.Saved();
+  keptBytes_ += sizeof(Change) + change->bytes.size();
   kept_.push_back(std::move(change));
-  return kept_.back().bytes;
+  return kept_.back()->bytes;
 }
 
 }  // namespace slidaroo

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ class UpdateMemo {
   static std::uint64_t InputPrint(const VideoMemory& video, Cursor cursor, bool blinkVisible);
   static bool SameInput(const Input& input, const VideoMemory& video, Cursor cursor, bool blinkVisible);
 
-  std::vector<Change> kept_;
+  // Each on its own, so that keeping one more never moves the others.
+  std::vector<std::unique_ptr<Change>> kept_;
   std::size_t keptBytes_ = 0;
   // The prints of changes met once (state and input together), the oldest
   // first; a bounded list, so a long show forgets its oldest.
