@@ -13,6 +13,9 @@ namespace {
 // forgotten, so that a show of many screens does not grow the list.
 constexpr std::size_t kSeenPrints = 512;
 
+// The fewest cells stored into that make an update worth keeping.
+constexpr std::size_t kLeastCells = kScreenCells / 4;
+
 std::uint64_t Mixed(std::uint64_t lane, std::uint64_t word) {
   lane = (lane ^ word) * 0x9E3779B97F4A7C15u;
   return lane ^ (lane >> 29);
@@ -43,7 +46,9 @@ bool UpdateMemo::SameInput(const Input& input, const VideoMemory& video, Cursor 
 }
 
 std::string UpdateMemo::Update(ScreenRenderer& renderer, VideoMemory& video, Cursor cursor, bool blinkVisible) {
-  if (!renderer.Keepable()) return renderer.Update(video, cursor, blinkVisible);
+  // A small update costs little to draw and would cost as much to keep as
+  // a whole screen: only changes of a good part of the screen are kept.
+  if (!renderer.Keepable() || video.touched.count() < kLeastCells) return renderer.Update(video, cursor, blinkVisible);
   const std::uint64_t inputPrint = InputPrint(video, cursor, blinkVisible);
   // Kept: the same input from the same state, both compared in full.
   for (const auto& change : kept_)

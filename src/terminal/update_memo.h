@@ -4,7 +4,8 @@
 // and over; the renderer is a function of its state and of what it is given,
 // so once such a change has been seen twice its bytes and the state after it
 // are kept, and from then on it costs a few compares and copies instead of a
-// drawing. A show seen once keeps nothing but a number per change.
+// drawing. A show seen once keeps nothing but a number per change, and an
+// update of a few cells (a blink edge, a line of text) is never kept.
 #pragma once
 
 #include <cstddef>
