@@ -23,6 +23,17 @@ std::uint64_t Mixed(std::uint64_t lane, std::uint64_t word) {
 
 }  // namespace
 
+bool UpdateMemo::AnyBlinking(const VideoMemory& video) {
+  // The attribute bytes' blink bits, four cells to a word.
+  std::uint64_t blinkBits = 0;
+  for (std::size_t i = 0; i + 8 <= video.bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, video.bytes.data() + i, sizeof word);
+    blinkBits |= word;
+  }
+  return (blinkBits & 0x8000800080008000u) != 0;
+}
+
 std::uint64_t UpdateMemo::InputPrint(const VideoMemory& video, Cursor cursor, bool blinkVisible) {
   // Four lanes over the video memory's words, so that the multiplications do
   // not wait on each other; then the marks, the cursor and the phase.
@@ -49,36 +60,42 @@ std::string UpdateMemo::Update(ScreenRenderer& renderer, VideoMemory& video, Cur
   // A small update costs little to draw and would cost as much to keep as
   // a whole screen: only changes of a good part of the screen are kept.
   if (!renderer.Keepable() || video.touched.count() < kLeastCells) return renderer.Update(video, cursor, blinkVisible);
-  const std::uint64_t inputPrint = InputPrint(video, cursor, blinkVisible);
+  // Only a blinking cell looks different in the two phases: without one,
+  // an update is the same in either, and is kept as one.
+  const bool phase = blinkVisible || !AnyBlinking(video);
+  const std::uint64_t inputPrint = InputPrint(video, cursor, phase);
   // Kept: the same input from the same state, both compared in full.
   for (const auto& change : kept_)
-    if (change->inputPrint == inputPrint && SameInput(change->input, video, cursor, blinkVisible) &&
+    if (change->inputPrint == inputPrint && SameInput(change->input, video, cursor, phase) &&
         renderer.Holds(change->before)) {
       renderer.Restore(change->after, video, blinkVisible);
       ++reused_;
       return change->bytes;
     }
 
-  // Met once before (by its print) and room left: drawn now and kept.
-  const std::uint64_t print = Mixed(renderer.StatePrint(), inputPrint);
-  const auto seen = std::find(seen_.begin(), seen_.end(), print);
-  const bool again = seen != seen_.end();
-  if (again) seen_.erase(seen);
-  const std::size_t size = sizeof(Change) + 4096;  // with the bytes of a large update
-  if (!again || keptBytes_ + size > kRoomBytes) {
-    if (!again) {
+  // Kept when room is left and the show has been seen to come round: once
+  // one change has been met twice (by its print), every change is kept the
+  // first time it is met. Before that, only its print is remembered, so a
+  // show seen once keeps nothing.
+  if (!comeRound_) {
+    const std::uint64_t print = Mixed(renderer.StatePrint(), inputPrint);
+    if (const auto seen = std::find(seen_.begin(), seen_.end(), print); seen != seen_.end()) {
+      comeRound_ = true;
+      seen_ = {};
+    } else {
       if (seen_.size() == kSeenPrints) seen_.erase(seen_.begin());
       seen_.push_back(print);
     }
-    return renderer.Update(video, cursor, blinkVisible);
   }
+  const std::size_t size = sizeof(Change) + 4096;  // with the bytes of a large update
+  if (!comeRound_ || keptBytes_ + size > kRoomBytes) return renderer.Update(video, cursor, blinkVisible);
   auto change = std::make_unique<Change>();
   change->inputPrint = inputPrint;
   change->input.bytes = video.bytes;
   change->input.touched = video.touched;
   change->input.userColours = video.userColours;
   change->input.cursor = cursor;
-  change->input.blinkVisible = blinkVisible;
+  change->input.blinkVisible = phase;
   change->before = renderer.Saved();
   change->bytes = renderer.Update(video, cursor, blinkVisible);
   change->after = renderer.Saved();

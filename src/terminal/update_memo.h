@@ -2,10 +2,11 @@
 // show that comes round (a kiosk's loop, a viewer paging back and forth)
 // takes the renderer from the same state through the same video memory over
 // and over; the renderer is a function of its state and of what it is given,
-// so once such a change has been seen twice its bytes and the state after it
-// are kept, and from then on it costs a few compares and copies instead of a
-// drawing. A show seen once keeps nothing but a number per change, and an
-// update of a few cells (a blink edge, a line of text) is never kept.
+// so once the show is seen to come round (a change met a second time), the
+// bytes of each change and the state after it are kept, and from then on it
+// costs a few compares and copies instead of a drawing. A show seen once
+// keeps nothing but a number per change, and an update of a few cells (a
+// blink edge, a line of text) is never kept.
 #pragma once
 
 #include <cstddef>
@@ -50,15 +51,19 @@ class UpdateMemo {
     std::string bytes;
   };
 
+  // Whether a cell of the video memory has its blink bit set.
+  static bool AnyBlinking(const VideoMemory& video);
   static std::uint64_t InputPrint(const VideoMemory& video, Cursor cursor, bool blinkVisible);
   static bool SameInput(const Input& input, const VideoMemory& video, Cursor cursor, bool blinkVisible);
 
   // Each on its own, so that keeping one more never moves the others.
   std::vector<std::unique_ptr<Change>> kept_;
   std::size_t keptBytes_ = 0;
-  // The prints of changes met once (state and input together), the oldest
-  // first; a bounded list, so a long show forgets its oldest.
+  // Until the show comes round: the prints of changes met once (state and
+  // input together), the oldest first; a bounded list, so a long show
+  // forgets its oldest.
   std::vector<std::uint64_t> seen_;
+  bool comeRound_ = false;
   long reused_ = 0;
 };
 

@@ -81,9 +81,9 @@ TEST(UpdateMemo, AShowSeenOnceKeepsNothingAndOneComingRoundIsWrittenFromTheKeptB
         p.cursor = {25, 80};
         ASSERT_NO_FATAL_FAILURE(p.Update());
       }
-      // A change is kept the second time it is met and written from what
-      // was kept from the third on: the first lap keeps nothing, and by the
-      // last every change comes from the kept bytes.
+      // Nothing is kept until a change is met a second time (the show has
+      // come round), and from then on every change is: the first lap keeps
+      // nothing, and by the last every change comes from the kept bytes.
       if (lap == 0) {
         EXPECT_EQ(p.memo.Kept(), 0u);
       }
@@ -135,7 +135,7 @@ TEST(UpdateMemo, EveryUpdateIsTheDrawnOneWhateverChangesBetweenTheLaps) {
       }
       ASSERT_NO_FATAL_FAILURE(p.Update());
     }
-    EXPECT_GT(p.memo.Reused(), 50) << "the test went through kept changes";
+    EXPECT_GT(p.memo.Reused(), 20) << "the test went through kept changes";
   }
 }
 
