@@ -136,6 +136,9 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
       if (held_.size() >= kMaxHeld) {  // a string without end: what came of it goes on
         out += held_;
         held_.clear();
+        significantAt_ = kNoDigit;  // what was found in it has gone on as it was
+        modeMarkCount_ = 0;
+        oldAltScreen_ = false;
         EndTrail();
         afterWide_ = false;
       }
@@ -151,6 +154,16 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
       if (bodyBytes_ == request) held_ += bodyBytes_;
     body_ = false;
     bodyBytes_.clear();
+  };
+  // A parameter of DEC private modes ends: where it is 47, the old alternate
+  // screen, is kept, so that it may go on as 1047 (the same switch without
+  // the cursor saved) once 'h' or 'l' has ended the sequence.
+  const auto endParameter = [&] {
+    if (decModes_ && value_ == 47 && significantAt_ != kNoDigit) {
+      modeMarks_[modeMarkCount_++] = {significantAt_, false};
+      oldAltScreen_ = true;
+    }
+    significantAt_ = kNoDigit;
   };
   // One byte below 0x80, or one character (c is then 0x80).
   const auto step = [&](unsigned char c, std::string_view unit) {
@@ -177,7 +190,10 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
       if (c == '[') {
         state_ = State::Parameters;
         separators_ = value_ = 0;
-        parameters_ = dropping_ = leader_ = false;
+        parameters_ = dropping_ = leader_ = decModes_ = false;
+        significantAt_ = kNoDigit;
+        modeMarkCount_ = 0;
+        oldAltScreen_ = false;
       } else if (c == ']' || c == 'P') {
         state_ = State::String;
         body_ = c == 'P';
@@ -189,17 +205,22 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
         parameters_ = true;
         const int value = value_ * 10 + (c - '0');
         if (dropping_ || value > kMaxParameter) return;
+        if (value_ == 0 && value != 0) significantAt_ = held_.size();  // where this digit goes
         value_ = value;
       } else if (c == ';' || c == ':') {
         parameters_ = true;
+        if (!dropping_) endParameter();
+        if (c == ':') decModes_ = false;  // a terminal sets no mode of a list with sub-parameters
         if (dropping_ || separators_ == kMaxSeparators) {
           dropping_ = true;
           return;
         }
+        if (decModes_) modeMarks_[modeMarkCount_++] = {held_.size(), true};  // where this separator goes
         ++separators_;
         value_ = 0;
       } else if (c >= 0x3C && c <= 0x3F) {
         if (parameters_) state_ = State::Text;  // a leader after the parameters ends the sequence
+        decModes_ = c == '?' && !leader_;   // libvterm takes no sequence of two leaders
         leader_ = true;
       } else if (c >= 0x20 && c <= 0x2F) {
         state_ = State::Intermediates;
@@ -224,6 +245,21 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
         return;
       } else {
         state_ = State::Text;  // its final byte, or one that ends it
+        // A list of modes that holds a 47 goes on as a sequence for each
+        // mode, each separator made the end of one and the start of the
+        // next, and each 47 as 1047 ("10" before its first digit past its
+        // zeros): from the last mark back, so that the places before stay.
+        if (decModes_ && (c == 'h' || c == 'l')) {
+          if (!dropping_) endParameter();
+          if (oldAltScreen_) {
+            const char between[] = {static_cast<char>(c), '\x1b', '[', '?'};
+            while (modeMarkCount_ > 0) {
+              const ModeMark mark = modeMarks_[--modeMarkCount_];
+              if (mark.separator) held_.replace(mark.at, 1, between, sizeof between);
+              else held_.insert(mark.at, "10");
+            }
+          }
+        }
       }
     } else if (state_ == State::Intermediates) {
       if (c > 0x2F) state_ = State::Text;

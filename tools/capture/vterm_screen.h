@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,7 +37,10 @@ namespace slidekit {
 // of copies (libvterm's never ends on a glyph of no width); ASCII right after
 // a character past ASCII comes after a NUL, which libvterm passes over (else
 // libvterm reads it by where the bytes were cut in the set designated or as
-// it is). Its state carries over from one
+// it is); the old alternate screen mode 47, which libvterm passes over, is
+// set and reset as 1047, and a list of DEC modes that holds it goes on as a
+// sequence for each mode (libvterm sets or resets only the first mode of a
+// list). Its state carries over from one
 // piece to the next, so the bytes may be cut anywhere: a sequence goes on
 // whole once it is complete.
 // Whether libvterm reads this character (UTF-8, past ASCII) as a mark on the
@@ -67,6 +71,16 @@ class VtermInputGuard {
   std::uint32_t codePoint_ = 0;
   std::string held_;           // the sequence so far, to go on whole
   bool leader_ = false;        // a private marker came
+  bool decModes_ = false;      // the marker is one '?': DEC private modes, set or reset when 'h' or 'l' ends it
+  static constexpr std::size_t kNoDigit = std::string::npos;
+  std::size_t significantAt_ = kNoDigit;  // where in held_ the parameter's first digit past its zeros is
+  struct ModeMark {
+    std::size_t at;  // in held_
+    bool separator;  // a ';' between two modes, else the first digit of a 47
+  };
+  std::array<ModeMark, 31> modeMarks_{};  // 16 parameters and the separators between them
+  std::size_t modeMarkCount_ = 0;
+  bool oldAltScreen_ = false;  // a 47 came among the modes
   std::string lastGlyph_;      // the last glyph written, for a repeat
   static constexpr int kCellCharacters = 6;  // libvterm's most in a cell
   int trailUnits_ = 0;                       // the characters of the trail: a glyph and its marks

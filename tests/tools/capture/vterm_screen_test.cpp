@@ -194,6 +194,83 @@ TEST(ToolVtermScreen, TakesAPieceOfAnySize) {
   EXPECT_EQ(Cell(doubled.Cells(), 24, 0), std::make_pair(0xCD, 0x07));
 }
 
+// The old alternate screen mode (47), which libvterm passes over, switches
+// screens as 1047 does, without saving the cursor: alone, in a list of modes
+// (the others set too), however the bytes were cut. Sequences that merely
+// hold a 47 go on byte for byte as they came.
+TEST(ToolVtermScreen, SwitchesScreensByTheOldAlternateScreenMode) {
+  const std::string fifteenZeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string row;  // the start of the first row
+    int column;       // the cursor's
+    bool cursorVisible;
+  } cases[] = {
+      {"set", "main\x1b[?47halt", "    alt ", 7, true},
+      {"reset: the main screen as it was, the cursor where it went", "main\x1b[?47halt\x1b[?47lX", "main   X", 8, true},
+      {"in a list, with the modes beside it set", "main\x1b[?1;47;25;7halt", "    alt ", 7, true},
+      {"in a list, reset with the modes beside it", "main\x1b[?47halt\x1b[?25;47lX", "main   X", 8, false},
+      {"first in a list", "main\x1b[?25l\x1b[?47;25halt", "    alt ", 7, true},
+      {"last in a list, reset", "main\x1b[?47halt\x1b[?7;25;47lX", "main   X", 8, false},
+      {"twice in a list", "main\x1b[?47;47halt", "    alt ", 7, true},
+      {"with zeros before it", "main\x1b[?0047halt", "    alt ", 7, true},
+      {"with a control inside it", "main\x1b[?4\r7halt", "alt     ", 3, true},
+      {"the 16th parameter", "main\x1b[?" + fifteenZeros + "47halt", "    alt ", 7, true},
+      {"after a sequence it ended", "main\x1b[?1\x1b[?47halt", "    alt ", 7, true},
+      {"reset before it was set", "main\x1b[?47lX", "mainX   ", 5, true},
+      {"a sequence that ends a title", "main\x1b]0;\x1b[?47halt", "    alt ", 7, true},
+  };
+  for (const auto& c : cases) {
+    const auto check = [&](const slidekit::VtermScreen& screen, const std::string& how) {
+      EXPECT_EQ(screen.RowText(0).substr(0, c.row.size()), c.row) << c.name << ", " << how;
+      EXPECT_EQ(screen.CursorColumn(), c.column) << c.name << ", " << how;
+      EXPECT_EQ(screen.CursorVisible(), c.cursorVisible) << c.name << ", " << how;
+    };
+    slidekit::VtermScreen whole(25, 80);
+    whole.Feed(c.bytes);
+    check(whole, "whole");
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      slidekit::VtermScreen split(25, 80);
+      split.Feed(c.bytes.substr(0, cut));
+      split.Feed(c.bytes.substr(cut));
+      check(split, "cut at " + std::to_string(cut));
+      EXPECT_EQ(split.Cells(), whole.Cells()) << c.name << ", cut at " << cut;
+    }
+    slidekit::VtermScreen bytewise(25, 80);
+    for (const char byte : c.bytes) bytewise.Feed(std::string(1, byte));
+    check(bytewise, "byte by byte");
+  }
+  const struct {
+    std::string name;
+    std::string bytes;
+  } alike[] = {
+      {"a colour", "\x1b[47m"},
+      {"a mode of no leader", "\x1b[47h"},
+      {"mode 1047", "\x1b[?1047h"},
+      {"mode 470", "\x1b[?470h"},
+      {"mode 147", "\x1b[?147l"},
+      {"4 and 7", "\x1b[?4;7h"},
+      {"another leader", "\x1b[>47h"},
+      {"two leaders", "\x1b[??47h"},
+      {"a mode asked for", "\x1b[?47$p"},
+      {"an intermediate", "\x1b[?47 h"},
+      {"another final byte", "\x1b[?47s"},
+      {"a sub-parameter", "\x1b[?47:1h"},
+      {"beside a sub-parameter", "\x1b[?1:2;47h"},
+      {"a title", "\x1b]0;?47h\a"},
+  };
+  for (const auto& c : alike) {
+    slidekit::VtermInputGuard guard, bytewise;
+    EXPECT_EQ(guard.Clean(c.bytes), c.bytes) << c.name;
+    std::string pieces;
+    for (const char byte : c.bytes) bytewise.Clean(std::string(1, byte), pieces);
+    EXPECT_EQ(pieces, c.bytes) << c.name;
+  }
+  // A device control string's body is dropped as ever, a 47 in it too.
+  EXPECT_EQ(slidekit::VtermInputGuard().Clean("\x1bP?47h\x1b\\"), "\x1bP\x1b\\");
+}
+
 TEST(ToolVtermScreen, TakesARectangleOfALargerScreen) {
   slidekit::VtermScreen screen(40, 120);
   screen.Feed("\x1b[44m\x1b[2J\x1b[3;11HX\x1b[40;120HY");
