@@ -403,6 +403,54 @@ std::map<std::string, double> SystemCalls(const Paths& paths, const KeyRun& keys
   return calls;
 }
 
+// Each program's own time a key (from the read of the key to the write of its
+// update), free of the terminal's and the scheduler's noise: one more pair of
+// runs, key by key side by side as the timed rounds go, with the key clock
+// preloaded into both. By kind of screen (0 raw, 1 window); empty when the
+// clock library is not there.
+struct OwnTimes {
+  std::vector<double> ours[2], theirs[2];
+};
+
+std::vector<double> ReadTimes(const std::string& path) {
+  std::vector<double> times;
+  std::ifstream in(path);
+  for (double t; in >> t;) times.push_back(t);
+  return times;
+}
+
+OwnTimes OwnTimesAKey(const Paths& paths, const KeyRun& keys, const std::string& replayFile) {
+  OwnTimes times;
+  const std::string clock = (fs::path(paths.peer).parent_path() / "libbench_key_clock.so").string();
+  if (!fs::exists(clock)) return times;
+  const std::string ourLog = paths.work + "/key-clock.demo", theirLog = paths.work + "/key-clock.replay";
+  auto preloaded = [&](const std::string& log, std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"env", "LD_PRELOAD=" + clock, "SLIDAROO_KEY_CLOCK_LOG=" + log});
+    return argv;
+  };
+  {
+    KeyedRun demo(preloaded(ourLog, {paths.demo}), paths.sample);
+    KeyedRun replay(preloaded(theirLog, {paths.peer, "replay", replayFile}), paths.sample);
+    demo.process.ReadUntilQuiet(kQuiet);
+    replay.process.ReadUntilQuiet(kQuiet);
+    for (const std::string& key : keys.ptyKeys) {
+      demo.Key(key);
+      replay.Key(key);
+    }
+    demo.process.Send("x");
+    replay.process.Send("x");
+    demo.process.WaitForExit(10);
+    replay.process.WaitForExit(10);
+  }
+  const auto ours = ReadTimes(ourLog), theirs = ReadTimes(theirLog);
+  for (std::size_t i = 0; i < keys.ptyKeys.size() && i < ours.size() && i < theirs.size(); ++i) {
+    const int kind = IsWindowScreen(paths, keys.screenOf[i + 1]) ? 1 : 0;
+    times.ours[kind].push_back(ours[i]);
+    times.theirs[kind].push_back(theirs[i]);
+  }
+  return times;
+}
+
 // Key to screen, beside a replay of the program's own bytes for each key into
 // the same kind of pseudo-terminal (the cost of the terminal itself: one read
 // of a whole key, one write): the two run side by side, key by key, which of
@@ -462,6 +510,14 @@ ShowRun KeyLatency(const Paths& paths, const KeyRun& keys, Table& table) {
                Format("%.2f", *std::min_element(r.begin(), r.end())) + " / " + Format("%.2f", Median(r)) + " / " +
                    Format("%.2f", *std::max_element(r.begin(), r.end())),
                "", "", "", ""});
+  }
+  // Where the time goes: each side's own work on a key.
+  const OwnTimes own = OwnTimesAKey(paths, keys, replayFile);
+  for (int kind = 0; kind < 2; ++kind) {
+    if (own.ours[kind].empty()) continue;
+    table.Add({std::string("  ") + kinds[kind] + ": own time a key, read of the key to the write of its update (median)",
+               Format("%.1f us", Median(own.ours[kind])), "replay " + Format("%.1f us", Median(own.theirs[kind])), "", "",
+               ""});
   }
   // The system calls of a key, outside the timed rounds: a run under strace
   // through every key, less one that only shows the banner, both left with Esc.
