@@ -159,7 +159,11 @@ class TerminalBackend final : public ConsoleBackend {
     if (screenMode && renderer_) {
       video_ = attached_;
       cursor_ = cursor;
-      out += Update(BlinkVisible());
+      std::string update = Update(BlinkVisible());
+      if (out.empty())
+        out = std::move(update);
+      else
+        out += update;
     } else {
       attached_->touched.reset();
     }

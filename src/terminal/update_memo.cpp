@@ -23,32 +23,24 @@ std::uint64_t Mixed(std::uint64_t lane, std::uint64_t word) {
 
 }  // namespace
 
-bool UpdateMemo::AnyBlinking(const VideoMemory& video) {
-  // The attribute bytes' blink bits, four cells to a word.
-  std::uint64_t blinkBits = 0;
-  for (std::size_t i = 0; i + 8 <= video.bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, video.bytes.data() + i, sizeof word);
-    blinkBits |= word;
-  }
-  return (blinkBits & 0x8000800080008000u) != 0;
-}
-
-std::uint64_t UpdateMemo::InputPrint(const VideoMemory& video, Cursor cursor, bool blinkVisible) {
+std::uint64_t UpdateMemo::InputPrint(const VideoMemory& video, Cursor cursor, bool& anyBlinking) {
   // Four lanes over the video memory's words, so that the multiplications do
-  // not wait on each other; then the marks, the cursor and the phase.
+  // not wait on each other, and the attribute bytes' blink bits (four cells
+  // to a word) on the way; then the marks and the cursor.
   std::array<std::uint64_t, 4> lanes{5, 6, 7, 8};
+  std::uint64_t bits = 0;
   for (std::size_t i = 0; i + 32 <= video.bytes.size(); i += 32)
     for (std::size_t k = 0; k < 4; ++k) {
       std::uint64_t word;
       std::memcpy(&word, video.bytes.data() + i + 8 * k, sizeof word);
       lanes[k] = Mixed(lanes[k], word);
+      bits |= word;
     }
+  anyBlinking = (bits & 0x8000800080008000u) != 0;
   std::uint64_t print = lanes[0] ^ lanes[1] << 1 ^ lanes[2] << 2 ^ lanes[3] << 3;
   for (const std::uint64_t word : video.touched.Words()) print = Mixed(print, word);
   for (const std::uint64_t word : video.userColours.Words()) print = Mixed(print, word);
-  return Mixed(print, static_cast<std::uint64_t>(cursor.row) << 32 | static_cast<std::uint64_t>(cursor.column) << 1 |
-                          std::uint64_t{blinkVisible});
+  return Mixed(print, static_cast<std::uint64_t>(cursor.row) << 32 | static_cast<std::uint64_t>(cursor.column));
 }
 
 bool UpdateMemo::SameInput(const Input& input, const VideoMemory& video, Cursor cursor, bool blinkVisible) {
@@ -62,8 +54,10 @@ std::string UpdateMemo::Update(ScreenRenderer& renderer, VideoMemory& video, Cur
   if (!renderer.Keepable() || video.touched.count() < kLeastCells) return renderer.Update(video, cursor, blinkVisible);
   // Only a blinking cell looks different in the two phases: without one,
   // an update is the same in either, and is kept as one.
-  const bool phase = blinkVisible || !AnyBlinking(video);
-  const std::uint64_t inputPrint = InputPrint(video, cursor, phase);
+  bool anyBlinking = false;
+  const std::uint64_t cellsPrint = InputPrint(video, cursor, anyBlinking);
+  const bool phase = blinkVisible || !anyBlinking;
+  const std::uint64_t inputPrint = Mixed(cellsPrint, std::uint64_t{phase});
   // Kept: the same input from the same state, both compared in full.
   for (const auto& change : kept_)
     if (change->inputPrint == inputPrint && SameInput(change->input, video, cursor, phase) &&

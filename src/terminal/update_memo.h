@@ -51,9 +51,9 @@ class UpdateMemo {
     std::string bytes;
   };
 
-  // Whether a cell of the video memory has its blink bit set.
-  static bool AnyBlinking(const VideoMemory& video);
-  static std::uint64_t InputPrint(const VideoMemory& video, Cursor cursor, bool blinkVisible);
+  // A number for the video memory, its marks and the cursor, and whether a
+  // cell of it has its blink bit set.
+  static std::uint64_t InputPrint(const VideoMemory& video, Cursor cursor, bool& anyBlinking);
   static bool SameInput(const Input& input, const VideoMemory& video, Cursor cursor, bool blinkVisible);
 
   // Each on its own, so that keeping one more never moves the others.

@@ -96,6 +96,25 @@ TEST(UpdateMemo, AShowSeenOnceKeepsNothingAndOneComingRoundIsWrittenFromTheKeptB
   }
 }
 
+TEST(UpdateMemo, AScreenWithBlinkingCellsIsKeptForEachPhaseAndOneWithoutForBoth) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.depth));
+    Pair p(c);
+    auto blinking = Screen(1);
+    for (int cell = 0; cell < kScreenCells; cell += 7) blinking[2 * cell + 1] |= 0x80;
+    const std::vector<std::vector<std::uint8_t>> screens{Screen(0), blinking, Screen(2)};
+    // The phase at each update goes round with a period of its own, so that
+    // every screen comes in both phases after both phases of the one before.
+    for (int step = 0; step < 3 * 4 * 8; ++step) {
+      SCOPED_TRACE(step);
+      p.visible = step / 3 % 4 < 2;
+      p.Show(screens[static_cast<std::size_t>(step % 3)]);
+      ASSERT_NO_FATAL_FAILURE(p.Update());
+    }
+    EXPECT_GT(p.memo.Reused(), 3 * 4 * 4);
+  }
+}
+
 TEST(UpdateMemo, EveryUpdateIsTheDrawnOneWhateverChangesBetweenTheLaps) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.depth));
