@@ -378,6 +378,24 @@ struct KeyedRun {
   std::vector<double> at;
 };
 
+// Two programs started side by side: each waits for its first screen, then
+// every key goes to `first` and then to `second`, and at the end one more
+// key ends both.
+void TypeSideBySide(KeyedRun& first, KeyedRun& second, const std::vector<std::string>& keys) {
+  first.process.ReadUntilQuiet(kQuiet);
+  second.process.ReadUntilQuiet(kQuiet);
+  for (const std::string& key : keys) {
+    first.Key(key);
+    second.Key(key);
+  }
+}
+void EndBoth(KeyedRun& a, KeyedRun& b) {
+  a.process.Send("x");
+  b.process.Send("x");
+  a.process.WaitForExit(10);
+  b.process.WaitForExit(10);
+}
+
 constexpr int kLatencyRounds = 5;
 
 // The system calls of a run as strace -c counts them, by name (empty when
@@ -431,16 +449,8 @@ OwnTimes OwnTimesAKey(const Paths& paths, const KeyRun& keys, const std::string&
   {
     KeyedRun demo(preloaded(ourLog, {paths.demo}), paths.sample);
     KeyedRun replay(preloaded(theirLog, {paths.peer, "replay", replayFile}), paths.sample);
-    demo.process.ReadUntilQuiet(kQuiet);
-    replay.process.ReadUntilQuiet(kQuiet);
-    for (const std::string& key : keys.ptyKeys) {
-      demo.Key(key);
-      replay.Key(key);
-    }
-    demo.process.Send("x");
-    replay.process.Send("x");
-    demo.process.WaitForExit(10);
-    replay.process.WaitForExit(10);
+    TypeSideBySide(demo, replay, keys.ptyKeys);
+    EndBoth(demo, replay);
   }
   const auto ours = ReadTimes(ourLog), theirs = ReadTimes(theirLog);
   for (std::size_t i = 0; i < keys.ptyKeys.size() && i < ours.size() && i < theirs.size(); ++i) {
@@ -463,14 +473,10 @@ ShowRun KeyLatency(const Paths& paths, const KeyRun& keys, Table& table) {
   for (int round = 0; round < kLatencyRounds; ++round) {
     KeyedRun demo({paths.demo}, paths.sample);
     KeyedRun replay({paths.peer, "replay", replayFile}, paths.sample);
-    demo.process.ReadUntilQuiet(kQuiet);
-    replay.process.ReadUntilQuiet(kQuiet);
-    for (const std::string& key : keys.ptyKeys) {
-      KeyedRun& first = round % 2 == 0 ? demo : replay;
-      KeyedRun& second = round % 2 == 0 ? replay : demo;
-      first.Key(key);
-      second.Key(key);
-    }
+    if (round % 2 == 0)
+      TypeSideBySide(demo, replay, keys.ptyKeys);
+    else
+      TypeSideBySide(replay, demo, keys.ptyKeys);
     const auto mine = Arrivals(demo.process, demo.starts, demo.at, keys.frames);
     const auto peer = Arrivals(replay.process, replay.starts, replay.at, keys.frames);
     std::vector<double> o[2], t[2];
@@ -485,10 +491,7 @@ ShowRun KeyLatency(const Paths& paths, const KeyRun& keys, Table& table) {
       ours[kind].insert(ours[kind].end(), o[kind].begin(), o[kind].end());
       theirs[kind].insert(theirs[kind].end(), t[kind].begin(), t[kind].end());
     }
-    demo.process.Send("x");
-    replay.process.Send("x");
-    demo.process.WaitForExit(10);
-    replay.process.WaitForExit(10);
+    EndBoth(demo, replay);
   }
   const bool all = shown == expected;
   table.Section("key latency: key written to the screen complete, " + std::to_string(shown) + " of " +

@@ -9,6 +9,7 @@
 
 #include "console/code_page_437.h"
 #include "terminal/colour_sequences.h"
+#include "terminal/content_print.h"
 #include "terminal/update_bytes.h"
 
 namespace slidaroo {
@@ -346,17 +347,8 @@ bool ScreenRenderer::Holds(const State& state) const {
 }
 
 std::uint64_t ScreenRenderer::StatePrint() const {
-  // Four lanes of multiply and shift over the front's words, so that the
-  // multiplications do not wait on each other.
-  std::array<std::uint64_t, 4> lanes{1, 2, 3, 4};
-  const LookWord* front = drawn_.front.data();
-  for (std::size_t i = 0; i + 8 <= kScreenCells; i += 8)
-    for (std::size_t k = 0; k < 4; ++k) {
-      const std::uint64_t word = std::uint64_t{front[i + 2 * k]} | std::uint64_t{front[i + 2 * k + 1]} << 32;
-      lanes[k] = (lanes[k] ^ word) * 0x9E3779B97F4A7C15u;
-      lanes[k] ^= lanes[k] >> 29;
-    }
-  std::uint64_t print = lanes[0] ^ lanes[1] << 1 ^ lanes[2] << 2 ^ lanes[3] << 3;
+  std::uint64_t ignored;
+  std::uint64_t print = ContentPrint(drawn_.front.data(), sizeof drawn_.front, ignored);
   print ^= std::uint64_t{drawn_.penWord} << 7 ^ static_cast<std::uint64_t>(drawn_.blinkRows.to_ulong()) << 17;
   if (drawn_.at) print ^= static_cast<std::uint64_t>(drawn_.at->first * 131 + drawn_.at->second + 1) << 43;
   return print ^ static_cast<std::uint64_t>(written_.count()) << 51;

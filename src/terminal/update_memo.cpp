@@ -1,9 +1,9 @@
 #include "terminal/update_memo.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <utility>
+
+#include "terminal/content_print.h"
 
 namespace slidaroo {
 
@@ -16,28 +16,14 @@ constexpr std::size_t kSeenPrints = 512;
 // The fewest cells stored into that make an update worth keeping.
 constexpr std::size_t kLeastCells = kScreenCells / 4;
 
-std::uint64_t Mixed(std::uint64_t lane, std::uint64_t word) {
-  lane = (lane ^ word) * 0x9E3779B97F4A7C15u;
-  return lane ^ (lane >> 29);
-}
-
 }  // namespace
 
 std::uint64_t UpdateMemo::InputPrint(const VideoMemory& video, Cursor cursor, bool& anyBlinking) {
-  // Four lanes over the video memory's words, so that the multiplications do
-  // not wait on each other, and the attribute bytes' blink bits (four cells
-  // to a word) on the way; then the marks and the cursor.
-  std::array<std::uint64_t, 4> lanes{5, 6, 7, 8};
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i + 32 <= video.bytes.size(); i += 32)
-    for (std::size_t k = 0; k < 4; ++k) {
-      std::uint64_t word;
-      std::memcpy(&word, video.bytes.data() + i + 8 * k, sizeof word);
-      lanes[k] = Mixed(lanes[k], word);
-      bits |= word;
-    }
+  // The video memory, with the attribute bytes' blink bits (four cells to a
+  // word) on the way; then the marks and the cursor.
+  std::uint64_t bits;
+  std::uint64_t print = ContentPrint(video.bytes.data(), video.bytes.size(), bits);
   anyBlinking = (bits & 0x8000800080008000u) != 0;
-  std::uint64_t print = lanes[0] ^ lanes[1] << 1 ^ lanes[2] << 2 ^ lanes[3] << 3;
   for (const std::uint64_t word : video.touched.Words()) print = Mixed(print, word);
   for (const std::uint64_t word : video.userColours.Words()) print = Mixed(print, word);
   return Mixed(print, static_cast<std::uint64_t>(cursor.row) << 32 | static_cast<std::uint64_t>(cursor.column));

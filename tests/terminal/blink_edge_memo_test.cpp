@@ -6,6 +6,7 @@
 #include <string>
 
 #include "terminal/blink_edge_memo.h"
+#include "support/renderer_cases.h"
 #include "terminal/screen_renderer.h"
 
 namespace slidaroo {
@@ -27,18 +28,6 @@ VideoMemory Banner() {
   return video;
 }
 
-struct Case {
-  ColourDepth depth;
-  RendererFeatures features;
-};
-
-constexpr Case kCases[] = {
-    {ColourDepth::Monochrome, {}},
-    {ColourDepth::Ansi16, {}},
-    {ColourDepth::Palette256, {true, true}},
-    {ColourDepth::TrueColour, {true, false}},
-};
-
 // The renderer within the memo, `m`, and a renderer run at every edge, `r`,
 // side by side.
 struct Pair {
@@ -47,7 +36,7 @@ struct Pair {
   BlinkEdgeMemo m;
   Cursor cursor{25, 1};
   bool visible = true;
-  explicit Pair(const Case& c) : r(c.depth, kScreenRows, kScreenColumns, c.features), m(r) {
+  explicit Pair(const RendererCase& c) : r(c.depth, kScreenRows, kScreenColumns, c.features), m(r) {
     mv.touched.set();
     rv.touched.set();
     EXPECT_EQ(m.Renderer().Update(mv, cursor, true), r.Update(rv, cursor, true));
@@ -66,7 +55,7 @@ struct Pair {
 };
 
 TEST(BlinkEdgeMemo, EdgesAndTheStateLeftAreThoseOfTheRendererRunAtEveryEdge) {
-  for (const Case& c : kCases)
+  for (const RendererCase& c : kRendererCases)
     for (int edges = 0; edges <= 7; ++edges) {
       SCOPED_TRACE(testing::Message() << "depth " << static_cast<int>(c.depth) << ", " << edges << " edges");
       Pair p(c);
@@ -86,7 +75,7 @@ TEST(BlinkEdgeMemo, EdgesAndTheStateLeftAreThoseOfTheRendererRunAtEveryEdge) {
 }
 
 TEST(BlinkEdgeMemo, RepeatingEdgesLeaveTheRendererAlone) {
-  for (const Case& c : kCases) {
+  for (const RendererCase& c : kRendererCases) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     Pair p(c);
     p.Edges(4);
@@ -99,7 +88,7 @@ TEST(BlinkEdgeMemo, RepeatingEdgesLeaveTheRendererAlone) {
 }
 
 TEST(BlinkEdgeMemo, AStoreOrACursorMoveAtAnEdgeIsDrawnAsTheRendererWould) {
-  for (const Case& c : kCases) {
+  for (const RendererCase& c : kRendererCases) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     Pair p(c);
     p.Edges(5);
@@ -121,7 +110,7 @@ TEST(BlinkEdgeMemo, AStoreOrACursorMoveAtAnEdgeIsDrawnAsTheRendererWould) {
 
 // The same phase twice is no edge of the pair: the renderer decides.
 TEST(BlinkEdgeMemo, ThePhaseAlreadyShownIsLeftToTheRenderer) {
-  Pair p(kCases[1]);
+  Pair p(kRendererCases[1]);
   p.Edges(5);
   ASSERT_TRUE(p.m.Repeating());
   EXPECT_EQ(p.m.Edge(p.mv, p.cursor, p.visible), p.r.Update(p.rv, p.cursor, p.visible));

@@ -7,23 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/renderer_cases.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/update_memo.h"
 
 namespace slidaroo {
 namespace {
-
-struct Case {
-  ColourDepth depth;
-  RendererFeatures features;
-};
-
-constexpr Case kCases[] = {
-    {ColourDepth::Monochrome, {}},
-    {ColourDepth::Ansi16, {}},
-    {ColourDepth::Palette256, {true, true}},
-    {ColourDepth::TrueColour, {true, false}},
-};
 
 // A screen of text on a few backgrounds, with blinking cells and blank runs,
 // different for every seed.
@@ -47,7 +36,7 @@ struct Pair {
   VideoMemory mv, rv;
   Cursor cursor{25, 1};
   bool visible = true;
-  explicit Pair(const Case& c)
+  explicit Pair(const RendererCase& c)
       : m(c.depth, kScreenRows, kScreenColumns, c.features), r(c.depth, kScreenRows, kScreenColumns, c.features) {}
   // The whole screen replaced, as a raw screen file is shown.
   void Show(const std::vector<std::uint8_t>& bytes) {
@@ -69,7 +58,7 @@ struct Pair {
 };
 
 TEST(UpdateMemo, AShowSeenOnceKeepsNothingAndOneComingRoundIsWrittenFromTheKeptBytes) {
-  for (const Case& c : kCases) {
+  for (const RendererCase& c : kRendererCases) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     Pair p(c);
     std::vector<std::vector<std::uint8_t>> screens;
@@ -97,7 +86,7 @@ TEST(UpdateMemo, AShowSeenOnceKeepsNothingAndOneComingRoundIsWrittenFromTheKeptB
 }
 
 TEST(UpdateMemo, AScreenWithBlinkingCellsIsKeptForEachPhaseAndOneWithoutForBoth) {
-  for (const Case& c : kCases) {
+  for (const RendererCase& c : kRendererCases) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     Pair p(c);
     auto blinking = Screen(1);
@@ -116,7 +105,7 @@ TEST(UpdateMemo, AScreenWithBlinkingCellsIsKeptForEachPhaseAndOneWithoutForBoth)
 }
 
 TEST(UpdateMemo, EveryUpdateIsTheDrawnOneWhateverChangesBetweenTheLaps) {
-  for (const Case& c : kCases) {
+  for (const RendererCase& c : kRendererCases) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     Pair p(c);
     std::mt19937 random(7);
@@ -159,7 +148,7 @@ TEST(UpdateMemo, EveryUpdateIsTheDrawnOneWhateverChangesBetweenTheLaps) {
 }
 
 TEST(UpdateMemo, ALoopLongerThanTheRoomKeepsItsFirstChangesAndStaysWithinTheRoom) {
-  Pair p(kCases[2]);
+  Pair p(kRendererCases[2]);
   const int screens = 120;
   for (int lap = 0; lap < 3; ++lap)
     for (int s = 0; s < screens; ++s) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "console/cell_look.h"
@@ -138,7 +139,6 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
         held_.clear();
         significantAt_ = kNoDigit;  // what was found in it has gone on as it was
         modeMarkCount_ = 0;
-        oldAltScreen_ = false;
         EndTrail();
         afterWide_ = false;
       }
@@ -159,10 +159,7 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
   // screen, is kept, so that it may go on as 1047 (the same switch without
   // the cursor saved) once 'h' or 'l' has ended the sequence.
   const auto endParameter = [&] {
-    if (decModes_ && value_ == 47 && significantAt_ != kNoDigit) {
-      modeMarks_[modeMarkCount_++] = {significantAt_, false};
-      oldAltScreen_ = true;
-    }
+    if (decModes_ && value_ == 47 && significantAt_ != kNoDigit) modeMarks_[modeMarkCount_++] = {significantAt_, false};
     significantAt_ = kNoDigit;
   };
   // One byte below 0x80, or one character (c is then 0x80).
@@ -193,7 +190,6 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
         parameters_ = dropping_ = leader_ = decModes_ = false;
         significantAt_ = kNoDigit;
         modeMarkCount_ = 0;
-        oldAltScreen_ = false;
       } else if (c == ']' || c == 'P') {
         state_ = State::String;
         body_ = c == 'P';
@@ -251,7 +247,8 @@ void VtermInputGuard::Clean(std::string_view bytes, std::string& out) {
         // zeros): from the last mark back, so that the places before stay.
         if (decModes_ && (c == 'h' || c == 'l')) {
           if (!dropping_) endParameter();
-          if (oldAltScreen_) {
+          const auto marks = std::span(modeMarks_).first(modeMarkCount_);
+          if (std::any_of(marks.begin(), marks.end(), [](const ModeMark& mark) { return !mark.separator; })) {
             const char between[] = {static_cast<char>(c), '\x1b', '[', '?'};
             while (modeMarkCount_ > 0) {
               const ModeMark mark = modeMarks_[--modeMarkCount_];

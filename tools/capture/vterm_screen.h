@@ -80,7 +80,6 @@ class VtermInputGuard {
   };
   std::array<ModeMark, 31> modeMarks_{};  // 16 parameters and the separators between them
   std::size_t modeMarkCount_ = 0;
-  bool oldAltScreen_ = false;  // a 47 came among the modes
   std::string lastGlyph_;      // the last glyph written, for a repeat
   static constexpr int kCellCharacters = 6;  // libvterm's most in a cell
   int trailUnits_ = 0;                       // the characters of the trail: a glyph and its marks
